@@ -1,0 +1,124 @@
+// Creating the report so that it is replaced whole or not at all.
+//
+// The new report is written into a temporary file in the report's own folder
+// and renamed over the report only once the run has succeeded; a failed run
+// removes the temporary file and leaves the earlier report as it was.
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "textio/textio.h"
+
+namespace zel {
+
+namespace {
+
+constexpr int kSymlinkLimit = 40;  // as the kernel's own limit on a path
+
+[[noreturn]] void failCreate(const std::string& path, int osError) {
+    // Creating fails with "not found" only when the folder is missing.
+    int code = osError == ENOENT ? 3 : runErrorCode(osError);
+    failRun(FailurePoint::createReport, code, "create report", path, osError);
+}
+
+// The file a report path names, with symbolic links followed even when the
+// last one points at a file that does not exist yet.
+std::string followLinks(const std::string& path) {
+    std::string target = path;
+    for (int hops = 0; hops < kSymlinkLimit; ++hops) {
+        struct stat info;
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+        char link[PATH_MAX];
+        ssize_t length = ::readlink(target.c_str(), link, sizeof link - 1);
+        if (length < 0) return target;
+        std::string next(link, static_cast<std::size_t>(length));
+        if (next.empty() || next[0] != '/') next = parentFolder(target) + "/" + next;
+        target = next;
+    }
+    return target;
+}
+
+mode_t newFileMode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+std::string baseName(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string parentFolder(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+void createReport(TextLineWriter& writer, const std::string& path) {
+    writer.path = path;
+    writer.target = followLinks(path);
+    writer.pending.reserve(64 * 1024);
+
+    struct stat existing;
+    bool exists = ::stat(writer.target.c_str(), &existing) == 0;
+    if (!exists && errno != ENOENT) failCreate(path, errno);
+    if (exists && S_ISDIR(existing.st_mode)) failCreate(path, EISDIR);
+
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // A FIFO or a device such as /dev/stdout cannot be replaced: write into it.
+        int fd = ::open(writer.target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) failCreate(path, errno);
+        writer.fd = fd;
+        return;
+    }
+
+    std::string pattern = parentFolder(writer.target) + "/." + baseName(writer.target) + ".XXXXXX";
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) failCreate(path, errno);
+    writer.fd = fd;
+    writer.tempPath = pattern;
+    mode_t mode = exists ? (existing.st_mode & 07777) : newFileMode();
+    if (::fchmod(fd, mode) != 0) failCreate(path, errno);
+}
+
+void commitReport(TextLineWriter& writer) {
+    flushWriter(writer);
+    if (!writer.tempPath.empty() && ::fsync(writer.fd) != 0) {
+        failRun(FailurePoint::closeReport, runErrorCode(errno), "write report", writer.path, errno);
+    }
+    int fd = writer.fd;
+    writer.fd = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+        failRun(FailurePoint::closeReport, runErrorCode(errno), "close report", writer.path, errno);
+    }
+    if (writer.tempPath.empty()) {
+        writer.committed = true;
+        return;
+    }
+    if (::rename(writer.tempPath.c_str(), writer.target.c_str()) != 0) {
+        failRun(FailurePoint::replaceReport, runErrorCode(errno), "replace report", writer.path,
+                errno);
+    }
+    writer.committed = true;
+}
+
+void discardReport(TextLineWriter& writer) {
+    if (writer.fd >= 0) ::close(writer.fd);
+    writer.fd = -1;
+    if (!writer.committed && !writer.tempPath.empty()) ::unlink(writer.tempPath.c_str());
+    writer.tempPath.clear();
+}
+
+TextLineWriter::~TextLineWriter() {
+    discardReport(*this);
+}
+
+}  // namespace zel

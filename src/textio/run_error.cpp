@@ -1,0 +1,85 @@
+// The run error: the OS's error numbers mapped onto the tool's codes, and the
+// message a failed run leaves on standard output.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "textio/textio.h"
+
+namespace zel {
+
+int runErrorCode(int osError) {
+    switch (osError) {
+        case ENOENT:
+            return 2;  // file not found
+        case ENOTDIR:
+            return 3;  // path not found: something on the way is not a folder
+        case EMFILE:
+        case ENFILE:
+            return 4;  // too many open files
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+            return 5;  // access denied
+        case ENOSPC:
+        case EDQUOT:
+            return 101;  // disk full
+        case EROFS:
+            return 150;  // write-protected disk
+        default:
+            return 162;  // general failure, EIO among others
+    }
+}
+
+int openErrorCode(const std::string& path, int osError) {
+    if (osError != ENOENT) return runErrorCode(osError);
+    struct stat folder;
+    if (::stat(parentFolder(path).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) return 2;
+    return 3;
+}
+
+const char* failureLocation(FailurePoint point) {
+    switch (point) {
+        case FailurePoint::createReport:
+            return "0001:0010";
+        case FailurePoint::openConfig:
+            return "0001:0020";
+        case FailurePoint::readConfig:
+            return "0001:0030";
+        case FailurePoint::closeConfig:
+            return "0001:0040";
+        case FailurePoint::openListing:
+            return "0001:0050";
+        case FailurePoint::readListing:
+            return "0001:0060";
+        case FailurePoint::closeListing:
+            return "0001:0070";
+        case FailurePoint::writeReport:
+            return "0001:0080";
+        case FailurePoint::closeReport:
+            return "0001:0090";
+        case FailurePoint::replaceReport:
+            return "0001:00A0";
+        case FailurePoint::interrupt:
+            break;
+    }
+    return "0000:0000";
+}
+
+std::string runErrorMessage(const RunError& error) {
+    if (error.point == FailurePoint::interrupt) return {};
+    char message[64];
+    std::snprintf(message, sizeof message, "Runtime error %03d at %s.\r\n", error.code,
+                  failureLocation(error.point));
+    return message;
+}
+
+void failRun(FailurePoint point, int code, const std::string& action, const std::string& path,
+             int osError) {
+    throw RunError{code, point,
+                   "cannot " + action + " '" + path + "': " + std::strerror(osError)};
+}
+
+}  // namespace zel

@@ -1,0 +1,220 @@
+// The configuration's header and entry lines, the size field, the listing
+// line rule, and real listing files from public BBS archives.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "tally/tally.h"
+#include "test_support.h"
+
+namespace zel {
+namespace {
+
+using test::dosLines;
+using test::TempFolder;
+using test::writeFile;
+
+// A listing line in the usual layout: the name in columns 1 to 12, the size
+// right-justified in columns 14 to 21, then the rest.
+std::string fileLine(const std::string& name, const std::string& size, const std::string& rest = "") {
+    std::string line = name + std::string(13 - name.size(), ' ');
+    return line + std::string(8 - size.size(), ' ') + size + rest;
+}
+
+TEST(HeaderLines, FiveLinesMissingOnesEmpty) {
+    TempFolder folder;
+    struct {
+        std::string bytes;
+        HeaderLines headers;
+        bool entriesFollow;
+    } cases[] = {
+        {dosLines({"one", "two", "three"}), {"one", "two", "three", "", ""}, false},
+        {dosLines({"1", "2", "3", "4", "5"}), {"1", "2", "3", "4", "5"}, false},
+        {dosLines({"@X0E1", "", "3", "4", "5", "entry"}), {"@X0E1", "", "3", "4", "5"}, true},
+        {"", {"", "", "", "", ""}, false},
+    };
+    for (const auto& c : cases) {
+        writeFile(folder / "cfg", c.bytes);
+        TextLineReader config;
+        openText(config, folder / "cfg", FailurePoint::openConfig, FailurePoint::readConfig,
+                 "configuration");
+        EXPECT_EQ(readHeaderLines(config), c.headers) << c.bytes;
+        EXPECT_EQ(!atEnd(config), c.entriesFollow) << c.bytes;
+    }
+}
+
+TEST(CutEntry, ByColumnAlone) {
+    const std::string long300 = "areas/util.lst" + std::string(18, ' ') + std::string(268, 'd');
+    struct {
+        const char* what;
+        std::string line;
+        std::string path, description;
+    } cases[] = {
+        {"a bare name", "UTIL.LST", "UTIL.LST", ""},
+        {"a name of nine characters", "ABCDE.LST", "ABCDE.LST", ""},
+        {"path then description at column 33",
+         "util.lst" + std::string(24, ' ') + "Utilities", "util.lst", "Utilities"},
+        {"description at column 34 keeps its blank",
+         "util.lst" + std::string(25, ' ') + "Utilities", "util.lst", " Utilities"},
+        {"description keeps trailing blanks", "u.lst" + std::string(27, ' ') + "Games  ",
+         "u.lst", "Games  "},
+        {"a line of 32 characters has no description", "u.lst" + std::string(27, ' '),
+         "u.lst", ""},
+        {"a path longer than 31 characters runs into the description",
+         "areas/very/long/path/to/the/listing.lst", "areas/very/long/path/to/the/lis", "ing.lst"},
+        {"column 32 is not looked at", std::string(31, 'p') + "XDesc", std::string(31, 'p'),
+         "Desc"},
+        {"an all-blank line", std::string(40, ' '), "", std::string(8, ' ')},
+        {"an empty line", "", "", ""},
+        {"a 300-character line: description is columns 33 to 255", long300.substr(0, 255),
+         "areas/util.lst", std::string(223, 'd')},
+    };
+    for (const auto& c : cases) {
+        DirectoryEntry entry = cutEntry(c.line);
+        EXPECT_EQ(entry.listingPath, c.path) << c.what;
+        EXPECT_EQ(entry.description, c.description) << c.what;
+    }
+}
+
+TEST(ParseSize, ReadsDecimalAndHexadecimalFields) {
+    struct {
+        const char* field;
+        std::int32_t value;
+    } cases[] = {
+        {"     123", 123},       {"123     ", 0},        {"12345678", 12345678},
+        {"     $1F", 31},        {"    $1f", 31},        {"    -512", -512},
+        {"    +512", 512},       {"   -$100", -256},     {"$FFFFFFF", 268435455},
+        {"", 0},                 {"        ", 0},        {"       -", 0},
+        {"       $", 0},         {"      -$", 0},        {"  12 345", 0},
+        {"  12,345", 0},         {"   $1G", 0},          {"     1A", 0},
+        {"\t    123", 0},        {"  - 12", 0},          {"--12", 0},
+        {"99999999", 99999999},  {"0", 0},               {"00000042", 42},
+        {"$", 0},                {"1", 1},               {"   12/3", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parseSize(c.field), c.value) << "'" << c.field << "'";
+}
+
+TEST(TallyLine, ContinuationAndFileLines) {
+    struct {
+        const char* what;
+        std::string line;
+        std::int64_t files, bytes;
+    } cases[] = {
+        {"size right-justified", "PKZ204G.EXE       123 02-01-93  PKZIP", 1, 123},
+        {"size left-aligned", "PKZ204G.EXE  123      02-01-93", 1, 0},
+        {"a bare name of 12 characters", "NETHACK3.ZIP", 1, 0},
+        {"a name and a short size field", "FILE.ZIP       42", 1, 42},
+        {"a title in column 1", "Utilities for DOS and OS/2", 1, 0},
+        {"a rule of dashes", std::string(60, '-'), 1, 0},
+        {"nine digits: only columns 14 to 21 are read", "BIG.ZIP      123456789 01-01-95",
+         1, 12345678},
+        {"hexadecimal size", "TDE32.ZIP      $3A2F0 03-03-94", 1, 238320},
+        {"a continuation line", "                               | more text", 0, 0},
+        {"a continuation of one blank", " ", 0, 0},
+        {"a tab in column 1 makes a file line", "\t     123 x", 1, 0},
+        {"an empty line is not a file line", "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        DirectoryTally tally;
+        tallyLine(tally, c.line);
+        EXPECT_EQ(tally.fileCount, c.files) << c.what;
+        EXPECT_EQ(tally.byteTotal, c.bytes) << c.what;
+    }
+}
+
+TEST(ScanListing, CountsAWholeListing) {
+    TempFolder folder;
+    struct {
+        const char* what;
+        std::string bytes;
+        std::int64_t files, bytesTotal;
+    } cases[] = {
+        {"files and continuations",
+         dosLines({fileLine("A.ZIP", "100", " 01-01-90 first"), "                               | more",
+                   fileLine("B.ZIP", "$10", " 01-01-90 second"), "", "C.ZIP"}),
+         3, 116},
+        {"only continuation lines", dosLines({"  one", "  two"}), 0, 0},
+        {"an empty listing", "", 0, 0},
+        {"lines after a Ctrl-Z are not counted",
+         dosLines({fileLine("A.ZIP", "100")}) + "\x1a" + dosLines({fileLine("B.ZIP", "200")}), 1,
+         100},
+        {"line feeds alone",
+         fileLine("A.ZIP", "100", " x\n") + fileLine("B.ZIP", "200", " y\n") + "    continued\n", 2, 300},
+    };
+    for (const auto& c : cases) {
+        writeFile(folder / "list", c.bytes);
+        TextLineReader listing;
+        DirectoryTally tally = scanListing(listing, {folder / "list", "x"});
+        EXPECT_EQ(tally.fileCount, c.files) << c.what;
+        EXPECT_EQ(tally.byteTotal, c.bytesTotal) << c.what;
+    }
+}
+
+TEST(ScanListing, SizesAddUpPast32Bits) {
+    TempFolder folder;
+    std::vector<std::string> lines(30, "HUGE.ISO     99999999 01-01-99");
+    writeFile(folder / "list", dosLines(lines));
+    TextLineReader listing;
+    DirectoryTally tally = scanListing(listing, {folder / "list", ""});
+    EXPECT_EQ(tally.fileCount, 30);
+    EXPECT_EQ(tally.byteTotal, 30LL * 99999999);
+}
+
+TEST(ScanListing, AnEmptyPathOpensNothing) {
+    TextLineReader listing;
+    DirectoryTally tally = scanListing(listing, {"", "No listing"});
+    EXPECT_EQ(tally.fileCount, 0);
+    EXPECT_EQ(tally.byteTotal, 0);
+    EXPECT_EQ(listing.fd, -1);
+}
+
+TEST(ScanListing, OneReaderServesManyListings) {
+    TempFolder folder;
+    writeFile(folder / "a", dosLines({fileLine("A.ZIP", "100"), fileLine("B.ZIP", "200")}));
+    writeFile(folder / "b", fileLine("C.ZIP", "7"));
+    TextLineReader listing;
+    DirectoryTally first = scanListing(listing, {folder / "a", ""});
+    DirectoryTally second = scanListing(listing, {folder / "b", ""});
+    DirectoryTally again = scanListing(listing, {folder / "a", ""});
+    EXPECT_EQ(first.fileCount, 2);
+    EXPECT_EQ(first.byteTotal, 300);
+    EXPECT_EQ(second.fileCount, 1);
+    EXPECT_EQ(second.byteTotal, 7);
+    EXPECT_EQ(again.byteTotal, 300);
+}
+
+// Real listing files from public BBS archives, read where they are kept (they
+// are not ours to commit). Their expected counts are those the archive notes
+// give for the tool's rules.
+TEST(RealListings, GiveTheirKnownCounts) {
+    const std::string folder = ZEL_REALDATA_DIR;
+    struct stat info;
+    if (::stat(folder.c_str(), &info) != 0) {
+        GTEST_SKIP() << "no real listings at " << folder << "; this test needs that folder";
+    }
+    struct {
+        const char* file;
+        std::int64_t files, bytes;
+    } cases[] = {
+        {"wccpm_PCB_DIR1", 7, 123183},
+        {"wccpm_PCB_DIR89", 351, 5423568},
+        {"wccpm_PCB_DIR226", 221, 5777997},
+        {"wccpm_PCB_DIR417", 22, 214597},
+        {"wccpm_PCB_DIR166", 11, 914276},
+        {"wccpm_RBBS_226.DIR", 221, 5777997},
+        {"wccpm_SF_SFFILES.89", 351, 1029},
+        {"wccpm_MAX_HC089.BBS", 345, 0},
+        {"bfds_FILES.BBS", 842, 0},
+        {"superhackerdocs_FILES.BBS", 131, 0},
+    };
+    for (const auto& c : cases) {
+        TextLineReader listing;
+        DirectoryTally tally = scanListing(listing, {folder + "/" + c.file, ""});
+        EXPECT_EQ(tally.fileCount, c.files) << c.file;
+        EXPECT_EQ(tally.byteTotal, c.bytes) << c.file;
+    }
+}
+
+}  // namespace
+}  // namespace zel

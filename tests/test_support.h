@@ -1,0 +1,35 @@
+// Helpers shared by the tests: a private temporary folder, whole-file reads
+// and writes, and running the built tool.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zel::test {
+
+// A fresh folder removed with everything in it at the end of the test.
+struct TempFolder {
+    std::string path;
+    TempFolder();
+    ~TempFolder();
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+std::vector<std::string> folderEntries(const std::string& path);  // sorted names
+
+// Lines joined with CR LF after each.
+std::string dosLines(const std::vector<std::string>& lines);
+
+struct ToolRun {
+    int status = -1;  // exit status; 128 + signal when killed
+    std::string out;
+    std::string err;
+};
+
+// Runs the built zel_cnt with these arguments in `folder`, with no terminal.
+ToolRun runTool(const std::vector<std::string>& arguments, const std::string& folder);
+
+}  // namespace zel::test

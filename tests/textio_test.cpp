@@ -1,0 +1,341 @@
+// Line reading, short texts, number fields, the run error and the report file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include "test_support.h"
+#include "textio/textio.h"
+
+namespace zel {
+namespace {
+
+using test::readFile;
+using test::TempFolder;
+using test::writeFile;
+
+std::vector<std::string> readAllLines(const std::string& path) {
+    TextLineReader reader;
+    openText(reader, path, FailurePoint::openListing, FailurePoint::readListing, "listing");
+    std::vector<std::string> lines;
+    while (!atEnd(reader)) lines.push_back(readLine(reader));
+    EXPECT_EQ(readLine(reader), "") << "reading at the end gives an empty text";
+    closeText(reader, FailurePoint::closeListing);
+    return lines;
+}
+
+// The line rules, byte by byte: the reference the buffered reader must match
+// wherever its blocks happen to split the file.
+std::vector<std::string> referenceLines(const std::string& bytes) {
+    std::string data = bytes.substr(0, bytes.find('\x1a'));
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    auto passLineEnd = [&] {
+        if (data[at] == '\r' && at + 1 < data.size() && data[at + 1] == '\n') ++at;
+        ++at;
+    };
+    while (at < data.size()) {
+        std::string line;
+        while (at < data.size() && data[at] != '\r' && data[at] != '\n' && line.size() < 255) {
+            line += data[at++];
+        }
+        if (line.size() == 255) {
+            while (at < data.size() && data[at] != '\r' && data[at] != '\n') ++at;
+        }
+        if (at < data.size()) passLineEnd();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(ReadLine, FollowsTheLineRules) {
+    const std::string x255(255, 'x'), x300(300, 'x');
+    struct {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"CR LF lines", "A\r\nB\r\n", {"A", "B"}},
+        {"a 300-character line is cut", x300 + "\r\nnext\r\n", {x255, "next"}},
+        {"exactly 255 characters", x255 + "\r\nz", {x255, "z"}},
+        {"256 characters and a line feed", x255 + "y\nz", {x255, "z"}},
+        {"the CR LF after a cut line is one line end", x300 + "\r\n", {x255}},
+        {"a cut line ended by Ctrl-Z", x300 + "\x1amore\r\n", {x255}},
+        {"a cut line ended by the end of the file", x300, {x255}},
+        {"line feeds alone end lines", "one\ntwo\n", {"one", "two"}},
+        {"carriage returns alone end lines", "one\rtwo\r", {"one", "two"}},
+        {"LF CR is two line ends", "a\rb\r\nc\n\rd", {"a", "b", "c", "", "d"}},
+        {"Ctrl-Z ends the file", "A\r\n\x1a" "B\r\n", {"A"}},
+        {"Ctrl-Z inside a line", "AB\x1a" "CD\r\n", {"AB"}},
+        {"a Ctrl-Z first", "\x1a" "A\r\n", {}},
+        {"an empty file", "", {}},
+        {"a last line without a line end", "first\r\nlast", {"first", "last"}},
+        {"empty lines", "\r\n\r\n", {"", ""}},
+        {"bytes pass through unchanged", std::string("\0\xC4\xFF\t\x1b[2J\r\n", 10),
+         {std::string("\0\xC4\xFF\t\x1b[2J", 8)}},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        writeFile(folder / "file", c.bytes);
+        EXPECT_EQ(readAllLines(folder / "file"), c.lines) << c.what;
+        EXPECT_EQ(referenceLines(c.bytes), c.lines) << "reference: " << c.what;
+    }
+}
+
+// Lines of every length from 0 to 300 with every kind of line end, over more
+// than two read blocks, so that block ends fall inside lines, between a CR and
+// its LF, and inside overlong lines.
+TEST(ReadLine, BlockBoundariesChangeNothing) {
+    const char* ends[] = {"\r\n", "\n", "\r"};
+    std::string bytes;
+    for (int round = 0; bytes.size() < 700 * 1024; ++round) {
+        for (int length = 0; length <= 300; ++length) {
+            bytes.append(static_cast<std::size_t>(length), static_cast<char>('a' + length % 26));
+            bytes += ends[(length + round) % 3];
+        }
+    }
+    bytes += std::string(600 * 1024, 'L') + "\r\nend";  // longer than a block
+    TempFolder folder;
+    writeFile(folder / "big", bytes);
+    EXPECT_EQ(readAllLines(folder / "big"), referenceLines(bytes));
+}
+
+// A FIFO hands over a few bytes at a time: lines must come out the same.
+TEST(ReadLine, ShortReadsFromAFifo) {
+    std::string bytes;
+    for (int i = 0; i < 500; ++i) bytes += std::string(static_cast<std::size_t>(i % 290), 'q') + "\r\n";
+    TempFolder folder;
+    std::string fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread feeder([&] {
+        FILE* out = std::fopen(fifo.c_str(), "wb");
+        for (std::size_t at = 0; at < bytes.size(); at += 7) {
+            std::fwrite(bytes.data() + at, 1, std::min<std::size_t>(7, bytes.size() - at), out);
+            std::fflush(out);
+        }
+        std::fclose(out);
+    });
+    std::vector<std::string> lines = readAllLines(fifo);
+    feeder.join();
+    EXPECT_EQ(lines, referenceLines(bytes));
+}
+
+TEST(FindLineEnd, FindsTheFirstCarriageReturnOrLineFeed) {
+    std::string text(100, 'a');
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        for (char end : {'\r', '\n'}) {
+            std::string probe = text;
+            probe[at] = end;
+            probe[std::min(at + 3, probe.size() - 1)] = '\n';
+            EXPECT_EQ(findLineEnd(probe.data(), probe.data() + probe.size()) - probe.data(),
+                      static_cast<std::ptrdiff_t>(at))
+                << "line end at " << at;
+        }
+    }
+    EXPECT_EQ(findLineEnd(text.data(), text.data() + text.size()), text.data() + text.size());
+}
+
+TEST(ShortText, JoinKeepsTheFirst255Characters) {
+    const std::string a253(253, 'a'), a255(255, 'a');
+    struct {
+        std::string first, second, joined;
+    } cases[] = {
+        {a253, "@X07", a253 + "@X"},
+        {a255, "anything", a255},
+        {"abc", "@X07", "abc@X07"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(joinShort(c.first, c.second), c.joined) << c.first.size() << "+" << c.second;
+    }
+}
+
+TEST(ShortText, ColumnsStopAtTheEnd) {
+    struct {
+        const char* text;
+        std::size_t first, count;
+        const char* part;
+    } cases[] = {
+        {"abcdef", 2, 3, "bcd"}, {"abcdef", 5, 8, "ef"}, {"abcdef", 7, 1, ""},
+        {"abcdef", 6, 1, "f"},   {"", 1, 5, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(columns(c.text, c.first, c.count), c.part) << c.text << " " << c.first;
+    }
+}
+
+TEST(FormatNumber, RightJustifiedNeverCut) {
+    struct {
+        std::int64_t value;
+        int width;
+        const char* field;
+    } cases[] = {
+        {-42, 5, "  -42"},
+        {123, 2, "123"},
+        {0, 5, "    0"},
+        {12, 10, "        12"},
+        {3000000000LL, 10, "3000000000"},
+        {-9223372036854775807LL - 1, 5, "-9223372036854775808"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(formatNumber(c.value, c.width), c.field) << c.value;
+}
+
+TEST(RunError, OsErrorsMapOntoCodes) {
+    struct {
+        int osError, code;
+    } cases[] = {
+        {ENOENT, 2},  {ENOTDIR, 3},  {EMFILE, 4},   {ENFILE, 4}, {EACCES, 5},
+        {EPERM, 5},   {EISDIR, 5},   {ENOSPC, 101}, {EDQUOT, 101}, {EROFS, 150},
+        {EIO, 162},   {ELOOP, 162},
+    };
+    for (const auto& c : cases) EXPECT_EQ(runErrorCode(c.osError), c.code) << c.osError;
+}
+
+TEST(RunError, NotFoundIsTwoForAFileAndThreeForAFolder) {
+    TempFolder folder;
+    writeFile(folder / "plain", "x");
+    struct {
+        std::string path;
+        int code;
+    } cases[] = {
+        {folder / "missing.lst", 2},
+        {folder / "nofolder/missing.lst", 3},
+        {folder / "plain/missing.lst", 3},
+        {"missing-in-current-folder.lst", 2},
+    };
+    for (const auto& c : cases) {
+        TextLineReader reader;
+        try {
+            openText(reader, c.path, FailurePoint::openListing, FailurePoint::readListing,
+                     "listing");
+            ADD_FAILURE() << c.path << " opened";
+        } catch (const RunError& error) {
+            EXPECT_EQ(error.code, c.code) << c.path;
+            EXPECT_EQ(error.point, FailurePoint::openListing);
+            EXPECT_NE(error.detail.find("cannot open listing '" + c.path + "'"), std::string::npos)
+                << error.detail;
+        }
+    }
+}
+
+TEST(RunError, MessageAndDistinctLocations) {
+    EXPECT_EQ(runErrorMessage({2, FailurePoint::openConfig, ""}),
+              "Runtime error 002 at 0001:0020.\r\n");
+    EXPECT_EQ(runErrorMessage({162, FailurePoint::readListing, ""}),
+              "Runtime error 162 at 0001:0060.\r\n");
+    EXPECT_EQ(runErrorMessage({255, FailurePoint::interrupt, ""}), "");
+    std::set<std::string> seen;
+    for (int point = 0; point < static_cast<int>(FailurePoint::interrupt); ++point) {
+        std::string location = failureLocation(static_cast<FailurePoint>(point));
+        EXPECT_TRUE(seen.insert(location).second) << "location used twice: " << location;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The report file is replaced whole or not at all.
+
+int runErrorCodeOf(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const RunError& error) {
+        return error.code;
+    }
+    return 0;
+}
+
+void writeReport(const std::string& path, const std::string& text) {
+    TextLineWriter writer;
+    createReport(writer, path);
+    writeText(writer, text);
+    commitReport(writer);
+}
+
+TEST(ReportFile, NewReportGetsTheUsualModeAndExactBytes) {
+    TempFolder folder;
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += "line " + std::to_string(i) + "\r\n";  // > 64 KiB
+    writeReport(folder / "new.bbs", big);
+    EXPECT_EQ(readFile(folder / "new.bbs"), big);
+    struct stat info;
+    ASSERT_EQ(::stat((folder / "new.bbs").c_str(), &info), 0);
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+    EXPECT_EQ(test::folderEntries(folder.path), std::vector<std::string>{"new.bbs"});
+}
+
+TEST(ReportFile, ExistingReportKeepsItsPermissions) {
+    TempFolder folder;
+    writeFile(folder / "old.bbs", "old");
+    ASSERT_EQ(::chmod((folder / "old.bbs").c_str(), 0640), 0);
+    writeReport(folder / "old.bbs", "new");
+    EXPECT_EQ(readFile(folder / "old.bbs"), "new");
+    struct stat info;
+    ASSERT_EQ(::stat((folder / "old.bbs").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(ReportFile, UnfinishedReportLeavesTheOldOneAlone) {
+    TempFolder folder;
+    writeFile(folder / "old.bbs", "the previous bulletin\r\n");
+    {
+        TextLineWriter writer;
+        createReport(writer, folder / "old.bbs");
+        writeText(writer, std::string(200000, 'n'));  // some of it reached the disk
+    }
+    EXPECT_EQ(readFile(folder / "old.bbs"), "the previous bulletin\r\n");
+    EXPECT_EQ(test::folderEntries(folder.path), std::vector<std::string>{"old.bbs"});
+}
+
+TEST(ReportFile, SymlinksAreFollowed) {
+    TempFolder folder;
+    ASSERT_EQ(::mkdir((folder / "real").c_str(), 0755), 0);
+    writeFile(folder / "real/report.bbs", "old");
+    ASSERT_EQ(::symlink("real/report.bbs", (folder / "link.bbs").c_str()), 0);
+    ASSERT_EQ(::symlink("real/later.bbs", (folder / "dangling.bbs").c_str()), 0);
+    writeReport(folder / "link.bbs", "new");
+    writeReport(folder / "dangling.bbs", "made");
+    EXPECT_EQ(readFile(folder / "real/report.bbs"), "new");
+    EXPECT_EQ(readFile(folder / "real/later.bbs"), "made");
+    struct stat info;
+    ASSERT_EQ(::lstat((folder / "link.bbs").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link itself stays a link";
+}
+
+TEST(ReportFile, AFifoIsWrittenDirectly) {
+    TempFolder folder;
+    std::string fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = readFile(fifo); });
+    writeReport(fifo, "through the pipe\r\n");
+    reader.join();
+    EXPECT_EQ(received, "through the pipe\r\n");
+    EXPECT_EQ(test::folderEntries(folder.path), std::vector<std::string>{"fifo"});
+}
+
+TEST(ReportFile, FailuresCarryTheirCodes) {
+    TempFolder folder;
+    ASSERT_EQ(::mkdir((folder / "afolder").c_str(), 0755), 0);
+    writeFile(folder / "plain", "x");
+    struct {
+        const char* what;
+        std::string path;
+        int code;
+    } cases[] = {
+        {"missing folder", folder / "nofolder/report.bbs", 3},
+        {"folder on the way is a file", folder / "plain/report.bbs", 3},
+        {"report path is a folder", folder / "afolder", 5},
+        {"disk full", "/dev/full", 101},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(runErrorCodeOf([&] { writeReport(c.path, "text"); }), c.code) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace zel

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "run/totals.h"
 #include "test_support.h"
@@ -134,6 +135,21 @@ TEST(Run, LineFeedOnlyConfiguration) {
     EXPECT_EQ(readFile(folder / "r.bbs"),
               kPlainOpening + "@X0F    1@X0A         1@X0C           2048  @X0BUnix-made\r\n" +
                   closingBlock(1, 1, 0));
+}
+
+// File names are used whole, however long: nothing is cut at 79 characters.
+TEST(Run, LongFileNamesAreUsedWhole) {
+    TempFolder folder;
+    std::string deep = "a-folder-with-a-rather-long-name/and-another-one-below-it/and-a-third";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder / deep + "'").c_str()), 0);
+    std::string config = deep + "/the-configuration-file-of-the-file-areas.cfg";
+    std::string report = deep + "/the-report-display-file-the-callers-see.bbs";
+    ASSERT_GT(config.size(), 79u);
+    writeFile(folder / deep + "/x.lst", oneFileListing(1));
+    writeFile(folder / config, kPlainHeaders);
+    ToolRun run = runTool({config, report}, folder.path);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(readFile(folder / report), kPlainOpening + closingBlock(0, 0, 0));
 }
 
 TEST(RoundMegabytes, HalfwayGoesToEven) {

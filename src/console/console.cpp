@@ -1,37 +1,148 @@
-// The console with no terminal attached: only the usage text is shown.
+// The console lines of a run: start-up and banner, usage, progress, summary.
 #include "console/console.h"
 
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace zel {
 
 namespace {
 
-constexpr const char* kUsagePlain =
-    "Syntax:      ZEL_CNT <cfgfile> <outfile>\n"
-    "\n"
-    "   where <cfgfile>  location & name of config file\n"
-    "         <outfile>  output file name\n"
-    "\n";
+// PC colours used on the console; the background is black throughout.
+constexpr int kBlack = 0, kGreen = 2, kCyan = 3, kLightGreen = 10, kLightRed = 12, kWhite = 15;
 
-}  // namespace
+constexpr int kStartLineEnds = 60;
 
-void startConsole(ConsoleScreen& console) {
-    console.present = false;
+// The explanation lines are padded with blanks to 75 characters.
+constexpr std::size_t kUsageWidth = 75;
+const std::string kUsageCommand = "     ZEL_CNT <cfgfile> <outfile> ";
+std::string padded(std::string text) {
+    text.resize(std::max(text.size(), kUsageWidth), ' ');
+    return text;
 }
+const std::string kUsageConfig = padded("   where <cfgfile>  location & name of config file");
+const std::string kUsageOutput = padded("         <outfile>  output file name");
 
-void showUsage(ConsoleScreen&) {
-    std::string_view text(kUsagePlain);
+// 66 box-drawing characters, code 196.
+const std::string kRule(66, '\xC4');
+
+void writePlain(int fd, std::string_view text) {
     while (!text.empty()) {
-        ssize_t wrote = ::write(STDERR_FILENO, text.data(), text.size());
+        ssize_t wrote = ::write(fd, text.data(), text.size());
         if (wrote <= 0) return;  // nowhere to say it; the exit status still tells
         text.remove_prefix(static_cast<std::size_t>(wrote));
     }
 }
 
-void showProgressHeading(ConsoleScreen&, std::string_view) {}
-void beginDirectoryLines(ConsoleScreen&) {}
-void showDirectory(ConsoleScreen&, std::int64_t, const DirectoryTally&, std::string_view) {}
-void showSummary(ConsoleScreen&, const RunTotals&) {}
+}  // namespace
+
+void startConsole(ConsoleScreen& console) {
+    if (!console.present) openTerminal(console);
+    if (!console.present) return;
+    clearWindow(console);
+    // The 60 line ends of start-up scroll a blank screen: only where the
+    // cursor ends up matters, so they are not sent to fill the scrollback.
+    moveCursor(console, 1, std::min(console.rows, 1 + kStartLineEnds));
+    int bottom = cursorRow(console);
+    setForeground(console, kCyan);
+    setBackground(console, kBlack);
+    placeImage(console, bannerImage());
+    setForeground(console, kLightRed);
+    moveCursor(console, 9, 7);
+    writeText(console, "ZEL_Count");
+    moveCursor(console, 22, 7);
+    writeText(console, "1.0.0");
+    setWindow(console, 1, 13, kScreenColumns, bottom);
+    moveCursor(console, 1, 1);
+    flushConsole(console);
+}
+
+void showUsage(ConsoleScreen& console) {
+    if (!console.present) {
+        writePlain(STDERR_FILENO, "Syntax: " + kUsageCommand + "\n\n" + kUsageConfig +
+                                      "\n" + kUsageOutput + "\n\n");
+        return;
+    }
+    setForeground(console, kLightGreen);
+    writeText(console, "Syntax: ");
+    setForeground(console, kWhite);
+    writeText(console, kUsageCommand);
+    endLine(console);
+    setForeground(console, kGreen);
+    endLine(console);
+    writeText(console, kUsageConfig);
+    endLine(console);
+    writeText(console, kUsageOutput);
+    endLine(console);
+    endLine(console);
+    flushConsole(console);
+}
+
+void showProgressHeading(ConsoleScreen& console, std::string_view configPath) {
+    if (!console.present) return;
+    writeText(console, joinShort("Processing:  ", configPath));
+    endLine(console);
+    flushConsole(console);
+}
+
+void beginDirectoryLines(ConsoleScreen& console) {
+    if (!console.present) return;
+    setForeground(console, kGreen);
+    endLine(console);
+    flushConsole(console);
+}
+
+void showDirectory(ConsoleScreen& console, std::int64_t directoryNumber,
+                   const DirectoryTally& tally, std::string_view description) {
+    if (!console.present) return;
+    writeNumber(console, directoryNumber, 5);
+    writeNumber(console, tally.fileCount, 10);
+    writeNumber(console, tally.byteTotal, 15);
+    writeText(console, joinShort("  ", description));
+    endLine(console);
+    flushConsole(console);
+}
+
+void showSummary(ConsoleScreen& console, const RunTotals& totals) {
+    if (!console.present) return;
+    writeText(console, kRule);
+    endLine(console);
+    endLine(console);
+    writeText(console, "  Total Directories:  ");
+    writeNumber(console, totals.directoryCount, 10);
+    endLine(console);
+    writeText(console, "  Total Files:        ");
+    writeNumber(console, totals.fileTotal, 10);
+    endLine(console);
+    writeText(console, "  Total MegaBytes:    ");
+    writeNumber(console, totals.megabytesRounded, 10);
+    endLine(console);
+    endLine(console);
+    flushConsole(console);
+}
+
+void showInterrupt(ConsoleScreen& console) {
+    if (!console.present) return;
+    writeText(console, "^C");
+    endLine(console);
+    flushConsole(console);
+}
+
+void finishConsole(ConsoleScreen& console) {
+    if (console.present) {
+        // ESC [ 0 m resets the colours, ESC [ r the scrolling region (it also
+        // homes the cursor, so the cursor is put back after it).
+        console.pending += "\x1b[0m\x1b[r";
+        console.shownAttribute = -1;
+        int row = console.cursorRowOnScreen;
+        if (console.cursorColumn > console.windowLeft && row < console.rows) row += 1;
+        console.pending += "\x1b[" + std::to_string(row) + ";1H";
+        flushConsole(console);
+    }
+    if (console.ownsFd && console.fd >= 0) ::close(console.fd);
+    console.fd = -1;
+    console.present = false;
+}
 
 }  // namespace zel

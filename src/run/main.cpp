@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "run/run.h"
 #include "textio/textio.h"
 
@@ -26,16 +27,24 @@ void writeAll(int fd, const std::string& text) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    zel::ConsoleScreen console;
+    int status;
+    std::string message, detail;
     try {
-        return zel::runCount(arguments);
+        status = zel::runCount(arguments, console);
     } catch (const zel::RunError& error) {
-        writeAll(STDOUT_FILENO, zel::runErrorMessage(error));
-        if (!error.detail.empty()) writeAll(STDERR_FILENO, "zel_cnt: " + error.detail + "\n");
-        return error.code;
+        if (error.code == zel::kExitInterrupt) zel::showInterrupt(console);
+        status = error.code;
+        message = zel::runErrorMessage(error);
+        detail = error.detail;
     } catch (const std::exception& failure) {
         // Nothing but memory running out gets here; it is a general failure.
-        writeAll(STDOUT_FILENO, "Runtime error 162 at 0001:00F0.\r\n");
-        writeAll(STDERR_FILENO, std::string("zel_cnt: ") + failure.what() + "\n");
-        return 162;
+        status = 162;
+        message = "Runtime error 162 at 0001:00F0.\r\n";
+        detail = failure.what();
     }
+    zel::finishConsole(console);
+    writeAll(STDOUT_FILENO, message);
+    if (!detail.empty()) writeAll(STDERR_FILENO, "zel_cnt: " + detail + "\n");
+    return status;
 }

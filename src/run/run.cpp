@@ -9,8 +9,8 @@
 
 namespace zel {
 
-int runCount(const std::vector<std::string>& arguments) {
-    ConsoleScreen console;
+int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) {
+    installInterruptHandlers();
     startConsole(console);
     if (arguments.size() < 2) {
         showUsage(console);
@@ -34,6 +34,7 @@ int runCount(const std::vector<std::string>& arguments) {
 
     TextLineReader listing;
     while (!atEnd(config)) {
+        stopIfInterrupted();
         totals.directoryCount += 1;
         DirectoryEntry entry = readEntry(config);
         DirectoryTally tally = scanListing(listing, entry);

@@ -40,6 +40,7 @@ bool refill(TextLineReader& reader) {
     }
     ssize_t got;
     do {
+        stopIfInterrupted();
         got = ::read(reader.fd, data + reader.end, reader.buffer.size() - reader.end);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
@@ -108,6 +109,7 @@ void openText(TextLineReader& reader, const std::string& path, FailurePoint open
               FailurePoint readPoint, const std::string& what) {
     int fd;
     do {
+        stopIfInterrupted();
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) failRun(openPoint, openErrorCode(path, errno), "open " + what, path, errno);

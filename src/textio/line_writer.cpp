@@ -20,7 +20,10 @@ void flushWriter(TextLineWriter& writer) {
     std::size_t left = writer.pending.size();
     while (left > 0) {
         ssize_t wrote = ::write(writer.fd, next, left);
-        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote < 0 && errno == EINTR) {
+            stopIfInterrupted();
+            continue;
+        }
         int error = wrote < 0 ? errno : ENOSPC;
         if (wrote <= 0) {
             failRun(FailurePoint::writeReport, runErrorCode(error), "write report", writer.path,

@@ -74,7 +74,11 @@ void createReport(TextLineWriter& writer, const std::string& path) {
 
     if (exists && !S_ISREG(existing.st_mode)) {
         // A FIFO or a device such as /dev/stdout cannot be replaced: write into it.
-        int fd = ::open(writer.target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        int fd;
+        do {
+            stopIfInterrupted();  // opening a FIFO waits for its reader
+            fd = ::open(writer.target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
         if (fd < 0) failCreate(path, errno);
         writer.fd = fd;
         return;

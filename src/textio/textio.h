@@ -73,6 +73,11 @@ const char* failureLocation(FailurePoint point);
 // "Runtime error 002 at 0001:0020." and CR LF; empty for an interrupt.
 std::string runErrorMessage(const RunError& error);
 
+// Ctrl-C (SIGINT) and SIGTERM only raise a flag; the run looks at it wherever
+// it can stop, and ends as a RunError with status 255.
+void installInterruptHandlers();
+void stopIfInterrupted();
+
 // Throws the RunError for `osError`; `action` reads like "open listing".
 [[noreturn]] void failRun(FailurePoint point, int code, const std::string& action,
                           const std::string& path, int osError);

@@ -1,0 +1,156 @@
+#include "virtual_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace zel::test {
+
+namespace {
+
+// The terminal's colour index back to the PC's: they order blue and red,
+// cyan and brown the other way round.
+int pcColour(const VTermColor& colour, bool background) {
+    if (background ? VTERM_COLOR_IS_DEFAULT_BG(&colour) : VTERM_COLOR_IS_DEFAULT_FG(&colour)) {
+        return -1;
+    }
+    if (!VTERM_COLOR_IS_INDEXED(&colour)) return -2;
+    static const int kFromAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    int index = colour.indexed.idx;
+    return index < 8 ? kFromAnsi[index] : 8 + kFromAnsi[(index - 8) & 7];
+}
+
+void appendUtf8(std::string& out, uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+}  // namespace
+
+VirtualTerminal::VirtualTerminal(int rows_, int columns_) : rows(rows_), columns(columns_) {
+    vterm = vterm_new(rows, columns);
+    vterm_set_utf8(vterm, 1);
+    VTermScreen* screen = vterm_obtain_screen(vterm);
+    vterm_screen_reset(screen, 1);
+}
+
+VirtualTerminal::~VirtualTerminal() {
+    vterm_free(vterm);
+}
+
+void VirtualTerminal::feed(const std::string& bytes) {
+    vterm_input_write(vterm, bytes.data(), bytes.size());
+}
+
+ScreenCell VirtualTerminal::cell(int column, int row) const {
+    VTermScreenCell cell;
+    VTermPos position{row - 1, column - 1};
+    vterm_screen_get_cell(vterm_obtain_screen(vterm), position, &cell);
+    ScreenCell result;
+    if (cell.chars[0] == 0) {
+        result.text = " ";
+    } else {
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+            appendUtf8(result.text, cell.chars[i]);
+        }
+    }
+    result.foreground = pcColour(cell.fg, false);
+    result.background = pcColour(cell.bg, true);
+    return result;
+}
+
+std::string VirtualTerminal::rowText(int row) const {
+    std::string text;
+    for (int column = 1; column <= columns; ++column) text += cell(column, row).text;
+    return text;
+}
+
+int VirtualTerminal::attribute(int column, int row) const {
+    ScreenCell c = cell(column, row);
+    return c.background << 4 | c.foreground;
+}
+
+int VirtualTerminal::cursorRow() const {
+    VTermPos position;
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm), &position);
+    return position.row + 1;
+}
+
+int VirtualTerminal::cursorColumn() const {
+    VTermPos position;
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm), &position);
+    return position.col + 1;
+}
+
+std::string repeat(const std::string& glyph, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += glyph;
+    return text;
+}
+
+TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::string& folder,
+                          int rows, int columns, const std::string& interruptAfter) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    int master = -1;
+    pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
+    if (child == 0) {
+        if (::chdir(folder.c_str()) != 0) ::_exit(120);
+        ::setenv("LANG", "C.UTF-8", 1);
+        ::setenv("LC_ALL", "C.UTF-8", 1);
+        ::setenv("TERM", "xterm-256color", 1);
+        std::vector<char*> argv;
+        std::string binary = ZEL_CNT_BINARY;
+        argv.push_back(binary.data());
+        std::vector<std::string> copies = arguments;
+        for (std::string& word : copies) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        ::execv(binary.c_str(), argv.data());
+        ::_exit(121);
+    }
+    TerminalRun run;
+    int feeder = -1;
+    char block[4096];
+    for (;;) {
+        if (!interruptAfter.empty() && feeder < 0) {
+            // The FIFO opens for writing only once the run has opened it to
+            // read: then the run is waiting for its first line.
+            feeder = ::open(interruptAfter.c_str(), O_WRONLY | O_NONBLOCK);
+            if (feeder >= 0) ::kill(child, SIGINT);
+        }
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 10) == 0) continue;
+        ssize_t got = ::read(master, block, sizeof block);
+        if (got > 0) {
+            run.screenBytes.append(block, static_cast<std::size_t>(got));
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;  // EIO: the run has ended and closed the terminal
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (feeder >= 0) ::close(feeder);
+    ::close(master);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+}  // namespace zel::test

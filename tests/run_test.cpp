@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -271,6 +273,27 @@ TEST(Run, FailuresKeepTheOldReport) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(readFile(folder / "r.bbs"), oldReport) << c.what;
         EXPECT_EQ(folderEntries(folder.path), before) << c.what << ": no file left behind";
+    }
+}
+
+// Ctrl-C or SIGTERM in the middle of a run: status 255, no message, and the
+// earlier report untouched.
+TEST(Run, InterruptKeepsTheOldReport) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        TempFolder folder;
+        writeFile(folder / "one.lst", oneFileListing(100));
+        ASSERT_EQ(::mkfifo((folder / "slow.lst").c_str(), 0600), 0);
+        writeFile(folder / "a.cfg",
+                  kPlainHeaders + dosLines({entryLine("one.lst", "One"), "slow.lst"}));
+        writeFile(folder / "r.bbs", "old bulletin");
+        std::vector<std::string> before = folderEntries(folder.path);
+        ToolRun run = test::runToolAndSignal({"a.cfg", "r.bbs"}, folder.path,
+                                             folder / "slow.lst", signal);
+        EXPECT_EQ(run.status, 255) << signal;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(readFile(folder / "r.bbs"), "old bulletin");
+        EXPECT_EQ(folderEntries(folder.path), before);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,7 +67,8 @@ std::string dosLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-ToolRun runTool(const std::vector<std::string>& arguments, const std::string& folder) {
+ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::string& folder,
+                         const std::string& heldAt, int signal) {
     TempFolder capture;
     std::string outPath = capture / "out", errPath = capture / "err";
     pid_t child = ::fork();
@@ -89,13 +91,24 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::string& fo
         ::execv(binary.c_str(), argv.data());
         ::_exit(121);
     }
+    int feeder = -1;
+    if (!heldAt.empty()) {
+        // The FIFO opens for writing only once the run has opened it to read.
+        while ((feeder = ::open(heldAt.c_str(), O_WRONLY | O_NONBLOCK)) < 0) ::usleep(1000);
+        ::kill(child, signal);
+    }
     int status = 0;
     ::waitpid(child, &status, 0);
+    if (feeder >= 0) ::close(feeder);
     ToolRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = readFile(outPath);
     run.err = readFile(errPath);
     return run;
+}
+
+ToolRun runTool(const std::vector<std::string>& arguments, const std::string& folder) {
+    return runToolAndSignal(arguments, folder, "", 0);
 }
 
 }  // namespace zel::test

@@ -32,4 +32,9 @@ struct ToolRun {
 // Runs the built zel_cnt with these arguments in `folder`, with no terminal.
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& folder);
 
+// The same, but once the run has opened the FIFO `heldAt` to read from it
+// (and so waits there for its first line), sends it `signal`.
+ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::string& folder,
+                         const std::string& heldAt, int signal);
+
 }  // namespace zel::test

@@ -72,7 +72,10 @@ void expectBanner(const VirtualTerminal& screen, int columns = 80) {
     std::vector<BannerRow> banner = expectedBanner();
     for (int row = 1; row <= 11; ++row) {
         const BannerRow& expected = banner[static_cast<std::size_t>(row - 1)];
-        if (columns == 80) EXPECT_EQ(screen.rowText(row).substr(0, expected.text.size()), expected.text) << "row " << row;
+        if (columns == 80) {
+            EXPECT_EQ(screen.rowText(row).substr(0, expected.text.size()), expected.text)
+                << "row " << row;
+        }
         for (const auto& [from, to, attribute] : expected.attributes) {
             for (int column = from; column <= std::min(to, columns); ++column) {
                 ASSERT_EQ(screen.attribute(column, row), attribute)

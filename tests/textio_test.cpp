@@ -28,6 +28,56 @@ std::vector<std::string> readAllLines(const std::string& path) {
     return lines;
 }
 
+// The same file read by line heads, `capacity` lines at a time.
+std::vector<std::string> readAllHeads(const std::string& path, std::size_t width,
+                                      std::size_t capacity) {
+    TextLineReader reader;
+    openText(reader, path, FailurePoint::openListing, FailurePoint::readListing, "listing");
+    std::vector<std::string> lines;
+    std::vector<std::string_view> heads(capacity);
+    while (std::size_t count = readLineHeads(reader, heads.data(), capacity, width)) {
+        for (std::size_t i = 0; i < count; ++i) lines.emplace_back(heads[i]);
+    }
+    closeText(reader, FailurePoint::closeListing);
+    return lines;
+}
+
+std::vector<std::string> cutTo(std::vector<std::string> lines, std::size_t width) {
+    for (std::string& line : lines) line.resize(std::min(line.size(), width));
+    return lines;
+}
+
+// Where two lists of lines first differ, for a readable failure.
+std::string firstDifference(const std::vector<std::string>& got,
+                            const std::vector<std::string>& expected) {
+    for (std::size_t i = 0; i < std::max(got.size(), expected.size()); ++i) {
+        if (i >= got.size()) return "line " + std::to_string(i) + " missing";
+        if (i >= expected.size()) return "extra line " + std::to_string(i) + ": '" + got[i] + "'";
+        if (got[i] != expected[i]) {
+            return "line " + std::to_string(i) + ": got " + std::to_string(got[i].size()) +
+                   " characters '" + got[i].substr(0, 40) + "', expected " +
+                   std::to_string(expected[i].size()) + " '" + expected[i].substr(0, 40) + "'";
+        }
+    }
+    return "none";
+}
+
+// Line by line and by heads of every width and batch size, a file must give
+// the same lines.
+void expectSameLinesEveryWay(const std::string& path, const std::vector<std::string>& expected,
+                             const std::string& what) {
+    std::vector<std::string> lines = readAllLines(path);
+    EXPECT_TRUE(lines == expected) << what << ": " << firstDifference(lines, expected);
+    for (std::size_t width : {1, 21, 255}) {
+        for (std::size_t capacity : {1, 3, 1024}) {
+            std::vector<std::string> heads = readAllHeads(path, width, capacity);
+            EXPECT_TRUE(heads == cutTo(expected, width))
+                << what << ": heads of " << width << ", " << capacity << " at a time: "
+                << firstDifference(heads, cutTo(expected, width));
+        }
+    }
+}
+
 // The line rules, byte by byte: the reference the buffered reader must match
 // wherever its blocks happen to split the file.
 std::vector<std::string> referenceLines(const std::string& bytes) {
@@ -81,7 +131,7 @@ TEST(ReadLine, FollowsTheLineRules) {
     TempFolder folder;
     for (const auto& c : cases) {
         writeFile(folder / "file", c.bytes);
-        EXPECT_EQ(readAllLines(folder / "file"), c.lines) << c.what;
+        expectSameLinesEveryWay(folder / "file", c.lines, c.what);
         EXPECT_EQ(referenceLines(c.bytes), c.lines) << "reference: " << c.what;
     }
 }
@@ -101,27 +151,31 @@ TEST(ReadLine, BlockBoundariesChangeNothing) {
     bytes += std::string(600 * 1024, 'L') + "\r\nend";  // longer than a block
     TempFolder folder;
     writeFile(folder / "big", bytes);
-    EXPECT_EQ(readAllLines(folder / "big"), referenceLines(bytes));
+    expectSameLinesEveryWay(folder / "big", referenceLines(bytes), "over several blocks");
 }
 
 // A FIFO hands over a few bytes at a time: lines must come out the same.
 TEST(ReadLine, ShortReadsFromAFifo) {
     std::string bytes;
-    for (int i = 0; i < 500; ++i) bytes += std::string(static_cast<std::size_t>(i % 290), 'q') + "\r\n";
-    TempFolder folder;
-    std::string fifo = folder / "fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::thread feeder([&] {
-        FILE* out = std::fopen(fifo.c_str(), "wb");
-        for (std::size_t at = 0; at < bytes.size(); at += 7) {
-            std::fwrite(bytes.data() + at, 1, std::min<std::size_t>(7, bytes.size() - at), out);
-            std::fflush(out);
-        }
-        std::fclose(out);
-    });
-    std::vector<std::string> lines = readAllLines(fifo);
-    feeder.join();
-    EXPECT_EQ(lines, referenceLines(bytes));
+    for (int i = 0; i < 500; ++i) {
+        bytes += std::string(static_cast<std::size_t>(i % 290), 'q') + (i % 3 ? "\r\n" : "\r");
+    }
+    for (bool byHeads : {false, true}) {
+        TempFolder folder;
+        std::string fifo = folder / "fifo";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::thread feeder([&] {
+            FILE* out = std::fopen(fifo.c_str(), "wb");
+            for (std::size_t at = 0; at < bytes.size(); at += 7) {
+                std::fwrite(bytes.data() + at, 1, std::min<std::size_t>(7, bytes.size() - at), out);
+                std::fflush(out);
+            }
+            std::fclose(out);
+        });
+        std::vector<std::string> lines = byHeads ? readAllHeads(fifo, 21, 64) : readAllLines(fifo);
+        feeder.join();
+        EXPECT_EQ(lines, byHeads ? cutTo(referenceLines(bytes), 21) : referenceLines(bytes));
+    }
 }
 
 TEST(FindLineEnd, FindsTheFirstCarriageReturnOrLineFeed) {

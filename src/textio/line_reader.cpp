@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,6 +21,7 @@ namespace zel {
 namespace {
 
 constexpr std::size_t kReadBlock = 256 * 1024;
+constexpr std::size_t kPageSize = 4096;
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfFileMark = 26;  // Ctrl-Z
@@ -31,7 +34,7 @@ constexpr std::size_t kLookahead = kShortTextMax + 2;
 // False when nothing more came: the physical end, or a Ctrl-Z.
 bool refill(TextLineReader& reader) {
     if (reader.noMoreInput) return false;
-    char* data = reader.buffer.data();
+    char* data = reader.buffer;
     std::size_t kept = reader.end - reader.pos;
     if (reader.pos > 0) {
         std::memmove(data, data + reader.pos, kept);
@@ -41,7 +44,7 @@ bool refill(TextLineReader& reader) {
     ssize_t got;
     do {
         stopIfInterrupted();
-        got = ::read(reader.fd, data + reader.end, reader.buffer.size() - reader.end);
+        got = ::read(reader.fd, data + reader.end, reader.capacity - reader.end);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
         failRun(reader.readPoint, runErrorCode(errno), "read " + reader.what, reader.path, errno);
@@ -64,7 +67,7 @@ bool refill(TextLineReader& reader) {
 void skipRestOfLine(TextLineReader& reader) {
     for (;;) {
         if (reader.pos == reader.end && !refill(reader)) return;
-        const char* data = reader.buffer.data();
+        const char* data = reader.buffer;
         const char* stop = findLineEnd(data + reader.pos, data + reader.end);
         if (stop == data + reader.end) {
             reader.pos = reader.end;
@@ -77,6 +80,41 @@ void skipRestOfLine(TextLineReader& reader) {
         }
         return;
     }
+}
+
+// Line ends are found 64 bytes at a time, as a mask with one bit per byte.
+constexpr std::size_t kChunkSize = 64;
+constexpr std::size_t kChunkMask = kChunkSize - 1;
+static_assert(kReadBlock % kChunkSize == 0, "chunks never run past the buffer");
+
+std::uint64_t lineEndMask(const char* chunk) {
+    std::uint64_t ends = 0;
+#if defined(__SSE2__)
+    const __m128i carriageReturns = _mm_set1_epi8(kCarriageReturn);
+    const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
+    for (int part = 0; part < 4; ++part) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * part));
+        __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturns),
+                                    _mm_cmpeq_epi8(bytes, lineFeeds));
+        ends |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hits)))
+                << (16 * part);
+    }
+#else
+    for (std::size_t i = 0; i < kChunkSize; ++i) {
+        ends |= static_cast<std::uint64_t>(chunk[i] == kCarriageReturn || chunk[i] == kLineFeed)
+                << i;
+    }
+#endif
+    return ends;
+}
+
+// Keeps what a line split across reads needs: its first `width` bytes.
+void keepHead(TextLineReader& reader, const char* bytes, std::size_t length, std::size_t width) {
+    if (!reader.lineOpen) reader.headLength = 0;
+    std::size_t taken = std::min(width - std::min(reader.headLength, width), length);
+    std::memcpy(reader.longLine + reader.headLength, bytes, taken);
+    reader.headLength += taken;
+    reader.lineOpen = true;
 }
 
 }  // namespace
@@ -99,10 +137,13 @@ const char* findLineEnd(const char* from, const char* to) {
     return to;
 }
 
-TextLineReader::TextLineReader() : buffer(kReadBlock) {}
+TextLineReader::TextLineReader()
+    : buffer(static_cast<char*>(::operator new(kReadBlock, std::align_val_t{kPageSize}))),
+      capacity(kReadBlock) {}
 
 TextLineReader::~TextLineReader() {
     if (fd >= 0) ::close(fd);
+    ::operator delete(buffer, std::align_val_t{kPageSize});
 }
 
 void openText(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
@@ -120,6 +161,10 @@ void openText(TextLineReader& reader, const std::string& path, FailurePoint open
     reader.pos = 0;
     reader.end = 0;
     reader.noMoreInput = false;
+    reader.headLength = 0;
+    reader.lineOpen = false;
+    reader.pairOpen = false;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // a hint only: its failure changes nothing
 }
 
 bool atEnd(TextLineReader& reader) {
@@ -129,7 +174,7 @@ bool atEnd(TextLineReader& reader) {
 std::string_view readLineView(TextLineReader& reader) {
     while (reader.end - reader.pos < kLookahead && refill(reader)) {
     }
-    const char* line = reader.buffer.data() + reader.pos;
+    const char* line = reader.buffer + reader.pos;
     std::size_t available = reader.end - reader.pos;
     std::size_t limit = std::min(available, kShortTextMax);
     const char* stop = findLineEnd(line, line + limit);
@@ -152,6 +197,92 @@ std::string_view readLineView(TextLineReader& reader) {
     reader.pos += kShortTextMax;
     skipRestOfLine(reader);
     return {reader.longLine, kShortTextMax};
+}
+
+namespace {
+
+// One call's worth of line heads from the block in the buffer, reading the
+// next block first when this one is used up.
+std::size_t readLineHeadsInBlock(TextLineReader& reader, std::string_view* heads,
+                                 std::size_t capacity, std::size_t width) {
+    std::size_t count = 0;
+    if (reader.pos == reader.end) {
+        if (!refill(reader)) {
+            if (reader.lineOpen) heads[count++] = {reader.longLine, reader.headLength};
+            reader.lineOpen = false;
+            return count;
+        }
+        // The line feed of a pair split by the read.
+        if (reader.pairOpen && reader.buffer[0] == kLineFeed) reader.pos = 1;
+        reader.pairOpen = false;
+    }
+    // A line split by the last read ends in this block: it is handed over
+    // first, from the kept head, which stays valid until the next call.
+    const char* data = reader.buffer;
+    std::size_t pos = reader.pos, end = reader.end;
+    bool headInUse = false;
+    if (reader.lineOpen && pos < end) {
+        const char* stop = findLineEnd(data + pos, data + end);
+        if (stop == data + end) {
+            keepHead(reader, data + pos, end - pos, width);
+            reader.pos = end;
+            return 0;
+        }
+        keepHead(reader, data + pos, static_cast<std::size_t>(stop - data) - pos, width);
+        heads[count++] = {reader.longLine, reader.headLength};
+        reader.lineOpen = false;
+        headInUse = true;
+        pos = static_cast<std::size_t>(stop - data) + 1;
+        if (*stop == kCarriageReturn) {
+            if (pos == end) reader.pairOpen = true;
+            else if (data[pos] == kLineFeed) ++pos;
+        }
+    }
+
+    // Lines wholly inside the block are handed over in place.
+    std::size_t chunk = pos & ~kChunkMask;
+    std::uint64_t ends = lineEndMask(data + chunk) & (~0ull << (pos - chunk));
+    while (count < capacity) {
+        while (ends == 0 && (chunk += kChunkSize) < end) {
+            // The line feed of a pair may open the chunk: it is passed over already.
+            ends = lineEndMask(data + chunk) & (~0ull << (pos > chunk ? pos - chunk : 0));
+        }
+        std::size_t at = ends != 0 ? chunk + static_cast<std::size_t>(__builtin_ctzll(ends)) : end;
+        if (at >= end) {  // the block ends inside a line, or just after one
+            if (pos < end && !headInUse) {
+                keepHead(reader, data + pos, end - pos, width);
+                pos = end;
+            }
+            break;
+        }
+        ends &= ends - 1;
+        heads[count++] = {data + pos, std::min(at - pos, width)};
+        pos = at + 1;
+        if (data[at] == kCarriageReturn) {
+            if (pos == end) {
+                reader.pairOpen = true;
+            } else if (data[pos] == kLineFeed) {
+                ++pos;
+                ends &= ends - 1;  // the pair's line feed, when it is in this chunk
+            }
+        }
+    }
+    reader.pos = pos;
+    return count;
+}
+
+}  // namespace
+
+std::size_t readLineHeads(TextLineReader& reader, std::string_view* heads, std::size_t capacity,
+                          std::size_t width) {
+    width = std::min(width, kShortTextMax);
+    std::size_t count = 0;
+    // A block that only continues a split line gives no line: read on.
+    while (count == 0) {
+        count = readLineHeadsInBlock(reader, heads, capacity, width);
+        if (count == 0 && reader.pos == reader.end && reader.noMoreInput && !reader.lineOpen) break;
+    }
+    return count;
 }
 
 ShortText readLine(TextLineReader& reader) {

@@ -91,11 +91,16 @@ struct TextLineReader {
     std::string path;
     FailurePoint readPoint = FailurePoint::readConfig;
     std::string what;  // "configuration" or "listing", for messages
-    std::vector<char> buffer;
+    char* buffer;          // page-aligned: the kernel copies into it fastest
+    std::size_t capacity;
     std::size_t pos = 0;       // next byte not yet taken
     std::size_t end = 0;       // end of the bytes read and before any Ctrl-Z
     bool noMoreInput = false;  // the physical end or a Ctrl-Z has been reached
-    char longLine[kShortTextMax];
+    char longLine[kShortTextMax];  // a cut line, or the head of a line split by a read
+    // Reading by line heads only:
+    std::size_t headLength = 0;  // bytes of a split line's head kept in longLine
+    bool lineOpen = false;       // a line runs on from the block before
+    bool pairOpen = false;       // the last line ended at a carriage return
 
     TextLineReader();
     ~TextLineReader();
@@ -114,6 +119,13 @@ bool atEnd(TextLineReader& reader);
 // The view stays valid until the reader is used again.
 std::string_view readLineView(TextLineReader& reader);
 ShortText readLine(TextLineReader& reader);
+
+// The listing scan's fast way through a file: fills `heads` with the next
+// lines' first `width` characters (at most 255), as readLineView would give
+// them, and returns how many; 0 at the end. A file is read either this way or
+// line by line, not both. The views stay valid until the reader is used again.
+std::size_t readLineHeads(TextLineReader& reader, std::string_view* heads, std::size_t capacity,
+                          std::size_t width);
 
 void closeText(TextLineReader& reader, FailurePoint closePoint);
 

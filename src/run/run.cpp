@@ -25,7 +25,7 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
     // before the configuration is looked at.
     TextLineWriter report;
     createReport(report, reportPath);
-    TextLineReader config;
+    TextLineReader config(64 * 1024);
     openText(config, configPath, FailurePoint::openConfig, FailurePoint::readConfig,
              "configuration");
     HeaderLines headers = readHeaderLines(config);

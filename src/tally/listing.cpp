@@ -98,7 +98,7 @@ DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry)
     if (entry.listingPath.empty()) return tally;
     openText(listing, entry.listingPath, FailurePoint::openListing, FailurePoint::readListing,
              "listing");
-    std::string_view heads[1024];
+    std::string_view heads[256];
     while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kHeadWidth)) {
         for (std::size_t i = 0; i < count; ++i) tallyLine(tally, heads[i]);
     }

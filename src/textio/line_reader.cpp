@@ -10,7 +10,9 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -20,7 +22,6 @@ namespace zel {
 
 namespace {
 
-constexpr std::size_t kReadBlock = 256 * 1024;
 constexpr std::size_t kPageSize = 4096;
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
@@ -82,31 +83,105 @@ void skipRestOfLine(TextLineReader& reader) {
     }
 }
 
-// Line ends are found 64 bytes at a time, as a mask with one bit per byte.
+// Line ends are found 64 bytes at a time, as a mask with one bit per byte:
+// with AVX2 where the processor has it, else with SSE2 (or byte by byte).
 constexpr std::size_t kChunkSize = 64;
 constexpr std::size_t kChunkMask = kChunkSize - 1;
-static_assert(kReadBlock % kChunkSize == 0, "chunks never run past the buffer");
+static_assert(kPageSize % kChunkSize == 0, "a block of whole pages holds whole chunks");
 
-std::uint64_t lineEndMask(const char* chunk) {
-    std::uint64_t ends = 0;
+struct NarrowLineEnds {
+    static std::uint64_t in(const char* chunk) {
+        std::uint64_t ends = 0;
 #if defined(__SSE2__)
-    const __m128i carriageReturns = _mm_set1_epi8(kCarriageReturn);
-    const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
-    for (int part = 0; part < 4; ++part) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * part));
-        __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturns),
-                                    _mm_cmpeq_epi8(bytes, lineFeeds));
-        ends |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hits)))
-                << (16 * part);
-    }
+        const __m128i carriageReturns = _mm_set1_epi8(kCarriageReturn);
+        const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
+        for (int part = 0; part < 4; ++part) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * part));
+            __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturns),
+                                        _mm_cmpeq_epi8(bytes, lineFeeds));
+            ends |= static_cast<std::uint64_t>(
+                        static_cast<std::uint16_t>(_mm_movemask_epi8(hits)))
+                    << (16 * part);
+        }
 #else
-    for (std::size_t i = 0; i < kChunkSize; ++i) {
-        ends |= static_cast<std::uint64_t>(chunk[i] == kCarriageReturn || chunk[i] == kLineFeed)
-                << i;
-    }
+        for (std::size_t i = 0; i < kChunkSize; ++i) {
+            ends |= static_cast<std::uint64_t>(chunk[i] == kCarriageReturn ||
+                                               chunk[i] == kLineFeed)
+                    << i;
+        }
 #endif
-    return ends;
+        return ends;
+    }
+};
+
+// Hands over, in place, the lines that end inside the block from `pos` on;
+// stops at `capacity` lines, or with `blockDone` where the block ends.
+template <typename LineEnds>
+inline __attribute__((always_inline)) std::size_t linesInPlace(
+    const char* data, std::size_t& position, std::size_t end, std::string_view* heads,
+    std::size_t count, std::size_t capacity, std::size_t width, bool& pairOpen, bool& blockDone) {
+    std::size_t pos = position;  // a local, so that it stays in a register
+    std::size_t chunk = pos & ~kChunkMask;
+    std::uint64_t ends = LineEnds::in(data + chunk) & (~0ull << (pos - chunk));
+    while (count < capacity) {
+        while (ends == 0 && (chunk += kChunkSize) < end) {
+            // The line feed of a pair may open the chunk: it is passed over already.
+            ends = LineEnds::in(data + chunk) & (~0ull << (pos > chunk ? pos - chunk : 0));
+        }
+        std::size_t at = ends != 0 ? chunk + static_cast<std::size_t>(__builtin_ctzll(ends)) : end;
+        if (at >= end) {
+            blockDone = true;
+            break;
+        }
+        ends &= ends - 1;
+        heads[count++] = {data + pos, std::min(at - pos, width)};
+        pos = at + 1;
+        if (data[at] == kCarriageReturn) {
+            if (pos == end) {
+                pairOpen = true;
+            } else if (data[pos] == kLineFeed) {
+                ++pos;
+                ends &= ends - 1;  // the pair's line feed, when it is in this chunk
+            }
+        }
+    }
+    position = pos;
+    return count;
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+struct WideLineEnds {
+    __attribute__((target("avx2"))) static std::uint64_t in(const char* chunk) {
+        const __m256i carriageReturns = _mm256_set1_epi8(kCarriageReturn);
+        const __m256i lineFeeds = _mm256_set1_epi8(kLineFeed);
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk));
+        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk + 32));
+        auto ends = [&](__m256i bytes) __attribute__((target("avx2"))) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(
+                _mm256_or_si256(_mm256_cmpeq_epi8(bytes, carriageReturns),
+                                _mm256_cmpeq_epi8(bytes, lineFeeds)))));
+        };
+        return ends(low) | ends(high) << 32;
+    }
+};
+
+__attribute__((target("avx2"))) std::size_t linesInPlaceWide(
+    const char* data, std::size_t& pos, std::size_t end, std::string_view* heads,
+    std::size_t count, std::size_t capacity, std::size_t width, bool& pairOpen, bool& blockDone) {
+    return linesInPlace<WideLineEnds>(data, pos, end, heads, count, capacity, width, pairOpen,
+                                      blockDone);
+}
+
+const bool wideLineEnds = __builtin_cpu_supports("avx2");
+#else
+std::size_t linesInPlaceWide(const char* data, std::size_t& pos, std::size_t end,
+                             std::string_view* heads, std::size_t count, std::size_t capacity,
+                             std::size_t width, bool& pairOpen, bool& blockDone) {
+    return linesInPlace<NarrowLineEnds>(data, pos, end, heads, count, capacity, width, pairOpen,
+                                        blockDone);
+}
+const bool wideLineEnds = false;
+#endif
 
 // Keeps what a line split across reads needs: its first `width` bytes.
 void keepHead(TextLineReader& reader, const char* bytes, std::size_t length, std::size_t width) {
@@ -137,9 +212,18 @@ const char* findLineEnd(const char* from, const char* to) {
     return to;
 }
 
-TextLineReader::TextLineReader()
-    : buffer(static_cast<char*>(::operator new(kReadBlock, std::align_val_t{kPageSize}))),
-      capacity(kReadBlock) {}
+namespace {
+
+// Whole pages, so that the block is a whole number of chunks too.
+std::size_t wholePages(std::size_t size) {
+    return std::max<std::size_t>(1, (size + kPageSize - 1) / kPageSize) * kPageSize;
+}
+
+}  // namespace
+
+TextLineReader::TextLineReader(std::size_t blockSize)
+    : buffer(static_cast<char*>(::operator new(wholePages(blockSize), std::align_val_t{kPageSize}))),
+      capacity(wholePages(blockSize)) {}
 
 TextLineReader::~TextLineReader() {
     if (fd >= 0) ::close(fd);
@@ -240,32 +324,14 @@ std::size_t readLineHeadsInBlock(TextLineReader& reader, std::string_view* heads
     }
 
     // Lines wholly inside the block are handed over in place.
-    std::size_t chunk = pos & ~kChunkMask;
-    std::uint64_t ends = lineEndMask(data + chunk) & (~0ull << (pos - chunk));
-    while (count < capacity) {
-        while (ends == 0 && (chunk += kChunkSize) < end) {
-            // The line feed of a pair may open the chunk: it is passed over already.
-            ends = lineEndMask(data + chunk) & (~0ull << (pos > chunk ? pos - chunk : 0));
-        }
-        std::size_t at = ends != 0 ? chunk + static_cast<std::size_t>(__builtin_ctzll(ends)) : end;
-        if (at >= end) {  // the block ends inside a line, or just after one
-            if (pos < end && !headInUse) {
-                keepHead(reader, data + pos, end - pos, width);
-                pos = end;
-            }
-            break;
-        }
-        ends &= ends - 1;
-        heads[count++] = {data + pos, std::min(at - pos, width)};
-        pos = at + 1;
-        if (data[at] == kCarriageReturn) {
-            if (pos == end) {
-                reader.pairOpen = true;
-            } else if (data[pos] == kLineFeed) {
-                ++pos;
-                ends &= ends - 1;  // the pair's line feed, when it is in this chunk
-            }
-        }
+    bool blockDone = false;
+    count = wideLineEnds ? linesInPlaceWide(data, pos, end, heads, count, capacity, width,
+                                            reader.pairOpen, blockDone)
+                         : linesInPlace<NarrowLineEnds>(data, pos, end, heads, count, capacity,
+                                                        width, reader.pairOpen, blockDone);
+    if (blockDone && pos < end && !headInUse) {  // the block ends inside a line
+        keepHead(reader, data + pos, end - pos, width);
+        pos = end;
     }
     reader.pos = pos;
     return count;

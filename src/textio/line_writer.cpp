@@ -36,8 +36,9 @@ void flushWriter(TextLineWriter& writer) {
 }
 
 void writeText(TextLineWriter& writer, std::string_view text) {
+    // Flushing before the buffer would grow keeps its size fixed.
+    if (writer.pending.size() + text.size() > kWriteBlock) flushWriter(writer);
     writer.pending.append(text);
-    if (writer.pending.size() >= kWriteBlock) flushWriter(writer);
 }
 
 void writeNumber(TextLineWriter& writer, std::int64_t value, int width) {

@@ -65,7 +65,7 @@ std::string parentFolder(const std::string& path) {
 void createReport(TextLineWriter& writer, const std::string& path) {
     writer.path = path;
     writer.target = followLinks(path);
-    writer.pending.reserve(64 * 1024);
+    writer.pending.reserve(64 * 1024 + kShortTextMax);
 
     struct stat existing;
     bool exists = ::stat(writer.target.c_str(), &existing) == 0;

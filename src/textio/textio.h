@@ -102,7 +102,9 @@ struct TextLineReader {
     bool lineOpen = false;       // a line runs on from the block before
     bool pairOpen = false;       // the last line ended at a carriage return
 
-    TextLineReader();
+    // Listings are read in 128 KiB blocks: larger ones measured no faster,
+    // and each page of the block is memory a large file base holds.
+    explicit TextLineReader(std::size_t blockSize = 128 * 1024);
     ~TextLineReader();
     TextLineReader(const TextLineReader&) = delete;
     TextLineReader& operator=(const TextLineReader&) = delete;

@@ -91,8 +91,20 @@ TEST(ParseSize, ReadsDecimalAndHexadecimalFields) {
         {"\t    123", 0},        {"  - 12", 0},          {"--12", 0},
         {"99999999", 99999999},  {"0", 0},               {"00000042", 42},
         {"$", 0},                {"1", 1},               {"   12/3", 0},
+        {"        ", 0},         {"       7", 7},        {"7       ", 0},
+        {" 1 2 3 4", 0},         {"0000000A", 0},        {"   \xB9\xB9\xB9\xB9", 0},
+        {"1234567:", 0},         {"/1234567", 0},        {"   0 123", 0},
+        {" \x80\x80\x80" "1234", 0}, {"       \xA0", 0},       {"\x10\x10\x10\x10" "1234", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(parseSize(c.field), c.value) << "'" << c.field << "'";
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseSize(c.field), c.value) << "'" << c.field << "'";
+        // In a file line the field of columns 14 to 21 must read the same.
+        std::string field = c.field;
+        if (field.size() != 8) continue;
+        DirectoryTally tally;
+        tallyLine(tally, "FILENAME.ZIP " + field + " 01-01-95  description");
+        EXPECT_EQ(tally.byteTotal, c.value) << "in a file line: '" << c.field << "'";
+    }
 }
 
 TEST(TallyLine, ContinuationAndFileLines) {

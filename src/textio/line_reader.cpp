@@ -149,7 +149,7 @@ inline __attribute__((always_inline)) std::size_t linesInPlace(
     return count;
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(ZEL_NARROW_LINE_ENDS)
 struct WideLineEnds {
     __attribute__((target("avx2"))) static std::uint64_t in(const char* chunk) {
         const __m256i carriageReturns = _mm256_set1_epi8(kCarriageReturn);

@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "textio/file_services.h"
 #include "textio/textio.h"
 
 namespace zel {
@@ -45,7 +46,7 @@ bool refill(TextLineReader& reader) {
     ssize_t got;
     do {
         stopIfInterrupted();
-        got = ::read(reader.fd, data + reader.end, reader.capacity - reader.end);
+        got = fileServices.read(reader.fd, data + reader.end, reader.capacity - reader.end);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
         failRun(reader.readPoint, runErrorCode(errno), "read " + reader.what, reader.path, errno);
@@ -226,7 +227,7 @@ TextLineReader::TextLineReader(std::size_t blockSize)
       capacity(wholePages(blockSize)) {}
 
 TextLineReader::~TextLineReader() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) fileServices.close(fd);
     ::operator delete(buffer, std::align_val_t{kPageSize});
 }
 
@@ -235,7 +236,7 @@ void openText(TextLineReader& reader, const std::string& path, FailurePoint open
     int fd;
     do {
         stopIfInterrupted();
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = fileServices.open(path.c_str(), O_RDONLY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) failRun(openPoint, openErrorCode(path, errno), "open " + what, path, errno);
     reader.fd = fd;
@@ -358,7 +359,7 @@ ShortText readLine(TextLineReader& reader) {
 void closeText(TextLineReader& reader, FailurePoint closePoint) {
     int fd = reader.fd;
     reader.fd = -1;
-    if (::close(fd) != 0 && errno != EINTR) {
+    if (fileServices.close(fd) != 0 && errno != EINTR) {
         failRun(closePoint, runErrorCode(errno), "close " + reader.what, reader.path, errno);
     }
 }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "textio/file_services.h"
 #include "textio/textio.h"
 
 namespace zel {
@@ -19,7 +20,7 @@ void flushWriter(TextLineWriter& writer) {
     const char* next = writer.pending.data();
     std::size_t left = writer.pending.size();
     while (left > 0) {
-        ssize_t wrote = ::write(writer.fd, next, left);
+        ssize_t wrote = fileServices.write(writer.fd, next, left);
         if (wrote < 0 && errno == EINTR) {
             stopIfInterrupted();
             continue;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "textio/file_services.h"
 #include "textio/textio.h"
 
 namespace zel {
@@ -31,9 +32,9 @@ std::string followLinks(const std::string& path) {
     std::string target = path;
     for (int hops = 0; hops < kSymlinkLimit; ++hops) {
         struct stat info;
-        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+        if (fileServices.linkStatus(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
         char link[PATH_MAX];
-        ssize_t length = ::readlink(target.c_str(), link, sizeof link - 1);
+        ssize_t length = fileServices.readLink(target.c_str(), link, sizeof link - 1);
         if (length < 0) return target;
         std::string next(link, static_cast<std::size_t>(length));
         if (next.empty() || next[0] != '/') next = parentFolder(target) + "/" + next;
@@ -68,7 +69,7 @@ void createReport(TextLineWriter& writer, const std::string& path) {
     writer.pending.reserve(64 * 1024 + kShortTextMax);
 
     struct stat existing;
-    bool exists = ::stat(writer.target.c_str(), &existing) == 0;
+    bool exists = fileServices.status(writer.target.c_str(), &existing) == 0;
     if (!exists && errno != ENOENT) failCreate(path, errno);
     if (exists && S_ISDIR(existing.st_mode)) failCreate(path, EISDIR);
 
@@ -77,7 +78,7 @@ void createReport(TextLineWriter& writer, const std::string& path) {
         int fd;
         do {
             stopIfInterrupted();  // opening a FIFO waits for its reader
-            fd = ::open(writer.target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            fd = fileServices.open(writer.target.c_str(), O_WRONLY | O_TRUNC);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) failCreate(path, errno);
         writer.fd = fd;
@@ -85,29 +86,29 @@ void createReport(TextLineWriter& writer, const std::string& path) {
     }
 
     std::string pattern = parentFolder(writer.target) + "/." + baseName(writer.target) + ".XXXXXX";
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    int fd = fileServices.createTemporary(pattern.data());
     if (fd < 0) failCreate(path, errno);
     writer.fd = fd;
     writer.tempPath = pattern;
     mode_t mode = exists ? (existing.st_mode & 07777) : newFileMode();
-    if (::fchmod(fd, mode) != 0) failCreate(path, errno);
+    if (fileServices.changeMode(fd, mode) != 0) failCreate(path, errno);
 }
 
 void commitReport(TextLineWriter& writer) {
     flushWriter(writer);
-    if (!writer.tempPath.empty() && ::fsync(writer.fd) != 0) {
+    if (!writer.tempPath.empty() && fileServices.sync(writer.fd) != 0) {
         failRun(FailurePoint::closeReport, runErrorCode(errno), "write report", writer.path, errno);
     }
     int fd = writer.fd;
     writer.fd = -1;
-    if (::close(fd) != 0 && errno != EINTR) {
+    if (fileServices.close(fd) != 0 && errno != EINTR) {
         failRun(FailurePoint::closeReport, runErrorCode(errno), "close report", writer.path, errno);
     }
     if (writer.tempPath.empty()) {
         writer.committed = true;
         return;
     }
-    if (::rename(writer.tempPath.c_str(), writer.target.c_str()) != 0) {
+    if (fileServices.rename(writer.tempPath.c_str(), writer.target.c_str()) != 0) {
         failRun(FailurePoint::replaceReport, runErrorCode(errno), "replace report", writer.path,
                 errno);
     }
@@ -115,9 +116,9 @@ void commitReport(TextLineWriter& writer) {
 }
 
 void discardReport(TextLineWriter& writer) {
-    if (writer.fd >= 0) ::close(writer.fd);
+    if (writer.fd >= 0) fileServices.close(writer.fd);
     writer.fd = -1;
-    if (!writer.committed && !writer.tempPath.empty()) ::unlink(writer.tempPath.c_str());
+    if (!writer.committed && !writer.tempPath.empty()) fileServices.remove(writer.tempPath.c_str());
     writer.tempPath.clear();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "textio/file_services.h"
 #include "textio/textio.h"
 
 namespace zel {
@@ -60,7 +61,7 @@ int runErrorCode(int osError) {
 int openErrorCode(const std::string& path, int osError) {
     if (osError != ENOENT) return runErrorCode(osError);
     struct stat folder;
-    if (::stat(parentFolder(path).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) return 2;
+    if (fileServices.status(parentFolder(path).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) return 2;
     return 3;
 }
 

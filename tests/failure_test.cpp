@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <cstring>
 #include <regex>
+#include <thread>
 
 #include "console/console.h"
 #include "run/run.h"
@@ -81,7 +82,7 @@ struct SweepArea {
         ::mkdir((folder / "areas").c_str(), 0755);
         std::string big;
         for (int i = 0; i < 20000; ++i) big += "BIG" + std::to_string(i) + ".ZIP       123 x\r\n";
-        writeFile(folder / "areas/a.lst", dosLines({"A.ZIP              100 01-01-94  a"}));
+        writeFile(folder / "areas/a.lst", dosLines({test::listingLine("A.ZIP", "100", " 01-01-94  a")}));
         writeFile(folder / "areas/b.lst", big);  // several reads
         writeFile(folder / "areas/c.lst", "");
         std::vector<std::string> lines = {"h1", "h2", "h3", "h4", "h5"};
@@ -206,23 +207,138 @@ TEST(RealFaults, FullAndReadOnlyFileSystems) {
 
 TEST(RealFaults, TooManyOpenFiles) {
     TempFolder folder;
-    writeFile(folder / "one.lst", dosLines({"A.ZIP              100 01-01-94  a"}));
+    writeFile(folder / "one.lst", dosLines({test::listingLine("A.ZIP", "100", " 01-01-94  a")}));
     writeFile(folder / "a.cfg", dosLines({"1", "2", "3", "4", "5", "one.lst"}));
     writeFile(folder / "r.bbs", "old");
     // Standard input, output and error, the report and the configuration:
     // the listing is the sixth file and may not be opened.
-    int status;
-    // (The shell's own redirections need spare descriptors: they come first.)
-    std::string output = shell("cd " + folder.path + " && exec </dev/null && ulimit -n 5 && exec " +
-                                   ZEL_CNT_BINARY + " a.cfg r.bbs",
-                               status);
-    EXPECT_EQ(status, 4) << output;
-    EXPECT_NE(output.find("Runtime error 004 at 0001:0050."), std::string::npos) << output;
-    EXPECT_NE(output.find("cannot open listing 'one.lst': Too many open files"),
-              std::string::npos)
-        << output;
+    test::ToolRun run = test::runToolWithFileLimit({"a.cfg", "r.bbs"}, folder.path, 5);
+    EXPECT_EQ(run.status, 4) << run.out << run.err;
+    EXPECT_EQ(run.out, "Runtime error 004 at 0001:0050.\r\n");
+    EXPECT_EQ(run.err, "zel_cnt: cannot open listing 'one.lst': Too many open files\n");
     EXPECT_EQ(readFile(folder / "r.bbs"), "old");
     EXPECT_EQ(folderEntries(folder.path), (std::vector<std::string>{"a.cfg", "one.lst", "r.bbs"}));
+}
+
+// ---------------------------------------------------------------------------
+// Bad input: none of it may crash, hang or make memory grow.
+
+std::string entry(const std::string& path, const std::string& description) {
+    return path + std::string(32 - path.size(), ' ') + description;
+}
+
+const std::string kHeaders = dosLines({"h1", "h2", "h3", "h4", "h5"});
+
+// A gigabyte in one line, with no line end, through a FIFO: the rest of a
+// long line is passed over, never kept.
+TEST(BadInput, AGigabyteLineKeepsMemoryFlat) {
+    TempFolder folder;
+    writeFile(folder / "small.lst", "x");
+    writeFile(folder / "small.cfg", kHeaders + dosLines({entry("small.lst", "")}));
+    test::ToolRun small = test::runTool({"small.cfg", "r.bbs"}, folder.path);
+    ASSERT_EQ(small.status, 0) << small.err;
+
+    ASSERT_EQ(::mkfifo((folder / "huge.lst").c_str(), 0600), 0);
+    writeFile(folder / "huge.cfg", kHeaders + dosLines({entry("huge.lst", "")}));
+    std::thread feeder([&] {
+        int fd = ::open((folder / "huge.lst").c_str(), O_WRONLY);
+        std::string block(1 << 20, 'x');
+        for (int i = 0; i < 1024; ++i) {
+            if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
+        }
+        ::close(fd);
+    });
+    test::ToolRun huge = test::runTool({"huge.cfg", "r.bbs"}, folder.path);
+    feeder.join();
+    ASSERT_EQ(huge.status, 0) << huge.err;
+    EXPECT_NE(readFile(folder / "r.bbs").find("@X0F    1@X0A         1@X0C              0"),
+              std::string::npos);
+    EXPECT_LT(huge.peakMemoryKib - small.peakMemoryKib, 1024)
+        << "peak memory " << huge.peakMemoryKib << " KiB against " << small.peakMemoryKib;
+}
+
+TEST(BadInput, AHundredThousandEntries) {
+    TempFolder folder;
+    writeFile(folder / "one.lst", dosLines({test::listingLine("A.ZIP", "1", " 01-01-94  a")}));
+    std::string config = kHeaders;
+    for (int i = 0; i < 100000; ++i) config += entry("one.lst", "Area") + "\r\n";
+    writeFile(folder / "a.cfg", config);
+    test::ToolRun run = test::runTool({"a.cfg", "r.bbs"}, folder.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string report = readFile(folder / "r.bbs");
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 7 + 100000 + 7);
+    EXPECT_NE(report.find("@X0F100000@X0A         1@X0C              1  @X0BArea\r\n"),
+              std::string::npos);
+    EXPECT_NE(report.find("Total Directories:  @X0D    100000\r\n"), std::string::npos);
+    EXPECT_NE(report.find("Total Files:        @X0E    100000\r\n"), std::string::npos);
+}
+
+// Listing paths that name something other than a plain file.
+TEST(BadInput, ListingsThatAreNotPlainFiles) {
+    TempFolder folder;
+    ::mkdir((folder / "afolder").c_str(), 0755);
+    ::symlink("loop.b", (folder / "loop.a").c_str());
+    ::symlink("loop.a", (folder / "loop.b").c_str());
+    writeFile(folder / "caf\xE9\x81.lst", dosLines({test::listingLine("CAFE.ZIP", "77", " 01-01-94  x")}));
+    ::mkfifo((folder / "pipe.lst").c_str(), 0600);
+    struct {
+        const char* what;
+        std::string path;
+        int status;
+        std::string shown;  // in the report, or on standard output
+    } cases[] = {
+        {"a folder", "afolder", 5, "Runtime error 005 at 0001:0060.\r\n"},
+        {"a symlink loop", "loop.a", 162, "Runtime error 162 at 0001:0050.\r\n"},
+        {"a name that is not UTF-8", "caf\xE9\x81.lst", 0, "@X0A         1@X0C             77"},
+        {"a FIFO", "pipe.lst", 0, "@X0A         1@X0C             12"},
+    };
+    for (const auto& c : cases) {
+        writeFile(folder / "a.cfg", kHeaders + dosLines({entry(c.path, "x")}));
+        std::thread feeder;
+        if (c.path == "pipe.lst") {
+            feeder = std::thread([&] {
+                int fd = ::open((folder / "pipe.lst").c_str(), O_WRONLY);
+                std::string line = test::listingLine("PIPE.ZIP", "12", " through a pipe\r\n");
+                if (::write(fd, line.data(), line.size()) < 0) ADD_FAILURE();
+                ::close(fd);
+            });
+        }
+        test::ToolRun run = test::runTool({"a.cfg", "r.bbs"}, folder.path);
+        if (feeder.joinable()) feeder.join();
+        EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+        std::string shown = c.status == 0 ? readFile(folder / "r.bbs") : run.out;
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << c.what << ": " << shown;
+    }
+}
+
+// Configurations of random bytes, NULs and 8-bit bytes among them: each run
+// either completes or stops with a run error, and never crashes.
+TEST(BadInput, RandomConfigurations) {
+    std::uint64_t state = 99;
+    auto next = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<unsigned>(state >> 33);
+    };
+    TempFolder folder;
+    writeFile(folder / "one.lst", dosLines({test::listingLine("A.ZIP", "1")}));
+    for (int round = 0; round < 40; ++round) {
+        std::string config;
+        for (unsigned i = 0, length = next() % 2000; i < length; ++i) {
+            config += static_cast<char>(next() % 4 == 0 ? "\r\n\x1a\0 "[next() % 5] : next() % 256);
+        }
+        if (round % 2) config = kHeaders + entry("one.lst", config.substr(0, 100));
+        writeFile(folder / "a.cfg", config);
+        writeFile(folder / "r.bbs", "old");
+        test::ToolRun run = test::runTool({"a.cfg", "r.bbs"}, folder.path);
+        EXPECT_TRUE(run.status == 0 || run.status == 2 || run.status == 3 || run.status == 5 ||
+                    run.status == 162)
+            << "round " << round << ": status " << run.status << " " << run.err;
+        if (run.status != 0) {
+            EXPECT_EQ(readFile(folder / "r.bbs"), "old") << "round " << round;
+        } else {
+            EXPECT_EQ(readFile(folder / "r.bbs").rfind("@CLS@\r\n", 0), 0u) << "round " << round;
+        }
+    }
 }
 
 }  // namespace

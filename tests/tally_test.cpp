@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tally/tally.h"
+#include "reference_lines.h"
 #include "test_support.h"
 
 namespace zel {
@@ -15,12 +16,7 @@ using test::dosLines;
 using test::TempFolder;
 using test::writeFile;
 
-// A listing line in the usual layout: the name in columns 1 to 12, the size
-// right-justified in columns 14 to 21, then the rest.
-std::string fileLine(const std::string& name, const std::string& size, const std::string& rest = "") {
-    std::string line = name + std::string(13 - name.size(), ' ');
-    return line + std::string(8 - size.size(), ' ') + size + rest;
-}
+using test::listingLine;
 
 TEST(HeaderLines, FiveLinesMissingOnesEmpty) {
     TempFolder folder;
@@ -143,16 +139,16 @@ TEST(ScanListing, CountsAWholeListing) {
         std::int64_t files, bytesTotal;
     } cases[] = {
         {"files and continuations",
-         dosLines({fileLine("A.ZIP", "100", " 01-01-90 first"), "                               | more",
-                   fileLine("B.ZIP", "$10", " 01-01-90 second"), "", "C.ZIP"}),
+         dosLines({listingLine("A.ZIP", "100", " 01-01-90 first"), "                               | more",
+                   listingLine("B.ZIP", "$10", " 01-01-90 second"), "", "C.ZIP"}),
          3, 116},
         {"only continuation lines", dosLines({"  one", "  two"}), 0, 0},
         {"an empty listing", "", 0, 0},
         {"lines after a Ctrl-Z are not counted",
-         dosLines({fileLine("A.ZIP", "100")}) + "\x1a" + dosLines({fileLine("B.ZIP", "200")}), 1,
+         dosLines({listingLine("A.ZIP", "100")}) + "\x1a" + dosLines({listingLine("B.ZIP", "200")}), 1,
          100},
         {"line feeds alone",
-         fileLine("A.ZIP", "100", " x\n") + fileLine("B.ZIP", "200", " y\n") + "    continued\n", 2, 300},
+         listingLine("A.ZIP", "100", " x\n") + listingLine("B.ZIP", "200", " y\n") + "    continued\n", 2, 300},
     };
     for (const auto& c : cases) {
         writeFile(folder / "list", c.bytes);
@@ -183,8 +179,8 @@ TEST(ScanListing, AnEmptyPathOpensNothing) {
 
 TEST(ScanListing, OneReaderServesManyListings) {
     TempFolder folder;
-    writeFile(folder / "a", dosLines({fileLine("A.ZIP", "100"), fileLine("B.ZIP", "200")}));
-    writeFile(folder / "b", fileLine("C.ZIP", "7"));
+    writeFile(folder / "a", dosLines({listingLine("A.ZIP", "100"), listingLine("B.ZIP", "200")}));
+    writeFile(folder / "b", listingLine("C.ZIP", "7"));
     TextLineReader listing;
     DirectoryTally first = scanListing(listing, {folder / "a", ""});
     DirectoryTally second = scanListing(listing, {folder / "b", ""});
@@ -194,6 +190,34 @@ TEST(ScanListing, OneReaderServesManyListings) {
     EXPECT_EQ(second.fileCount, 1);
     EXPECT_EQ(second.byteTotal, 7);
     EXPECT_EQ(again.byteTotal, 300);
+}
+
+// Random listings of the bytes that matter (line ends, Ctrl-Z, blanks, digits,
+// signs, "$", NUL, 8-bit bytes) tally as the line rules say, line by line.
+TEST(ScanListing, RandomBytesTallyAsTheRulesSay) {
+    const char alphabet[] = "\r\n\r\n\x1a      0123456789$-+aF\t\x00\xC4\xFF|";
+    std::uint64_t state = 12345;
+    auto next = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::size_t>(state >> 33);
+    };
+    TempFolder folder;
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes;
+        std::size_t length = next() % (round < 250 ? 600 : 300000);
+        for (std::size_t i = 0; i < length; ++i) bytes += alphabet[next() % (sizeof alphabet - 1)];
+        writeFile(folder / "list", bytes);
+        DirectoryTally expected;
+        for (const std::string& line : test::referenceLines(bytes)) {
+            if (line.empty() || line[0] == ' ') continue;
+            expected.fileCount += 1;
+            expected.byteTotal += parseSize(columns(line, 14, 8));
+        }
+        TextLineReader listing;
+        DirectoryTally tally = scanListing(listing, {folder / "list", ""});
+        ASSERT_EQ(tally.fileCount, expected.fileCount) << "round " << round;
+        ASSERT_EQ(tally.byteTotal, expected.byteTotal) << "round " << round;
+    }
 }
 
 // Real listing files from public BBS archives, read where they are kept (they

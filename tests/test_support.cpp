@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <signal.h>
@@ -61,6 +62,12 @@ std::vector<std::string> folderEntries(const std::string& path) {
     return names;
 }
 
+std::string listingLine(const std::string& name, const std::string& size,
+                        const std::string& rest) {
+    return name + std::string(13 - name.size(), ' ') + std::string(8 - size.size(), ' ') + size +
+           rest;
+}
+
 std::string dosLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
@@ -68,7 +75,7 @@ std::string dosLines(const std::vector<std::string>& lines) {
 }
 
 ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::string& folder,
-                         const std::string& heldAt, int signal) {
+                         const std::string& heldAt, int signal, int openFileLimit) {
     TempFolder capture;
     std::string outPath = capture / "out", errPath = capture / "err";
     pid_t child = ::fork();
@@ -82,6 +89,11 @@ ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::s
         ::dup2(none, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        ::close_range(3, ~0u, 0);  // nothing the test runner holds open reaches the tool
+        if (openFileLimit > 0) {
+            rlimit limit{static_cast<rlim_t>(openFileLimit), static_cast<rlim_t>(openFileLimit)};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
         std::vector<char*> argv;
         std::string binary = ZEL_CNT_BINARY;
         argv.push_back(binary.data());
@@ -98,9 +110,11 @@ ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::s
         ::kill(child, signal);
     }
     int status = 0;
-    ::waitpid(child, &status, 0);
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
     if (feeder >= 0) ::close(feeder);
     ToolRun run;
+    run.peakMemoryKib = usage.ru_maxrss;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = readFile(outPath);
     run.err = readFile(errPath);
@@ -109,6 +123,11 @@ ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::s
 
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& folder) {
     return runToolAndSignal(arguments, folder, "", 0);
+}
+
+ToolRun runToolWithFileLimit(const std::vector<std::string>& arguments, const std::string& folder,
+                             int openFileLimit) {
+    return runToolAndSignal(arguments, folder, "", 0, openFileLimit);
 }
 
 }  // namespace zel::test

@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "reference_lines.h"
 #include "test_support.h"
 #include "textio/textio.h"
 
@@ -15,6 +16,7 @@ namespace zel {
 namespace {
 
 using test::readFile;
+using test::referenceLines;
 using test::TempFolder;
 using test::writeFile;
 
@@ -76,30 +78,6 @@ void expectSameLinesEveryWay(const std::string& path, const std::vector<std::str
                 << firstDifference(heads, cutTo(expected, width));
         }
     }
-}
-
-// The line rules, byte by byte: the reference the buffered reader must match
-// wherever its blocks happen to split the file.
-std::vector<std::string> referenceLines(const std::string& bytes) {
-    std::string data = bytes.substr(0, bytes.find('\x1a'));
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    auto passLineEnd = [&] {
-        if (data[at] == '\r' && at + 1 < data.size() && data[at + 1] == '\n') ++at;
-        ++at;
-    };
-    while (at < data.size()) {
-        std::string line;
-        while (at < data.size() && data[at] != '\r' && data[at] != '\n' && line.size() < 255) {
-            line += data[at++];
-        }
-        if (line.size() == 255) {
-            while (at < data.size() && data[at] != '\r' && data[at] != '\n') ++at;
-        }
-        if (at < data.size()) passLineEnd();
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 TEST(ReadLine, FollowsTheLineRules) {

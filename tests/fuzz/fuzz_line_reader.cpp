@@ -1,0 +1,46 @@
+// Fuzzes the line reader: any bytes, read line by line and by line heads of
+// several widths and batch sizes, through reads of any length, must give the
+// lines of the plain byte-by-byte rules.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz/memory_files.h"
+#include "reference_lines.h"
+#include "textio/textio.h"
+
+using namespace zel;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    fuzz::useMemoryFiles();
+    fuzz::memoryReadLimit = 1 + data[0] % 64;  // short reads move the block edges about
+    std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    fuzz::memoryFiles["f"] = bytes;
+    std::vector<std::string> expected = test::referenceLines(bytes);
+
+    TextLineReader reader(4096);
+    openText(reader, "f", FailurePoint::openListing, FailurePoint::readListing, "listing");
+    std::vector<std::string> lines;
+    while (!atEnd(reader)) lines.push_back(readLine(reader));
+    closeText(reader, FailurePoint::closeListing);
+    if (lines != expected) std::abort();
+
+    for (std::size_t width : {1, 21, 255}) {
+        for (std::size_t capacity : {1, 7, 256}) {
+            openText(reader, "f", FailurePoint::openListing, FailurePoint::readListing, "listing");
+            std::vector<std::string_view> heads(capacity);
+            std::size_t index = 0;
+            while (std::size_t count = readLineHeads(reader, heads.data(), capacity, width)) {
+                for (std::size_t i = 0; i < count; ++i, ++index) {
+                    if (index >= expected.size()) std::abort();
+                    if (heads[i] != std::string_view(expected[index]).substr(0, width)) std::abort();
+                }
+            }
+            if (index != expected.size()) std::abort();
+            closeText(reader, FailurePoint::closeListing);
+        }
+    }
+    return 0;
+}

@@ -73,7 +73,12 @@ const FileServices kFailing = {
     systemFileServices().status,
     systemFileServices().linkStatus,
     systemFileServices().readLink,
+    systemFileServices().listFolder,
 };
+
+bool isKind(const char* kind, const char* wanted) {
+    return kind && std::string(kind) == wanted;
+}
 
 struct SweepArea {
     TempFolder folder;
@@ -120,10 +125,12 @@ RunError runInjected(const std::string& folder, long failAt, int error) {
 
 TEST(FaultSweep, EveryOperationFailsWithEveryError) {
     long operations;
+    std::string newReport;
     {
         SweepArea area;
         ASSERT_EQ(runInjected(area.folder.path, 0, 0).code, 0);
         operations = injection.count;
+        newReport = readFile(area.folder / "r.bbs");
     }
     ASSERT_GT(operations, 20);
     const int errors[] = {ENOENT, ENOTDIR, EMFILE, EACCES, ENOSPC, EROFS, EIO};
@@ -135,7 +142,15 @@ TEST(FaultSweep, EveryOperationFailsWithEveryError) {
             std::string what = "operation " + std::to_string(failAt) + " (" +
                                (injection.failedKind ? injection.failedKind : "?") +
                                ") failing with " + std::strerror(error);
-            ASSERT_NE(stopped.code, 0) << what << ": the run went on";
+            if (stopped.code == 0) {
+                // A listing not found as written is looked for again, the DOS way,
+                // and found: then the whole new report must be in place.
+                EXPECT_TRUE(isKind(injection.failedKind, "open") && (error == ENOENT || error == ENOTDIR))
+                    << what;
+                EXPECT_EQ(readFile(area.folder / "r.bbs"), newReport) << what;
+                EXPECT_EQ(folderEntries(area.folder.path), before) << what;
+                continue;
+            }
             // "Not found" while creating the report means its folder is missing.
             std::string kind = injection.failedKind;
             int expected = runErrorCode(error);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 
 #include "tally/tally.h"
@@ -218,6 +222,66 @@ TEST(ScanListing, RandomBytesTallyAsTheRulesSay) {
         ASSERT_EQ(tally.fileCount, expected.fileCount) << "round " << round;
         ASSERT_EQ(tally.byteTotal, expected.byteTotal) << "round " << round;
     }
+}
+
+// Listing paths written under DOS, found in a tree made on this host. Each
+// file holds one line naming itself, so the test sees which one was found.
+TEST(DosPaths, FoundWithoutRegardToCase) {
+    TempFolder folder;
+    for (const char* sub : {"pcb", "Files", "Mixed", "Mixed/Case"}) {
+        ::mkdir((folder / sub).c_str(), 0755);
+    }
+    for (const char* file : {"pcb/dir1", "Files/Util.Lst", "Files/UTIL.LST", "Files/util.lst",
+                             "Mixed/Case/Deep.lst"}) {
+        writeFile(folder / file, listingLine("A.ZIP", "1", std::string(" ") + file));
+    }
+    std::string absolute = folder.path;  // "/tmp/zel_cnt_test.XXXXXX", written the DOS way
+    std::replace(absolute.begin(), absolute.end(), '/', '\\');
+    for (char& c : absolute) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    struct {
+        std::string written;
+        std::string found;  // the file found, or "" when none
+        int code;           // when none: 2 for a missing file, 3 for a missing folder
+    } cases[] = {
+        {"PCB\\DIR1", "pcb/dir1", 0},
+        {"pcb/DIR1", "pcb/dir1", 0},
+        {"C:PCB\\DIR1", "pcb/dir1", 0},
+        {"C:" + absolute + "\\PCB\\DIR1", "pcb/dir1", 0},
+        {"c:\\" + absolute.substr(1) + "\\mixed\\CASE\\deep.LST", "Mixed/Case/Deep.lst", 0},
+        {"FILES\\util.lst", "Files/util.lst", 0},  // an exact name wins
+        {"Files\\UTIL.lst", "Files/UTIL.LST", 0},  // of several, the first in sorted order
+        {"PCB\\\\DIR1", "pcb/dir1", 0},
+        {"PCB\\MISSING", "", 2},
+        {"NOFOLDER\\DIR1", "", 3},
+        {"PCB\\DIR1\\MORE", "", 3},
+        {"C:", "", 2},
+    };
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(::chdir(folder.path.c_str()), 0);
+    for (const auto& c : cases) {
+        int code = 0;
+        std::string found = findDosPath(c.written, code);
+        if (c.found.empty()) {
+            EXPECT_EQ(found, "") << c.written;
+            EXPECT_EQ(code, c.code) << c.written;
+            TextLineReader listing;
+            try {
+                scanListing(listing, {c.written, ""});
+                ADD_FAILURE() << c.written << " was found";
+            } catch (const RunError& error) {
+                EXPECT_EQ(error.code, c.code) << c.written;
+                EXPECT_EQ(error.detail, "cannot open listing '" + c.written +
+                                            "': No such file or directory");
+            }
+        } else {
+            ASSERT_NE(found, "") << c.written;
+            EXPECT_EQ(test::readFile(found).substr(22), c.found) << c.written;
+            TextLineReader listing;
+            EXPECT_EQ(scanListing(listing, {c.written, ""}).byteTotal, 1) << c.written;
+        }
+    }
+    ASSERT_EQ(::chdir(here), 0);
 }
 
 // Real listing files from public BBS archives, read where they are kept (they

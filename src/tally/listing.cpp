@@ -3,6 +3,7 @@
 // its size field are read.
 #include "tally/tally.h"
 
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 
@@ -96,8 +97,15 @@ void tallyLine(DirectoryTally& tally, std::string_view line) {
 DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry) {
     DirectoryTally tally;
     if (entry.listingPath.empty()) return tally;
-    openText(listing, entry.listingPath, FailurePoint::openListing, FailurePoint::readListing,
-             "listing");
+    if (!openTextIfThere(listing, entry.listingPath, FailurePoint::openListing,
+                         FailurePoint::readListing, "listing")) {
+        int code;
+        std::string found = findDosPath(entry.listingPath, code);
+        if (found.empty()) {
+            failRun(FailurePoint::openListing, code, "open listing", entry.listingPath, ENOENT);
+        }
+        openText(listing, found, FailurePoint::openListing, FailurePoint::readListing, "listing");
+    }
     std::string_view heads[256];
     while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kHeadWidth)) {
         for (std::size_t i = 0; i < count; ++i) tallyLine(tally, heads[i]);

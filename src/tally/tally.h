@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "textio/textio.h"
@@ -43,9 +44,17 @@ std::int32_t parseSize(std::string_view field);
 // Counts one listing line into the tally.
 void tallyLine(DirectoryTally& tally, std::string_view line);
 
+// Where a listing path written under DOS ("C:\PCB\DIR1", "FILES\Util.Lst")
+// is on this host: backslashes taken as folder separators, a drive letter
+// dropped, each name matched without regard to case (an exact match first;
+// of several, the first in sorted order). Empty when there is none, with
+// `code` 2 when the last name is missing and 3 when a folder on the way is.
+std::string findDosPath(const std::string& written, int& code);
+
 // Scans the entry's listing file with the given reader, whose buffer is reused
-// from one listing to the next. An empty listing path names no file: the
-// directory has no files and nothing is opened.
+// from one listing to the next. The path is opened as written first, and
+// looked for as a DOS-made path when there is no such file. An empty listing
+// path names no file: the directory has no files and nothing is opened.
 DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry);
 
 }  // namespace zel

@@ -8,6 +8,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace zel {
 
@@ -24,6 +26,8 @@ struct FileServices {
     int (*status)(const char* path, struct stat* info);
     int (*linkStatus)(const char* path, struct stat* info);
     ssize_t (*readLink)(const char* path, char* into, std::size_t size);
+    // The names in a folder, "." and ".." left out; -1 and errno when it cannot be read.
+    int (*listFolder)(const char* path, std::vector<std::string>& names);
 };
 
 extern FileServices fileServices;

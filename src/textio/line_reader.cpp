@@ -49,7 +49,8 @@ bool refill(TextLineReader& reader) {
         got = fileServices.read(reader.fd, data + reader.end, reader.capacity - reader.end);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
-        failRun(reader.readPoint, runErrorCode(errno), "read " + reader.what, reader.path, errno);
+        int error = errno;
+        failRun(reader.readPoint, runErrorCode(error), "read " + reader.what, reader.path, error);
     }
     if (got == 0) {
         reader.noMoreInput = true;
@@ -231,14 +232,16 @@ TextLineReader::~TextLineReader() {
     ::operator delete(buffer, std::align_val_t{kPageSize});
 }
 
-void openText(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
-              FailurePoint readPoint, const std::string& what) {
+bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
+                     FailurePoint readPoint, const std::string& what) {
     int fd;
     do {
         stopIfInterrupted();
         fd = fileServices.open(path.c_str(), O_RDONLY);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) failRun(openPoint, openErrorCode(path, errno), "open " + what, path, errno);
+    int error = errno;
+    if (fd < 0 && (error == ENOENT || error == ENOTDIR)) return false;
+    if (fd < 0) failRun(openPoint, openErrorCode(path, error), "open " + what, path, error);
     reader.fd = fd;
     reader.path = path;
     reader.readPoint = readPoint;
@@ -250,6 +253,15 @@ void openText(TextLineReader& reader, const std::string& path, FailurePoint open
     reader.lineOpen = false;
     reader.pairOpen = false;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // a hint only: its failure changes nothing
+    return true;
+}
+
+void openText(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
+              FailurePoint readPoint, const std::string& what) {
+    if (!openTextIfThere(reader, path, openPoint, readPoint, what)) {
+        int error = errno;  // looking at the folder below may change errno
+        failRun(openPoint, openErrorCode(path, error), "open " + what, path, error);
+    }
 }
 
 bool atEnd(TextLineReader& reader) {
@@ -360,7 +372,8 @@ void closeText(TextLineReader& reader, FailurePoint closePoint) {
     int fd = reader.fd;
     reader.fd = -1;
     if (fileServices.close(fd) != 0 && errno != EINTR) {
-        failRun(closePoint, runErrorCode(errno), "close " + reader.what, reader.path, errno);
+        int error = errno;
+        failRun(closePoint, runErrorCode(error), "close " + reader.what, reader.path, error);
     }
 }
 

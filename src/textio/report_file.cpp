@@ -97,20 +97,23 @@ void createReport(TextLineWriter& writer, const std::string& path) {
 void commitReport(TextLineWriter& writer) {
     flushWriter(writer);
     if (!writer.tempPath.empty() && fileServices.sync(writer.fd) != 0) {
-        failRun(FailurePoint::closeReport, runErrorCode(errno), "write report", writer.path, errno);
+        int error = errno;
+        failRun(FailurePoint::closeReport, runErrorCode(error), "write report", writer.path, error);
     }
     int fd = writer.fd;
     writer.fd = -1;
     if (fileServices.close(fd) != 0 && errno != EINTR) {
-        failRun(FailurePoint::closeReport, runErrorCode(errno), "close report", writer.path, errno);
+        int error = errno;
+        failRun(FailurePoint::closeReport, runErrorCode(error), "close report", writer.path, error);
     }
     if (writer.tempPath.empty()) {
         writer.committed = true;
         return;
     }
     if (fileServices.rename(writer.tempPath.c_str(), writer.target.c_str()) != 0) {
-        failRun(FailurePoint::replaceReport, runErrorCode(errno), "replace report", writer.path,
-                errno);
+        int error = errno;
+        failRun(FailurePoint::replaceReport, runErrorCode(error), "replace report", writer.path,
+                error);
     }
     writer.committed = true;
 }

@@ -114,6 +114,11 @@ struct TextLineReader {
 void openText(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
               FailurePoint readPoint, const std::string& what);
 
+// As openText, but a file that is not there (not found, or a folder on the
+// way missing) gives false instead of a run error.
+bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
+                     FailurePoint readPoint, const std::string& what);
+
 // True when there is no next character or the next one is a Ctrl-Z. Consumes nothing.
 bool atEnd(TextLineReader& reader);
 

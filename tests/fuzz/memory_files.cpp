@@ -127,12 +127,18 @@ ssize_t readLink(const char*, char*, std::size_t) {
     return -1;
 }
 
+int listFolder(const char*, std::vector<std::string>&) {
+    errno = ENOENT;
+    return -1;
+}
+
 }  // namespace
 
 void useMemoryFiles() {
     openFiles.clear();
     fileServices = {openFile,  createTemporary, readFile, writeFile, closeFile, syncFile,
-                    changeMode, renameFile,     removeFile, status,   status,    readLink};
+                    changeMode, renameFile,     removeFile, status,   status,    readLink,
+                    listFolder};
 }
 
 }  // namespace zel::fuzz

@@ -26,9 +26,10 @@ std::uint32_t nextRandom() {  // xorshift64*: small, fast and the same everywher
     return static_cast<std::uint32_t>((state * 0x2545F4914F6CDD1Dull) >> 32);
 }
 
-const char* const kWords[] = {"utility", "archive", "shareware", "game", "viewer", "editor",
-                              "for DOS", "OS/2", "compression", "terminal", "BBS", "door",
-                              "graphics", "sound", "driver", "source code", "docs", "update"};
+const char* const kWords[] = {"utility",     "archive", "shareware", "game",        "viewer",
+                              "editor",      "for DOS", "OS/2",      "compression", "terminal",
+                              "BBS",         "door",    "graphics",  "sound",       "driver",
+                              "source code", "docs",    "update"};
 
 std::string description(int words) {
     std::string text;

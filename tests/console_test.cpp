@@ -1,12 +1,13 @@
 // What the console draws, as a real terminal emulator shows it: the banner
 // cell by cell, the window under it, the colours of every line, wrapping,
 // hostile descriptions, small screens, and the terminal left usable at exit.
-#include <gtest/gtest.h>
+#include "console/console.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/console.h"
 #include "run/run.h"
 #include "test_support.h"
 #include "virtual_terminal.h"
@@ -33,14 +34,14 @@ struct BannerRow {
 std::vector<BannerRow> expectedBanner() {
     const std::string outerTop = "┌" + repeat(H, 76) + "┐  ";
     const std::string outerBottom = "└" + repeat(H, 76) + "┘  ";
-    const std::string sides = V + " " + V + " " + V + " " + V + std::string(64, ' ') + V + " " +
-                              V + " " + V + " " + V + "  ";
+    const std::string sides = V + " " + V + " " + V + " " + V + std::string(64, ' ') + V + " " + V +
+                              " " + V + " " + V + "  ";
     std::string nameRow = sides;
     // Columns 9 to 26 are single-byte blanks in `sides`, past seven glyphs of three bytes.
     std::size_t at = 3 * 4 + 3 + 1;  // byte offset of column 9
     nameRow.replace(at, 18, "ZEL_Count   v1.0.0");
     const std::vector<std::array<int, 3>> sidesColours = {
-        {1, 2, 0x38},  {3, 4, 0x30},   {5, 6, 0x3F},   {7, 7, 0x30},  {8, 71, 0x0F},
+        {1, 2, 0x38},   {3, 4, 0x30},   {5, 6, 0x3F},   {7, 7, 0x30},   {8, 71, 0x0F},
         {72, 73, 0x3F}, {74, 75, 0x30}, {76, 77, 0x3F}, {78, 78, 0x3B}, {79, 80, 0x0F}};
     std::vector<std::array<int, 3>> nameColours = {
         {1, 2, 0x38},   {3, 4, 0x30},   {5, 6, 0x3F},   {7, 7, 0x30},   {8, 8, 0x0F},
@@ -55,14 +56,28 @@ std::vector<BannerRow> expectedBanner() {
         bottom,
         top,
         {V + " ┌" + H + "┐ ┌" + repeat(H, 64) + "┐ ┌" + H + "┐ " + V + "  ",
-         {{1, 2, 0x38}, {3, 4, 0x30}, {5, 6, 0x3F}, {7, 71, 0x30}, {72, 73, 0x3F},
-          {74, 75, 0x30}, {76, 77, 0x3F}, {78, 78, 0x3B}, {79, 80, 0x0F}}},
+         {{1, 2, 0x38},
+          {3, 4, 0x30},
+          {5, 6, 0x3F},
+          {7, 71, 0x30},
+          {72, 73, 0x3F},
+          {74, 75, 0x30},
+          {76, 77, 0x3F},
+          {78, 78, 0x3B},
+          {79, 80, 0x0F}}},
         {sides, sidesColours},
         {nameRow, nameColours},
         {sides, sidesColours},
         {V + " └" + H + "┘ └" + repeat(H, 64) + "┘ └" + H + "┘ " + V + "  ",
-         {{1, 2, 0x38}, {3, 3, 0x30}, {4, 6, 0x3F}, {7, 7, 0x30}, {8, 73, 0x3F},
-          {74, 74, 0x30}, {75, 77, 0x3F}, {78, 78, 0x3B}, {79, 80, 0x0F}}},
+         {{1, 2, 0x38},
+          {3, 3, 0x30},
+          {4, 6, 0x3F},
+          {7, 7, 0x30},
+          {8, 73, 0x3F},
+          {74, 74, 0x30},
+          {75, 77, 0x3F},
+          {78, 78, 0x3B},
+          {79, 80, 0x0F}}},
         {V + std::string(76, ' ') + V + "  ", {{1, 77, 0x38}, {78, 78, 0x3B}, {79, 80, 0x0F}}},
         bottom,
     };
@@ -184,7 +199,8 @@ TEST(Console, UsageScreen) {
     for (int column = 1; column <= 8; ++column) EXPECT_EQ(screen.attribute(column, 13), 0x0A);
     for (int column = 9; column <= 41; ++column) EXPECT_EQ(screen.attribute(column, 13), 0x0F);
     EXPECT_EQ(screen.rowText(14), std::string(80, ' '));
-    EXPECT_EQ(screen.rowText(15), "   where <cfgfile>  location & name of config file" + std::string(30, ' '));
+    EXPECT_EQ(screen.rowText(15),
+              "   where <cfgfile>  location & name of config file" + std::string(30, ' '));
     EXPECT_EQ(screen.rowText(16), "         <outfile>  output file name" + std::string(44, ' '));
     for (int row : {15, 16}) {
         for (int column = 1; column <= 75; ++column) {
@@ -257,7 +273,10 @@ TEST(Console, LongDescriptionsWrapAtTheWindowEdge) {
 // description can move the cursor, clear the screen or change the terminal.
 TEST(Console, HostileDescriptionsCannotTouchTheScreen) {
     TempFolder area;
-    std::string hostile = "\x1b[2J\x1b[1;1HX\x1b]0;owned\x07\x1b" "c\x0c\x0e\x9b" "1;1H\x7f\t!";
+    std::string hostile =
+        "\x1b[2J\x1b[1;1HX\x1b]0;owned\x07\x1b"
+        "c\x0c\x0e\x9b"
+        "1;1H\x7f\t!";
     std::string config = writeArea(area, 2, hostile);
     CapturedConsole captured(25, 80);
     ASSERT_EQ(runOnConsole(captured, {config, area / "r.bbs"}), 0);
@@ -298,7 +317,8 @@ TEST(Console, ATerminalThatGoesAwayEndsOnlyTheConsole) {
     EXPECT_EQ(runCount({config, area / "r.bbs"}, console), 0);
     EXPECT_FALSE(console.present);
     ::close(full);
-    EXPECT_NE(readFile(area / "r.bbs").find("Total Directories:  @X0D         3"), std::string::npos);
+    EXPECT_NE(readFile(area / "r.bbs").find("Total Directories:  @X0D         3"),
+              std::string::npos);
 }
 
 TEST(CodePage, EveryByteIsOneVisibleGlyph) {

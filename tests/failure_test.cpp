@@ -1,13 +1,13 @@
 // Every file operation of a realistic run made to fail in turn, with every
 // error the tool knows: each time the run stops with the right code and a
 // message naming the file, and the earlier report is left exactly as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <cstring>
 #include <regex>
 #include <thread>
@@ -76,9 +76,7 @@ const FileServices kFailing = {
     systemFileServices().listFolder,
 };
 
-bool isKind(const char* kind, const char* wanted) {
-    return kind && std::string(kind) == wanted;
-}
+bool isKind(const char* kind, const char* wanted) { return kind && std::string(kind) == wanted; }
 
 struct SweepArea {
     TempFolder folder;
@@ -87,7 +85,8 @@ struct SweepArea {
         ::mkdir((folder / "areas").c_str(), 0755);
         std::string big;
         for (int i = 0; i < 20000; ++i) big += "BIG" + std::to_string(i) + ".ZIP       123 x\r\n";
-        writeFile(folder / "areas/a.lst", dosLines({test::listingLine("A.ZIP", "100", " 01-01-94  a")}));
+        writeFile(folder / "areas/a.lst",
+                  dosLines({test::listingLine("A.ZIP", "100", " 01-01-94  a")}));
         writeFile(folder / "areas/b.lst", big);  // several reads
         writeFile(folder / "areas/c.lst", "");
         std::vector<std::string> lines = {"h1", "h2", "h3", "h4", "h5"};
@@ -145,7 +144,8 @@ TEST(FaultSweep, EveryOperationFailsWithEveryError) {
             if (stopped.code == 0) {
                 // A listing not found as written is looked for again, the DOS way,
                 // and found: then the whole new report must be in place.
-                EXPECT_TRUE(isKind(injection.failedKind, "open") && (error == ENOENT || error == ENOTDIR))
+                EXPECT_TRUE(isKind(injection.failedKind, "open") &&
+                            (error == ENOENT || error == ENOTDIR))
                     << what;
                 EXPECT_EQ(readFile(area.folder / "r.bbs"), newReport) << what;
                 EXPECT_EQ(folderEntries(area.folder.path), before) << what;
@@ -216,7 +216,8 @@ TEST(RealFaults, FullAndReadOnlyFileSystems) {
         }
         EXPECT_NE(output.find(c.expected), std::string::npos) << c.what << ": " << output;
         EXPECT_NE(output.find("report=old"), std::string::npos) << c.what << ": " << output;
-        EXPECT_EQ(output.find("r.bbs."), std::string::npos) << c.what << ": temporary left: " << output;
+        EXPECT_EQ(output.find("r.bbs."), std::string::npos)
+            << c.what << ": temporary left: " << output;
     }
 }
 
@@ -259,7 +260,8 @@ TEST(BadInput, AGigabyteLineKeepsMemoryFlat) {
         int fd = ::open((folder / "huge.lst").c_str(), O_WRONLY);
         std::string block(1 << 20, 'x');
         for (int i = 0; i < 1024; ++i) {
-            if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
+            if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
+                break;
         }
         ::close(fd);
     });
@@ -294,7 +296,8 @@ TEST(BadInput, ListingsThatAreNotPlainFiles) {
     ::mkdir((folder / "afolder").c_str(), 0755);
     ::symlink("loop.b", (folder / "loop.a").c_str());
     ::symlink("loop.a", (folder / "loop.b").c_str());
-    writeFile(folder / "caf\xE9\x81.lst", dosLines({test::listingLine("CAFE.ZIP", "77", " 01-01-94  x")}));
+    writeFile(folder / "caf\xE9\x81.lst",
+              dosLines({test::listingLine("CAFE.ZIP", "77", " 01-01-94  x")}));
     ::mkfifo((folder / "pipe.lst").c_str(), 0600);
     struct {
         const char* what;

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <csignal>
-
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 
 #include "run/totals.h"
@@ -24,9 +23,7 @@ using test::writeFile;
 
 const std::string kRule(66, '\xC4');
 
-std::string blanks(std::size_t count) {
-    return std::string(count, ' ');
-}
+std::string blanks(std::size_t count) { return std::string(count, ' '); }
 
 // An entry line: the listing path in columns 1 to 32, the description after.
 std::string entryLine(const std::string& path, const std::string& description) {
@@ -44,15 +41,13 @@ std::string closingBlock(int directories, int files, int megabytes) {
         std::string digits = std::to_string(value);
         return blanks(10 - digits.size()) + digits;
     };
-    return "\r\n@X13" + kRule + "@X07\r\n\r\n" +
-           "  @X0BTotal Directories:  @X0D" + field(directories) + "\r\n" +
-           "  @X0BTotal Files:        @X0E" + field(files) + "\r\n" +
+    return "\r\n@X13" + kRule + "@X07\r\n\r\n" + "  @X0BTotal Directories:  @X0D" +
+           field(directories) + "\r\n" + "  @X0BTotal Files:        @X0E" + field(files) + "\r\n" +
            "  @X0BTotal MegaBytes:    @X09" + field(megabytes) + "\r\n\r\n";
 }
 
 const std::string kPlainHeaders = dosLines({"h1", "h2", "h3", "h4", "h5"});
-const std::string kPlainOpening =
-    "@CLS@\r\nh1@X07\r\nh2@X07\r\nh3@X07\r\nh4@X07\r\nh5@X07\r\n\r\n";
+const std::string kPlainOpening = "@CLS@\r\nh1@X07\r\nh2@X07\r\nh3@X07\r\nh4@X07\r\nh5@X07\r\n\r\n";
 
 // The example area shipped with the tool, counted by hand: utils.lst has a
 // title, a rule and four files (202574 + 88231 + 391067 + $3A2F0 = 238320);
@@ -69,11 +64,18 @@ TEST(Run, ExampleAreaGivesTheHandCountedReport) {
         "@X07             Counted nightly; sizes in bytes@X07\r\n"
         "@X07\r\n"
         "@X0F  Dir     Files          Bytes  Description@X07\r\n"
-        "@X08" + kRule + "@X07\r\n"
+        "@X08" +
+        kRule +
+        "@X07\r\n"
         "\r\n"
-        "@X0F    1@X0A" + blanks(9) + "6@X0C" + blanks(9) + "920192  @X0BUtilities for DOS and OS/2\r\n"
-        "@X0F    2@X0A" + blanks(9) + "3@X0C" + blanks(8) + "3884648  @X0BGames\r\n"
-        "@X0F    3@X0A" + blanks(9) + "2@X0C" + blanks(9) + "127552  @X0BDocuments and FAQs\r\n" +
+        "@X0F    1@X0A" +
+        blanks(9) + "6@X0C" + blanks(9) +
+        "920192  @X0BUtilities for DOS and OS/2\r\n"
+        "@X0F    2@X0A" +
+        blanks(9) + "3@X0C" + blanks(8) +
+        "3884648  @X0BGames\r\n"
+        "@X0F    3@X0A" +
+        blanks(9) + "2@X0C" + blanks(9) + "127552  @X0BDocuments and FAQs\r\n" +
         closingBlock(3, 11, 5);  // 4932392 bytes are 4.70 megabytes
     EXPECT_EQ(readFile(out / "filecnt.bbs"), expected);
 }
@@ -234,21 +236,45 @@ TEST(Run, FailuresKeepTheOldReport) {
         const char* location;
         std::string errorText;
     } cases[] = {
-        {"missing configuration", {"missing.cfg", "r.bbs"}, 2, "0001:0020",
+        {"missing configuration",
+         {"missing.cfg", "r.bbs"},
+         2,
+         "0001:0020",
          "cannot open configuration 'missing.cfg': No such file or directory"},
-        {"configuration in a missing folder", {"nodir/a.cfg", "r.bbs"}, 3, "0001:0020",
+        {"configuration in a missing folder",
+         {"nodir/a.cfg", "r.bbs"},
+         3,
+         "0001:0020",
          "cannot open configuration 'nodir/a.cfg'"},
         {"missing report folder, checked before the configuration",
-         {"missing.cfg", "nodir/r.bbs"}, 3, "0001:0010", "cannot create report 'nodir/r.bbs'"},
-        {"missing listing after earlier ones", {"lost.cfg", "r.bbs"}, 2, "0001:0050",
+         {"missing.cfg", "nodir/r.bbs"},
+         3,
+         "0001:0010",
+         "cannot create report 'nodir/r.bbs'"},
+        {"missing listing after earlier ones",
+         {"lost.cfg", "r.bbs"},
+         2,
+         "0001:0050",
          "cannot open listing 'areas/lost.lst': No such file or directory"},
-        {"listing in a missing folder", {"lostdir.cfg", "r.bbs"}, 3, "0001:0050",
+        {"listing in a missing folder",
+         {"lostdir.cfg", "r.bbs"},
+         3,
+         "0001:0050",
          "cannot open listing 'gone/x.lst'"},
-        {"listing that is a folder", {"folder.cfg", "r.bbs"}, 5, "0001:0060",
+        {"listing that is a folder",
+         {"folder.cfg", "r.bbs"},
+         5,
+         "0001:0060",
          "cannot read listing 'areas'"},
-        {"report path that is a folder", {"a.cfg", "areas"}, 5, "0001:0010",
+        {"report path that is a folder",
+         {"a.cfg", "areas"},
+         5,
+         "0001:0010",
          "cannot create report 'areas'"},
-        {"report on a full disk", {"a.cfg", "/dev/full"}, 101, "0001:0080",
+        {"report on a full disk",
+         {"a.cfg", "/dev/full"},
+         101,
+         "0001:0080",
          "cannot write report '/dev/full': No space left on device"},
     };
     for (const auto& c : cases) {
@@ -287,8 +313,8 @@ TEST(Run, InterruptKeepsTheOldReport) {
                   kPlainHeaders + dosLines({entryLine("one.lst", "One"), "slow.lst"}));
         writeFile(folder / "r.bbs", "old bulletin");
         std::vector<std::string> before = folderEntries(folder.path);
-        ToolRun run = test::runToolAndSignal({"a.cfg", "r.bbs"}, folder.path,
-                                             folder / "slow.lst", signal);
+        ToolRun run =
+            test::runToolAndSignal({"a.cfg", "r.bbs"}, folder.path, folder / "slow.lst", signal);
         EXPECT_EQ(run.status, 255) << signal;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");

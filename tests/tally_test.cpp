@@ -1,15 +1,15 @@
 // The configuration's header and entry lines, the size field, the listing
 // line rule, and real listing files from public BBS archives.
+#include "tally/tally.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 
-#include "tally/tally.h"
 #include "reference_lines.h"
 #include "test_support.h"
 
@@ -53,14 +53,13 @@ TEST(CutEntry, ByColumnAlone) {
     } cases[] = {
         {"a bare name", "UTIL.LST", "UTIL.LST", ""},
         {"a name of nine characters", "ABCDE.LST", "ABCDE.LST", ""},
-        {"path then description at column 33",
-         "util.lst" + std::string(24, ' ') + "Utilities", "util.lst", "Utilities"},
+        {"path then description at column 33", "util.lst" + std::string(24, ' ') + "Utilities",
+         "util.lst", "Utilities"},
         {"description at column 34 keeps its blank",
          "util.lst" + std::string(25, ' ') + "Utilities", "util.lst", " Utilities"},
-        {"description keeps trailing blanks", "u.lst" + std::string(27, ' ') + "Games  ",
-         "u.lst", "Games  "},
-        {"a line of 32 characters has no description", "u.lst" + std::string(27, ' '),
-         "u.lst", ""},
+        {"description keeps trailing blanks", "u.lst" + std::string(27, ' ') + "Games  ", "u.lst",
+         "Games  "},
+        {"a line of 32 characters has no description", "u.lst" + std::string(27, ' '), "u.lst", ""},
         {"a path longer than 31 characters runs into the description",
          "areas/very/long/path/to/the/listing.lst", "areas/very/long/path/to/the/lis", "ing.lst"},
         {"column 32 is not looked at", std::string(31, 'p') + "XDesc", std::string(31, 'p'),
@@ -82,20 +81,69 @@ TEST(ParseSize, ReadsDecimalAndHexadecimalFields) {
         const char* field;
         std::int32_t value;
     } cases[] = {
-        {"     123", 123},       {"123     ", 0},        {"12345678", 12345678},
-        {"     $1F", 31},        {"    $1f", 31},        {"    -512", -512},
-        {"    +512", 512},       {"   -$100", -256},     {"$FFFFFFF", 268435455},
-        {"", 0},                 {"        ", 0},        {"       -", 0},
-        {"       $", 0},         {"      -$", 0},        {"  12 345", 0},
-        {"  12,345", 0},         {"   $1G", 0},          {"     1A", 0},
-        {"\t    123", 0},        {"  - 12", 0},          {"--12", 0},
-        {"99999999", 99999999},  {"0", 0},               {"00000042", 42},
-        {"$", 0},                {"1", 1},               {"   12/3", 0},
-        {"        ", 0},         {"       7", 7},        {"7       ", 0},
-        {" 1 2 3 4", 0},         {"0000000A", 0},        {"   \xB9\xB9\xB9\xB9", 0},
-        {"1234567:", 0},         {"/1234567", 0},        {"   0 123", 0},
-        {" \x80\x80\x80" "1234", 0}, {"       \xA0", 0},       {"\x10\x10\x10\x10" "1234", 0},
+        {"     123", 123},
+        {"123     ", 0},
+        {"12345678", 12345678},
+        {"     $1F", 31},
+        {"    $1f", 31},
+        {"    -512", -512},
+        {"    +512", 512},
+        {"   -$100", -256},
+        {"$FFFFFFF", 268435455},
+        {"", 0},
+        {"        ", 0},
+        {"       -", 0},
+        {"       $", 0},
+        {"      -$", 0},
+        {"  12 345", 0},
+        {"  12,345", 0},
+        {"   $1G", 0},
+        {"     1A", 0},
+        {"\t    123", 0},
+        {"  - 12", 0},
+        {"--12", 0},
+        {"99999999", 99999999},
+        {"0", 0},
+        {"00000042", 42},
+        {"$", 0},
+        {"1", 1},
+        {"   12/3", 0},
+        {"        ", 0},
+        {"       7", 7},
+        {"7       ", 0},
+        {" 1 2 3 4", 0},
+        {"0000000A", 0},
+        {"   \xB9\xB9\xB9\xB9", 0},
+        {"1234567:", 0},
+        {"/1234567", 0},
+        {"   0 123", 0},
+        {" \x80\x80\x80"
+         "1234",
+         0},
+        {"       \xA0", 0},
+        {"\x10\x10\x10\x10"
+         "1234",
+         0},
     };
+    // A whole listing of these fields, between continuation lines: the scan
+    // reads lines in batches, and must add the same sizes.
+    std::string listing;
+    DirectoryTally expected;
+    for (const auto& c : cases) {
+        std::string field = c.field;
+        if (field.size() != 8) continue;
+        listing += "FILENAME.ZIP " + field + " 01-01-95  description\r\n";
+        if (expected.fileCount % 3 == 0) listing += std::string(31, ' ') + "| more\r\n";
+        expected.fileCount += 1;
+        expected.byteTotal += c.value;
+    }
+    TempFolder folder;
+    writeFile(folder / "sizes.lst", listing);
+    TextLineReader reader;
+    DirectoryTally scanned = scanListing(reader, {folder / "sizes.lst", ""});
+    EXPECT_EQ(scanned.fileCount, expected.fileCount);
+    EXPECT_EQ(scanned.byteTotal, expected.byteTotal);
+
     for (const auto& c : cases) {
         EXPECT_EQ(parseSize(c.field), c.value) << "'" << c.field << "'";
         // In a file line the field of columns 14 to 21 must read the same.
@@ -119,8 +167,8 @@ TEST(TallyLine, ContinuationAndFileLines) {
         {"a name and a short size field", "FILE.ZIP       42", 1, 42},
         {"a title in column 1", "Utilities for DOS and OS/2", 1, 0},
         {"a rule of dashes", std::string(60, '-'), 1, 0},
-        {"nine digits: only columns 14 to 21 are read", "BIG.ZIP      123456789 01-01-95",
-         1, 12345678},
+        {"nine digits: only columns 14 to 21 are read", "BIG.ZIP      123456789 01-01-95", 1,
+         12345678},
         {"hexadecimal size", "TDE32.ZIP      $3A2F0 03-03-94", 1, 238320},
         {"a continuation line", "                               | more text", 0, 0},
         {"a continuation of one blank", " ", 0, 0},
@@ -143,16 +191,19 @@ TEST(ScanListing, CountsAWholeListing) {
         std::int64_t files, bytesTotal;
     } cases[] = {
         {"files and continuations",
-         dosLines({listingLine("A.ZIP", "100", " 01-01-90 first"), "                               | more",
+         dosLines({listingLine("A.ZIP", "100", " 01-01-90 first"),
+                   "                               | more",
                    listingLine("B.ZIP", "$10", " 01-01-90 second"), "", "C.ZIP"}),
          3, 116},
         {"only continuation lines", dosLines({"  one", "  two"}), 0, 0},
         {"an empty listing", "", 0, 0},
         {"lines after a Ctrl-Z are not counted",
-         dosLines({listingLine("A.ZIP", "100")}) + "\x1a" + dosLines({listingLine("B.ZIP", "200")}), 1,
-         100},
+         dosLines({listingLine("A.ZIP", "100")}) + "\x1a" + dosLines({listingLine("B.ZIP", "200")}),
+         1, 100},
         {"line feeds alone",
-         listingLine("A.ZIP", "100", " x\n") + listingLine("B.ZIP", "200", " y\n") + "    continued\n", 2, 300},
+         listingLine("A.ZIP", "100", " x\n") + listingLine("B.ZIP", "200", " y\n") +
+             "    continued\n",
+         2, 300},
     };
     for (const auto& c : cases) {
         writeFile(folder / "list", c.bytes);
@@ -271,8 +322,8 @@ TEST(DosPaths, FoundWithoutRegardToCase) {
                 ADD_FAILURE() << c.written << " was found";
             } catch (const RunError& error) {
                 EXPECT_EQ(error.code, c.code) << c.written;
-                EXPECT_EQ(error.detail, "cannot open listing '" + c.written +
-                                            "': No such file or directory");
+                EXPECT_EQ(error.detail,
+                          "cannot open listing '" + c.written + "': No such file or directory");
             }
         } else {
             ASSERT_NE(found, "") << c.written;
@@ -297,16 +348,11 @@ TEST(RealListings, GiveTheirKnownCounts) {
         const char* file;
         std::int64_t files, bytes;
     } cases[] = {
-        {"wccpm_PCB_DIR1", 7, 123183},
-        {"wccpm_PCB_DIR89", 351, 5423568},
-        {"wccpm_PCB_DIR226", 221, 5777997},
-        {"wccpm_PCB_DIR417", 22, 214597},
-        {"wccpm_PCB_DIR166", 11, 914276},
-        {"wccpm_RBBS_226.DIR", 221, 5777997},
-        {"wccpm_SF_SFFILES.89", 351, 1029},
-        {"wccpm_MAX_HC089.BBS", 345, 0},
-        {"bfds_FILES.BBS", 842, 0},
-        {"superhackerdocs_FILES.BBS", 131, 0},
+        {"wccpm_PCB_DIR1", 7, 123183},      {"wccpm_PCB_DIR89", 351, 5423568},
+        {"wccpm_PCB_DIR226", 221, 5777997}, {"wccpm_PCB_DIR417", 22, 214597},
+        {"wccpm_PCB_DIR166", 11, 914276},   {"wccpm_RBBS_226.DIR", 221, 5777997},
+        {"wccpm_SF_SFFILES.89", 351, 1029}, {"wccpm_MAX_HC089.BBS", 345, 0},
+        {"bfds_FILES.BBS", 842, 0},         {"superhackerdocs_FILES.BBS", 131, 0},
     };
     for (const auto& c : cases) {
         TextLineReader listing;

@@ -2,10 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,8 +62,7 @@ std::vector<std::string> folderEntries(const std::string& path) {
     return names;
 }
 
-std::string listingLine(const std::string& name, const std::string& size,
-                        const std::string& rest) {
+std::string listingLine(const std::string& name, const std::string& size, const std::string& rest) {
     return name + std::string(13 - name.size(), ' ') + std::string(8 - size.size(), ' ') + size +
            rest;
 }

@@ -1,4 +1,6 @@
 // Line reading, short texts, number fields, the run error and the report file.
+#include "textio/textio.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 
 #include "reference_lines.h"
 #include "test_support.h"
-#include "textio/textio.h"
 
 namespace zel {
 namespace {
@@ -74,8 +75,8 @@ void expectSameLinesEveryWay(const std::string& path, const std::vector<std::str
         for (std::size_t capacity : {1, 3, 1024}) {
             std::vector<std::string> heads = readAllHeads(path, width, capacity);
             EXPECT_TRUE(heads == cutTo(expected, width))
-                << what << ": heads of " << width << ", " << capacity << " at a time: "
-                << firstDifference(heads, cutTo(expected, width));
+                << what << ": heads of " << width << ", " << capacity
+                << " at a time: " << firstDifference(heads, cutTo(expected, width));
         }
     }
 }
@@ -97,13 +98,23 @@ TEST(ReadLine, FollowsTheLineRules) {
         {"line feeds alone end lines", "one\ntwo\n", {"one", "two"}},
         {"carriage returns alone end lines", "one\rtwo\r", {"one", "two"}},
         {"LF CR is two line ends", "a\rb\r\nc\n\rd", {"a", "b", "c", "", "d"}},
-        {"Ctrl-Z ends the file", "A\r\n\x1a" "B\r\n", {"A"}},
-        {"Ctrl-Z inside a line", "AB\x1a" "CD\r\n", {"AB"}},
-        {"a Ctrl-Z first", "\x1a" "A\r\n", {}},
+        {"Ctrl-Z ends the file",
+         "A\r\n\x1a"
+         "B\r\n",
+         {"A"}},
+        {"Ctrl-Z inside a line",
+         "AB\x1a"
+         "CD\r\n",
+         {"AB"}},
+        {"a Ctrl-Z first",
+         "\x1a"
+         "A\r\n",
+         {}},
         {"an empty file", "", {}},
         {"a last line without a line end", "first\r\nlast", {"first", "last"}},
         {"empty lines", "\r\n\r\n", {"", ""}},
-        {"bytes pass through unchanged", std::string("\0\xC4\xFF\t\x1b[2J\r\n", 10),
+        {"bytes pass through unchanged",
+         std::string("\0\xC4\xFF\t\x1b[2J\r\n", 10),
          {std::string("\0\xC4\xFF\t\x1b[2J", 8)}},
     };
     TempFolder folder;
@@ -220,9 +231,8 @@ TEST(RunError, OsErrorsMapOntoCodes) {
     struct {
         int osError, code;
     } cases[] = {
-        {ENOENT, 2},  {ENOTDIR, 3},  {EMFILE, 4},   {ENFILE, 4}, {EACCES, 5},
-        {EPERM, 5},   {EISDIR, 5},   {ENOSPC, 101}, {EDQUOT, 101}, {EROFS, 150},
-        {EIO, 162},   {ELOOP, 162},
+        {ENOENT, 2}, {ENOTDIR, 3},  {EMFILE, 4},   {ENFILE, 4},  {EACCES, 5}, {EPERM, 5},
+        {EISDIR, 5}, {ENOSPC, 101}, {EDQUOT, 101}, {EROFS, 150}, {EIO, 162},  {ELOOP, 162},
     };
     for (const auto& c : cases) EXPECT_EQ(runErrorCode(c.osError), c.code) << c.osError;
 }

@@ -49,9 +49,7 @@ VirtualTerminal::VirtualTerminal(int rows_, int columns_) : rows(rows_), columns
     vterm_screen_reset(screen, 1);
 }
 
-VirtualTerminal::~VirtualTerminal() {
-    vterm_free(vterm);
-}
+VirtualTerminal::~VirtualTerminal() { vterm_free(vterm); }
 
 void VirtualTerminal::feed(const std::string& bytes) {
     vterm_input_write(vterm, bytes.data(), bytes.size());

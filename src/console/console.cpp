@@ -60,8 +60,8 @@ void startConsole(ConsoleScreen& console) {
 
 void showUsage(ConsoleScreen& console) {
     if (!console.present) {
-        writePlain(STDERR_FILENO, "Syntax: " + kUsageCommand + "\n\n" + kUsageConfig +
-                                      "\n" + kUsageOutput + "\n\n");
+        writePlain(STDERR_FILENO, "Syntax: " + kUsageCommand + "\n\n" + kUsageConfig + "\n" +
+                                      kUsageOutput + "\n\n");
         return;
     }
     setForeground(console, kLightGreen);

@@ -53,8 +53,8 @@ void sendAttribute(ConsoleScreen& console, TextAttribute attribute) {
     if (attribute == console.shownAttribute) return;
     int foreground = attribute & 0x0F;
     int background = (attribute >> 4) & 0x07;
-    int sgrForeground = foreground < 8 ? 30 + kAnsiColour[foreground]
-                                       : 90 + kAnsiColour[foreground - 8];
+    int sgrForeground =
+        foreground < 8 ? 30 + kAnsiColour[foreground] : 90 + kAnsiColour[foreground - 8];
     console.pending += "\x1b[0;" + std::to_string(sgrForeground) + ";" +
                        std::to_string(40 + kAnsiColour[background]);
     if (attribute & 0x80) console.pending += ";5";  // blink
@@ -66,7 +66,9 @@ void sendAttribute(ConsoleScreen& console, TextAttribute attribute) {
 // discipline may turn a line feed into CR LF, so away from the left column the
 // escape that does the same without a carriage return is sent instead.
 void sendIndex(ConsoleScreen& console) {
-    console.pending += console.cursorColumn == 1 ? "\n" : "\x1b" "D";
+    console.pending += console.cursorColumn == 1 ? "\n"
+                                                 : "\x1b"
+                                                   "D";
 }
 
 // The terminal can scroll the window itself only when it spans the screen's width.
@@ -251,9 +253,7 @@ void writeNumber(ConsoleScreen& console, std::int64_t value, int width) {
     writeText(console, formatNumber(value, width));
 }
 
-void endLine(ConsoleScreen& console) {
-    writeText(console, "\r\n");
-}
+void endLine(ConsoleScreen& console) { writeText(console, "\r\n"); }
 
 void setForeground(ConsoleScreen& console, int colour) {
     console.attribute = static_cast<TextAttribute>((console.attribute & 0x70) | (colour & 0x0F));
@@ -305,7 +305,8 @@ void placeImage(ConsoleScreen& console, const BannerImage& image) {
     int columns = std::min(kScreenColumns, console.columns);
     for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= columns; ++column) {
-            std::size_t at = static_cast<std::size_t>(((row - 1) * kScreenColumns + column - 1) * 2);
+            std::size_t at =
+                static_cast<std::size_t>(((row - 1) * kScreenColumns + column - 1) * 2);
             cellAt(console, column, row) = makeCell(image[at], image[at + 1]);
         }
         drawCells(console, row, 1, columns);

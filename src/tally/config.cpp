@@ -23,8 +23,6 @@ DirectoryEntry cutEntry(std::string_view line) {
     return {ShortText(path), ShortText(columns(line, kDescriptionColumn, kShortTextMax))};
 }
 
-DirectoryEntry readEntry(TextLineReader& config) {
-    return cutEntry(readLineView(config));
-}
+DirectoryEntry readEntry(TextLineReader& config) { return cutEntry(readLineView(config)); }
 
 }  // namespace zel

@@ -12,14 +12,12 @@ namespace zel {
 
 namespace {
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return lowerAscii(x) == lowerAscii(y);
+           });
 }
 
 std::string joined(const std::string& folder, const std::string& name) {
@@ -58,8 +56,9 @@ std::string findDosPath(const std::string& written, int& code) {
             return "";
         }
         std::sort(names.begin(), names.end());  // where several match, always the same one
-        auto match = std::find_if(names.begin(), names.end(),
-                                  [&](const std::string& name) { return sameIgnoringCase(name, wanted); });
+        auto match = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+            return sameIgnoringCase(name, wanted);
+        });
         if (match == names.end()) {
             code = last ? 2 : 3;
             return "";

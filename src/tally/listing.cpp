@@ -7,6 +7,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace zel {
 
 namespace {
@@ -30,7 +34,7 @@ bool readPlainSize(const char* field, std::int64_t& size) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHighBits = kOnes * 0x80, kLowBits = kOnes * 0x7F;
     std::uint64_t bytes;
-    std::memcpy(&bytes, field, sizeof bytes);  // the first character is the lowest byte
+    std::memcpy(&bytes, field, sizeof bytes);      // the first character is the lowest byte
     std::uint64_t digits = bytes ^ (kOnes * '0');  // a digit byte becomes 0 to 9
     std::uint64_t notDigit = (((digits & kLowBits) + kOnes * (0x80 - 10)) | digits) & kHighBits;
     std::uint64_t blanks = bytes ^ (kOnes * ' ');  // a blank byte becomes 0
@@ -39,14 +43,56 @@ bool readPlainSize(const char* field, std::int64_t& size) {
     if ((digit | blank) != kHighBits) return false;  // a sign, "$", a tab, a letter...
     std::uint64_t firstDigit = digit & (~digit + 1);
     if (digit != 0 && blank > firstDigit) return false;  // a blank after a digit
-    digits &= ~((blank >> 7) * 0xFF);                     // leading blanks count as zeros
+    digits &= ~((blank >> 7) * 0xFF);                    // leading blanks count as zeros
     // Pairs, then fours, then all eight digits: 8 = 2 x 2 x 2.
     digits = digits * 10 + (digits >> 8);
     digits = ((digits & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
-              ((digits >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >> 32;
+              ((digits >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+             32;
     size = static_cast<std::int64_t>(digits);
     return true;
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(ZEL_NARROW_LINE_ENDS)
+// Four lines at once, where the processor has AVX2: the size fields of four
+// lines of 21 characters or more are tested and turned into numbers in one
+// 256-bit register, a 64-bit lane each. A field that is not blanks and
+// decimal digits is read the slow way.
+__attribute__((target("avx2"))) void tallyFourLines(DirectoryTally& tally,
+                                                    const std::string_view* lines) {
+    std::int64_t field[4];
+    for (int i = 0; i < 4; ++i) std::memcpy(&field[i], lines[i].data() + kSizeColumn - 1, 8);
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(field));
+    __m256i digits = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
+    __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digits, _mm256_set1_epi8(9)), digits);
+    std::uint32_t digitBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(isDigit));
+    std::uint32_t blankBits = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '))));
+    // Digit pairs, then fours, then all eight: the first character is the highest digit.
+    __m256i values = _mm256_and_si256(digits, isDigit);  // leading blanks count as zeros
+    values = _mm256_maddubs_epi16(values, _mm256_set1_epi16(0x010A));
+    values = _mm256_madd_epi16(values, _mm256_set1_epi32(0x00010064));
+    values = _mm256_add_epi64(_mm256_mul_epu32(values, _mm256_set1_epi64x(10000)),
+                              _mm256_srli_epi64(values, 32));
+    std::int64_t sizes[4];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sizes), values);
+    for (int i = 0; i < 4; ++i) {
+        unsigned digit = digitBits >> (8 * i) & 0xFF, blank = blankBits >> (8 * i) & 0xFF;
+        bool plain = (digit | blank) == 0xFF && (digit == 0 || blank < (digit & (0u - digit)));
+        std::int64_t size =
+            plain ? sizes[i] : parseSize(columns(lines[i], kSizeColumn, kSizeWidth));
+        std::int64_t isFile = lines[i][0] != ' ';
+        tally.fileCount += isFile;
+        tally.byteTotal += size & -isFile;
+    }
+}
+
+const bool fourLinesAtOnce = __builtin_cpu_supports("avx2");
+#else
+void tallyFourLines(DirectoryTally&, const std::string_view*) {}
+const bool fourLinesAtOnce = false;
+#endif
 
 }  // namespace
 
@@ -108,7 +154,17 @@ DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry)
     }
     std::string_view heads[256];
     while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kHeadWidth)) {
-        for (std::size_t i = 0; i < count; ++i) tallyLine(tally, heads[i]);
+        std::size_t i = 0;
+        for (; fourLinesAtOnce && i + 4 <= count; i += 4) {
+            bool whole = heads[i].size() == kHeadWidth && heads[i + 1].size() == kHeadWidth &&
+                         heads[i + 2].size() == kHeadWidth && heads[i + 3].size() == kHeadWidth;
+            if (whole) {
+                tallyFourLines(tally, heads + i);
+            } else {
+                for (std::size_t j = i; j < i + 4; ++j) tallyLine(tally, heads[j]);
+            }
+        }
+        for (; i < count; ++i) tallyLine(tally, heads[i]);
     }
     closeText(listing, FailurePoint::closeListing);
     return tally;

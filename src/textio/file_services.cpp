@@ -5,20 +5,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace zel {
 
 namespace {
 
-int openFile(const char* path, int flags) {
-    return ::open(path, flags | O_CLOEXEC);
-}
+int openFile(const char* path, int flags) { return ::open(path, flags | O_CLOEXEC); }
 
-int createTemporary(char* pattern) {
-    return ::mkostemp(pattern, O_CLOEXEC);
-}
+int createTemporary(char* pattern) { return ::mkostemp(pattern, O_CLOEXEC); }
 
 int listFolder(const char* path, std::vector<std::string>& names) {
     DIR* folder = ::opendir(path);
@@ -32,16 +28,14 @@ int listFolder(const char* path, std::vector<std::string>& names) {
 }
 
 const FileServices kSystem = {
-    openFile, createTemporary, ::read,  ::write, ::close,    ::fsync,     ::fchmod,
-    ::rename, ::unlink,        ::stat,  ::lstat, ::readlink, listFolder,
+    openFile, createTemporary, ::read, ::write, ::close,    ::fsync,    ::fchmod,
+    ::rename, ::unlink,        ::stat, ::lstat, ::readlink, listFolder,
 };
 
 }  // namespace
 
 FileServices fileServices = kSystem;
 
-const FileServices& systemFileServices() {
-    return kSystem;
-}
+const FileServices& systemFileServices() { return kSystem; }
 
 }  // namespace zel

@@ -101,14 +101,12 @@ struct NarrowLineEnds {
             __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * part));
             __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturns),
                                         _mm_cmpeq_epi8(bytes, lineFeeds));
-            ends |= static_cast<std::uint64_t>(
-                        static_cast<std::uint16_t>(_mm_movemask_epi8(hits)))
+            ends |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hits)))
                     << (16 * part);
         }
 #else
         for (std::size_t i = 0; i < kChunkSize; ++i) {
-            ends |= static_cast<std::uint64_t>(chunk[i] == kCarriageReturn ||
-                                               chunk[i] == kLineFeed)
+            ends |= static_cast<std::uint64_t>(chunk[i] == kCarriageReturn || chunk[i] == kLineFeed)
                     << i;
         }
 #endif
@@ -151,7 +149,8 @@ inline __attribute__((always_inline)) std::size_t linesInPlace(
     return count;
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(ZEL_NARROW_LINE_ENDS)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(ZEL_NARROW_LINE_ENDS)
 struct WideLineEnds {
     __attribute__((target("avx2"))) static std::uint64_t in(const char* chunk) {
         const __m256i carriageReturns = _mm256_set1_epi8(kCarriageReturn);
@@ -159,17 +158,17 @@ struct WideLineEnds {
         __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk));
         __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk + 32));
         auto ends = [&](__m256i bytes) __attribute__((target("avx2"))) {
-            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(
-                _mm256_or_si256(_mm256_cmpeq_epi8(bytes, carriageReturns),
-                                _mm256_cmpeq_epi8(bytes, lineFeeds)))));
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, carriageReturns),
+                                                     _mm256_cmpeq_epi8(bytes, lineFeeds)))));
         };
         return ends(low) | ends(high) << 32;
     }
 };
 
 __attribute__((target("avx2"))) std::size_t linesInPlaceWide(
-    const char* data, std::size_t& pos, std::size_t end, std::string_view* heads,
-    std::size_t count, std::size_t capacity, std::size_t width, bool& pairOpen, bool& blockDone) {
+    const char* data, std::size_t& pos, std::size_t end, std::string_view* heads, std::size_t count,
+    std::size_t capacity, std::size_t width, bool& pairOpen, bool& blockDone) {
     return linesInPlace<WideLineEnds>(data, pos, end, heads, count, capacity, width, pairOpen,
                                       blockDone);
 }
@@ -202,8 +201,8 @@ const char* findLineEnd(const char* from, const char* to) {
     const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
     while (to - from >= 16) {
         __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, carriageReturns),
-                                                  _mm_cmpeq_epi8(block, lineFeeds)));
+        int hits = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(block, carriageReturns), _mm_cmpeq_epi8(block, lineFeeds)));
         if (hits != 0) return from + __builtin_ctz(static_cast<unsigned>(hits));
         from += 16;
     }
@@ -224,12 +223,13 @@ std::size_t wholePages(std::size_t size) {
 }  // namespace
 
 TextLineReader::TextLineReader(std::size_t blockSize)
-    : buffer(static_cast<char*>(::operator new(wholePages(blockSize), std::align_val_t{kPageSize}))),
+    : buffer(
+          static_cast<char*>(::operator new (wholePages(blockSize), std::align_val_t{kPageSize}))),
       capacity(wholePages(blockSize)) {}
 
 TextLineReader::~TextLineReader() {
     if (fd >= 0) fileServices.close(fd);
-    ::operator delete(buffer, std::align_val_t{kPageSize});
+    ::operator delete (buffer, std::align_val_t{kPageSize});
 }
 
 bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
@@ -264,9 +264,7 @@ void openText(TextLineReader& reader, const std::string& path, FailurePoint open
     }
 }
 
-bool atEnd(TextLineReader& reader) {
-    return reader.pos == reader.end && !refill(reader);
-}
+bool atEnd(TextLineReader& reader) { return reader.pos == reader.end && !refill(reader); }
 
 std::string_view readLineView(TextLineReader& reader) {
     while (reader.end - reader.pos < kLookahead && refill(reader)) {
@@ -331,8 +329,10 @@ std::size_t readLineHeadsInBlock(TextLineReader& reader, std::string_view* heads
         headInUse = true;
         pos = static_cast<std::size_t>(stop - data) + 1;
         if (*stop == kCarriageReturn) {
-            if (pos == end) reader.pairOpen = true;
-            else if (data[pos] == kLineFeed) ++pos;
+            if (pos == end)
+                reader.pairOpen = true;
+            else if (data[pos] == kLineFeed)
+                ++pos;
         }
     }
 
@@ -364,9 +364,7 @@ std::size_t readLineHeads(TextLineReader& reader, std::string_view* heads, std::
     return count;
 }
 
-ShortText readLine(TextLineReader& reader) {
-    return ShortText(readLineView(reader));
-}
+ShortText readLine(TextLineReader& reader) { return ShortText(readLineView(reader)); }
 
 void closeText(TextLineReader& reader, FailurePoint closePoint) {
     int fd = reader.fd;

@@ -46,8 +46,6 @@ void writeNumber(TextLineWriter& writer, std::int64_t value, int width) {
     writeText(writer, formatNumber(value, width));
 }
 
-void endLine(TextLineWriter& writer) {
-    writeText(writer, "\r\n");
-}
+void endLine(TextLineWriter& writer) { writeText(writer, "\r\n"); }
 
 }  // namespace zel

@@ -32,7 +32,8 @@ std::string followLinks(const std::string& path) {
     std::string target = path;
     for (int hops = 0; hops < kSymlinkLimit; ++hops) {
         struct stat info;
-        if (fileServices.linkStatus(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+        if (fileServices.linkStatus(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return target;
         char link[PATH_MAX];
         ssize_t length = fileServices.readLink(target.c_str(), link, sizeof link - 1);
         if (length < 0) return target;
@@ -125,8 +126,6 @@ void discardReport(TextLineWriter& writer) {
     writer.tempPath.clear();
 }
 
-TextLineWriter::~TextLineWriter() {
-    discardReport(*this);
-}
+TextLineWriter::~TextLineWriter() { discardReport(*this); }
 
 }  // namespace zel

@@ -16,9 +16,7 @@ namespace {
 
 volatile std::sig_atomic_t interruptRequested = 0;
 
-extern "C" void noteInterrupt(int) {
-    interruptRequested = 1;
-}
+extern "C" void noteInterrupt(int) { interruptRequested = 1; }
 
 }  // namespace
 
@@ -61,7 +59,8 @@ int runErrorCode(int osError) {
 int openErrorCode(const std::string& path, int osError) {
     if (osError != ENOENT) return runErrorCode(osError);
     struct stat folder;
-    if (fileServices.status(parentFolder(path).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) return 2;
+    if (fileServices.status(parentFolder(path).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode))
+        return 2;
     return 3;
 }
 
@@ -103,8 +102,7 @@ std::string runErrorMessage(const RunError& error) {
 
 void failRun(FailurePoint point, int code, const std::string& action, const std::string& path,
              int osError) {
-    throw RunError{code, point,
-                   "cannot " + action + " '" + path + "': " + std::strerror(osError)};
+    throw RunError{code, point, "cannot " + action + " '" + path + "': " + std::strerror(osError)};
 }
 
 }  // namespace zel

@@ -91,11 +91,11 @@ struct TextLineReader {
     std::string path;
     FailurePoint readPoint = FailurePoint::readConfig;
     std::string what;  // "configuration" or "listing", for messages
-    char* buffer;          // page-aligned: the kernel copies into it fastest
+    char* buffer;      // page-aligned: the kernel copies into it fastest
     std::size_t capacity;
-    std::size_t pos = 0;       // next byte not yet taken
-    std::size_t end = 0;       // end of the bytes read and before any Ctrl-Z
-    bool noMoreInput = false;  // the physical end or a Ctrl-Z has been reached
+    std::size_t pos = 0;           // next byte not yet taken
+    std::size_t end = 0;           // end of the bytes read and before any Ctrl-Z
+    bool noMoreInput = false;      // the physical end or a Ctrl-Z has been reached
     char longLine[kShortTextMax];  // a cut line, or the head of a line split by a read
     // Reading by line heads only:
     std::size_t headLength = 0;  // bytes of a split line's head kept in longLine

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             while (std::size_t count = readLineHeads(reader, heads.data(), capacity, width)) {
                 for (std::size_t i = 0; i < count; ++i, ++index) {
                     if (index >= expected.size()) std::abort();
-                    if (heads[i] != std::string_view(expected[index]).substr(0, width)) std::abort();
+                    if (heads[i] != std::string_view(expected[index]).substr(0, width))
+                        std::abort();
                 }
             }
             if (index != expected.size()) std::abort();

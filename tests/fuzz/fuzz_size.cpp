@@ -26,7 +26,7 @@ std::int64_t plainRule(const std::string& field) {
     std::int64_t value = 0;
     for (; at < field.size(); ++at) {
         char c = field[at];
-        int digit = c >= '0' && c <= '9' ? c - '0'
+        int digit = c >= '0' && c <= '9'                 ? c - '0'
                     : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
                     : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
                                                          : -1;

@@ -102,9 +102,7 @@ int renameFile(const char* from, const char* to) {
     return 0;
 }
 
-int removeFile(const char* path) {
-    return memoryFiles.erase(path) ? 0 : (errno = ENOENT, -1);
-}
+int removeFile(const char* path) { return memoryFiles.erase(path) ? 0 : (errno = ENOENT, -1); }
 
 int status(const char* path, struct stat* info) {
     std::memset(info, 0, sizeof *info);
@@ -136,9 +134,9 @@ int listFolder(const char*, std::vector<std::string>&) {
 
 void useMemoryFiles() {
     openFiles.clear();
-    fileServices = {openFile,  createTemporary, readFile, writeFile, closeFile, syncFile,
-                    changeMode, renameFile,     removeFile, status,   status,    readLink,
-                    listFolder};
+    fileServices = {openFile, createTemporary, readFile,   writeFile,  closeFile,
+                    syncFile, changeMode,      renameFile, removeFile, status,
+                    status,   readLink,        listFolder};
 }
 
 }  // namespace zel::fuzz

@@ -1,11 +1,11 @@
 // The listing scan. This is the hot path of a run over a large file base: each
 // line is looked at in the reader's buffer, where only its first character and
 // its size field are read.
-#include "tally/tally.h"
-
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+
+#include "tally/tally.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -59,11 +59,12 @@ bool readPlainSize(const char* field, std::int64_t& size) {
 // lines of 21 characters or more are tested and turned into numbers in one
 // 256-bit register, a 64-bit lane each. A field that is not blanks and
 // decimal digits is read the slow way.
-__attribute__((target("avx2"))) void tallyFourLines(DirectoryTally& tally,
-                                                    const std::string_view* lines) {
+__attribute__((target("avx2"), always_inline)) inline void tallyFourLines(
+    DirectoryTally& tally, const std::string_view* lines) {
     std::int64_t field[4];
     for (int i = 0; i < 4; ++i) std::memcpy(&field[i], lines[i].data() + kSizeColumn - 1, 8);
-    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(field));
+    // Put together in registers: a 32-byte load of four 8-byte stores would stall.
+    __m256i bytes = _mm256_set_epi64x(field[3], field[2], field[1], field[0]);
     __m256i digits = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
     __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digits, _mm256_set1_epi8(9)), digits);
     std::uint32_t digitBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(isDigit));
@@ -88,9 +89,28 @@ __attribute__((target("avx2"))) void tallyFourLines(DirectoryTally& tally,
     }
 }
 
+// The whole batch in one call, so that the four-line step is inlined.
+__attribute__((target("avx2"))) void tallyLinesFourAtATime(DirectoryTally& tally,
+                                                           const std::string_view* lines,
+                                                           std::size_t count) {
+    DirectoryTally counts = tally;  // a local, so that the sums stay in registers
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        bool whole = lines[i].size() == kHeadWidth && lines[i + 1].size() == kHeadWidth &&
+                     lines[i + 2].size() == kHeadWidth && lines[i + 3].size() == kHeadWidth;
+        if (whole) {
+            tallyFourLines(counts, lines + i);
+        } else {
+            for (std::size_t j = i; j < i + 4; ++j) tallyLine(counts, lines[j]);
+        }
+    }
+    for (; i < count; ++i) tallyLine(counts, lines[i]);
+    tally = counts;
+}
+
 const bool fourLinesAtOnce = __builtin_cpu_supports("avx2");
 #else
-void tallyFourLines(DirectoryTally&, const std::string_view*) {}
+void tallyLinesFourAtATime(DirectoryTally&, const std::string_view*, std::size_t) {}
 const bool fourLinesAtOnce = false;
 #endif
 
@@ -154,17 +174,11 @@ DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry)
     }
     std::string_view heads[256];
     while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kHeadWidth)) {
-        std::size_t i = 0;
-        for (; fourLinesAtOnce && i + 4 <= count; i += 4) {
-            bool whole = heads[i].size() == kHeadWidth && heads[i + 1].size() == kHeadWidth &&
-                         heads[i + 2].size() == kHeadWidth && heads[i + 3].size() == kHeadWidth;
-            if (whole) {
-                tallyFourLines(tally, heads + i);
-            } else {
-                for (std::size_t j = i; j < i + 4; ++j) tallyLine(tally, heads[j]);
-            }
+        if (fourLinesAtOnce) {
+            tallyLinesFourAtATime(tally, heads, count);
+        } else {
+            for (std::size_t i = 0; i < count; ++i) tallyLine(tally, heads[i]);
         }
-        for (; i < count; ++i) tallyLine(tally, heads[i]);
     }
     closeText(listing, FailurePoint::closeListing);
     return tally;

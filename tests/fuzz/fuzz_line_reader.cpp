@@ -1,6 +1,7 @@
 // Fuzzes the line reader: any bytes, read line by line and by line heads of
 // several widths and batch sizes, through reads of any length, must give the
-// lines of the plain byte-by-byte rules.
+// lines of the plain byte-by-byte rules; and the listing scan must tally
+// those lines as the rules say.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "fuzz/memory_files.h"
 #include "reference_lines.h"
+#include "tally/tally.h"
 #include "textio/textio.h"
 
 using namespace zel;
@@ -43,5 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             closeText(reader, FailurePoint::closeListing);
         }
     }
+
+    DirectoryTally expectedTally;
+    for (const std::string& line : expected) {
+        if (line.empty() || line[0] == ' ') continue;
+        expectedTally.fileCount += 1;
+        expectedTally.byteTotal += parseSize(columns(line, 14, 8));
+    }
+    DirectoryTally tally = scanListing(reader, {"f", ""});
+    if (tally.fileCount != expectedTally.fileCount) std::abort();
+    if (tally.byteTotal != expectedTally.byteTotal) std::abort();
     return 0;
 }

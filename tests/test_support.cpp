@@ -73,6 +73,17 @@ std::string dosLines(const std::vector<std::string>& lines) {
     return text;
 }
 
+void execTool(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    std::string binary = ZEL_CNT_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& word : copies) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(121);
+}
+
 ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::string& folder,
                          const std::string& heldAt, int signal, int openFileLimit) {
     TempFolder capture;
@@ -93,14 +104,7 @@ ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::s
             rlimit limit{static_cast<rlim_t>(openFileLimit), static_cast<rlim_t>(openFileLimit)};
             ::setrlimit(RLIMIT_NOFILE, &limit);
         }
-        std::vector<char*> argv;
-        std::string binary = ZEL_CNT_BINARY;
-        argv.push_back(binary.data());
-        std::vector<std::string> copies = arguments;
-        for (std::string& word : copies) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        ::execv(binary.c_str(), argv.data());
-        ::_exit(121);
+        execTool(arguments);
     }
     int feeder = -1;
     if (!heldAt.empty()) {

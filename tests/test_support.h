@@ -35,6 +35,9 @@ struct ToolRun {
     long peakMemoryKib = 0;  // the run's peak resident set
 };
 
+// In a child process: becomes the built zel_cnt with these arguments.
+[[noreturn]] void execTool(const std::vector<std::string>& arguments);
+
 // Runs the built zel_cnt with these arguments in `folder`, with no terminal.
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& folder);
 

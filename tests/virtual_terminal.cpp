@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include "test_support.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -113,14 +115,7 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::
         ::setenv("LANG", "C.UTF-8", 1);
         ::setenv("LC_ALL", "C.UTF-8", 1);
         ::setenv("TERM", "xterm-256color", 1);
-        std::vector<char*> argv;
-        std::string binary = ZEL_CNT_BINARY;
-        argv.push_back(binary.data());
-        std::vector<std::string> copies = arguments;
-        for (std::string& word : copies) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        ::execv(binary.c_str(), argv.data());
-        ::_exit(121);
+        execTool(arguments);
     }
     TerminalRun run;
     int feeder = -1;

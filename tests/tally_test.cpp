@@ -125,24 +125,29 @@ TEST(ParseSize, ReadsDecimalAndHexadecimalFields) {
          "1234",
          0},
     };
-    // A whole listing of these fields, between continuation lines: the scan
-    // reads lines in batches, and must add the same sizes.
-    std::string listing;
-    DirectoryTally expected;
+    // Each field in a listing, among plain file lines and continuation lines
+    // and in every place of a group of four: the scan reads lines in groups,
+    // and a field must add the same whatever its neighbours.
+    TempFolder folder;
     for (const auto& c : cases) {
         std::string field = c.field;
         if (field.size() != 8) continue;
-        listing += "FILENAME.ZIP " + field + " 01-01-95  description\r\n";
-        if (expected.fileCount % 3 == 0) listing += std::string(31, ' ') + "| more\r\n";
-        expected.fileCount += 1;
-        expected.byteTotal += c.value;
+        for (std::size_t place = 0; place < 4; ++place) {
+            // Two plain files, and a continuation whose columns 14 to 21 hold digits.
+            std::vector<std::string> group = {
+                "FILENAME.ZIP " + field + " 01-01-95  y", listingLine("PLAIN.ZIP", "1", " x"),
+                " " + listingLine("CONTINUED", "9999", " not a file").substr(1),
+                listingLine("PLAIN.ZIP", "1", " x")};
+            std::rotate(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(place),
+                        group.end());
+            group.push_back(std::string(31, ' ') + "| a continuation");
+            writeFile(folder / "sizes.lst", dosLines(group));
+            TextLineReader reader;
+            DirectoryTally scanned = scanListing(reader, {folder / "sizes.lst", ""});
+            EXPECT_EQ(scanned.fileCount, 3) << "'" << c.field << "' in place " << place;
+            EXPECT_EQ(scanned.byteTotal, 2 + c.value) << "'" << c.field << "' in place " << place;
+        }
     }
-    TempFolder folder;
-    writeFile(folder / "sizes.lst", listing);
-    TextLineReader reader;
-    DirectoryTally scanned = scanListing(reader, {folder / "sizes.lst", ""});
-    EXPECT_EQ(scanned.fileCount, expected.fileCount);
-    EXPECT_EQ(scanned.byteTotal, expected.byteTotal);
 
     for (const auto& c : cases) {
         EXPECT_EQ(parseSize(c.field), c.value) << "'" << c.field << "'";

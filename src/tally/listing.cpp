@@ -57,36 +57,37 @@ bool readPlainSize(const char* field, std::int64_t& size) {
     !defined(ZEL_NARROW_LINE_ENDS)
 // Four lines at once, where the processor has AVX2: the size fields of four
 // lines of 21 characters or more are tested and turned into numbers in one
-// 256-bit register, a 64-bit lane each. A field that is not blanks and
-// decimal digits is read the slow way.
-__attribute__((target("avx2"), always_inline)) inline void tallyFourLines(
-    DirectoryTally& tally, const std::string_view* lines) {
+// 256-bit register, a 64-bit lane each, and added up there. False, with
+// nothing counted, when a field is not blanks and then decimal digits.
+__attribute__((target("avx2"), always_inline)) inline bool tallyFourLines(
+    __m256i& byteSums, std::int64_t& fileCount, const std::string_view* lines) {
     std::int64_t field[4];
     for (int i = 0; i < 4; ++i) std::memcpy(&field[i], lines[i].data() + kSizeColumn - 1, 8);
     // Put together in registers: a 32-byte load of four 8-byte stores would stall.
     __m256i bytes = _mm256_set_epi64x(field[3], field[2], field[1], field[0]);
     __m256i digits = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
     __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digits, _mm256_set1_epi8(9)), digits);
-    std::uint32_t digitBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(isDigit));
-    std::uint32_t blankBits = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '))));
+    __m256i isBlank = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '));
+    // Every byte a digit or a blank, and no digit directly before a blank.
+    __m256i digitThenBlank = _mm256_and_si256(isDigit, _mm256_srli_epi64(isBlank, 8));
+    if (!_mm256_testc_si256(_mm256_or_si256(isDigit, isBlank), _mm256_set1_epi8(-1)) ||
+        !_mm256_testz_si256(digitThenBlank, digitThenBlank)) {
+        return false;
+    }
     // Digit pairs, then fours, then all eight: the first character is the highest digit.
     __m256i values = _mm256_and_si256(digits, isDigit);  // leading blanks count as zeros
     values = _mm256_maddubs_epi16(values, _mm256_set1_epi16(0x010A));
     values = _mm256_madd_epi16(values, _mm256_set1_epi32(0x00010064));
     values = _mm256_add_epi64(_mm256_mul_epu32(values, _mm256_set1_epi64x(10000)),
                               _mm256_srli_epi64(values, 32));
-    std::int64_t sizes[4];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sizes), values);
-    for (int i = 0; i < 4; ++i) {
-        unsigned digit = digitBits >> (8 * i) & 0xFF, blank = blankBits >> (8 * i) & 0xFF;
-        bool plain = (digit | blank) == 0xFF && (digit == 0 || blank < (digit & (0u - digit)));
-        std::int64_t size =
-            plain ? sizes[i] : parseSize(columns(lines[i], kSizeColumn, kSizeWidth));
-        std::int64_t isFile = lines[i][0] != ' ';
-        tally.fileCount += isFile;
-        tally.byteTotal += size & -isFile;
-    }
+    // A blank first marks a continuation line: it counts nothing.
+    __m256i continuation =
+        _mm256_cmpeq_epi64(_mm256_set_epi64x(lines[3][0], lines[2][0], lines[1][0], lines[0][0]),
+                           _mm256_set1_epi64x(' '));
+    byteSums = _mm256_add_epi64(byteSums, _mm256_andnot_si256(continuation, values));
+    fileCount += 4 - __builtin_popcount(static_cast<unsigned>(
+                         _mm256_movemask_pd(_mm256_castsi256_pd(continuation))));
+    return true;
 }
 
 // The whole batch in one call, so that the four-line step is inlined.
@@ -94,17 +95,19 @@ __attribute__((target("avx2"))) void tallyLinesFourAtATime(DirectoryTally& tally
                                                            const std::string_view* lines,
                                                            std::size_t count) {
     DirectoryTally counts = tally;  // a local, so that the sums stay in registers
+    __m256i byteSums = _mm256_setzero_si256();
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         bool whole = lines[i].size() == kHeadWidth && lines[i + 1].size() == kHeadWidth &&
                      lines[i + 2].size() == kHeadWidth && lines[i + 3].size() == kHeadWidth;
-        if (whole) {
-            tallyFourLines(counts, lines + i);
-        } else {
+        if (!whole || !tallyFourLines(byteSums, counts.fileCount, lines + i)) {
             for (std::size_t j = i; j < i + 4; ++j) tallyLine(counts, lines[j]);
         }
     }
     for (; i < count; ++i) tallyLine(counts, lines[i]);
+    std::int64_t sums[4];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums), byteSums);
+    counts.byteTotal += sums[0] + sums[1] + sums[2] + sums[3];
     tally = counts;
 }
 

@@ -111,7 +111,8 @@ __attribute__((target("avx2"))) void tallyLinesFourAtATime(DirectoryTally& tally
     tally = counts;
 }
 
-const bool fourLinesAtOnce = __builtin_cpu_supports("avx2");
+// Asked while globals are set up, hence the explicit init of the processor check.
+const bool fourLinesAtOnce = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #else
 void tallyLinesFourAtATime(DirectoryTally&, const std::string_view*, std::size_t) {}
 const bool fourLinesAtOnce = false;

@@ -173,7 +173,8 @@ __attribute__((target("avx2"))) std::size_t linesInPlaceWide(
                                       blockDone);
 }
 
-const bool wideLineEnds = __builtin_cpu_supports("avx2");
+// Asked while globals are set up, hence the explicit init of the processor check.
+const bool wideLineEnds = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #else
 std::size_t linesInPlaceWide(const char* data, std::size_t& pos, std::size_t end,
                              std::string_view* heads, std::size_t count, std::size_t capacity,

@@ -120,13 +120,19 @@ template <typename LineEnds>
 inline __attribute__((always_inline)) std::size_t linesInPlace(
     const char* data, std::size_t& position, std::size_t end, std::string_view* heads,
     std::size_t count, std::size_t capacity, std::size_t width, bool& pairOpen, bool& blockDone) {
+    // The last chunk runs past the block's end into bytes of no meaning: they
+    // are masked off before anything looks at them.
+    auto dataBits = [end](std::size_t chunk) {
+        return end - chunk >= kChunkSize ? ~0ull : (1ull << (end - chunk)) - 1;
+    };
     std::size_t pos = position;  // a local, so that it stays in a register
     std::size_t chunk = pos & ~kChunkMask;
-    std::uint64_t ends = LineEnds::in(data + chunk) & (~0ull << (pos - chunk));
+    std::uint64_t ends = LineEnds::in(data + chunk) & dataBits(chunk) & (~0ull << (pos - chunk));
     while (count < capacity) {
         while (ends == 0 && (chunk += kChunkSize) < end) {
             // The line feed of a pair may open the chunk: it is passed over already.
-            ends = LineEnds::in(data + chunk) & (~0ull << (pos > chunk ? pos - chunk : 0));
+            ends = LineEnds::in(data + chunk) & dataBits(chunk) &
+                   (~0ull << (pos > chunk ? pos - chunk : 0));
         }
         std::size_t at = ends != 0 ? chunk + static_cast<std::size_t>(__builtin_ctzll(ends)) : end;
         if (at >= end) {

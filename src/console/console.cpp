@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "textio/textio.h"
+
 namespace zel {
 
 namespace {
@@ -26,14 +28,6 @@ const std::string kUsageOutput = padded("         <outfile>  output file name");
 
 // 66 box-drawing characters, code 196.
 const std::string kRule(66, '\xC4');
-
-void writePlain(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t wrote = ::write(fd, text.data(), text.size());
-        if (wrote <= 0) return;  // nowhere to say it; the exit status still tells
-        text.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-}
 
 }  // namespace
 
@@ -60,8 +54,8 @@ void startConsole(ConsoleScreen& console) {
 
 void showUsage(ConsoleScreen& console) {
     if (!console.present) {
-        writePlain(STDERR_FILENO, "Syntax: " + kUsageCommand + "\n\n" + kUsageConfig + "\n" +
-                                      kUsageOutput + "\n\n");
+        writeMessage(STDERR_FILENO, "Syntax: " + kUsageCommand + "\n\n" + kUsageConfig + "\n" +
+                                        kUsageOutput + "\n\n");
         return;
     }
     setForeground(console, kLightGreen);

@@ -10,21 +10,6 @@
 #include "run/run.h"
 #include "textio/textio.h"
 
-namespace {
-
-void writeAll(int fd, const std::string& text) {
-    const char* next = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t wrote = ::write(fd, next, left);
-        if (wrote <= 0) return;  // the exit status still tells what happened
-        next += wrote;
-        left -= static_cast<std::size_t>(wrote);
-    }
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     zel::ConsoleScreen console;
@@ -39,12 +24,13 @@ int main(int argc, char** argv) {
         detail = error.detail;
     } catch (const std::exception& failure) {
         // Nothing but memory running out gets here; it is a general failure.
-        status = 162;
-        message = "Runtime error 162 at 0001:00F0.\r\n";
-        detail = failure.what();
+        zel::RunError error{162, zel::FailurePoint::outOfMemory, failure.what()};
+        status = error.code;
+        message = zel::runErrorMessage(error);
+        detail = error.detail;
     }
     zel::finishConsole(console);
-    writeAll(STDOUT_FILENO, message);
-    if (!detail.empty()) writeAll(STDERR_FILENO, "zel_cnt: " + detail + "\n");
+    zel::writeMessage(STDOUT_FILENO, message);
+    if (!detail.empty()) zel::writeMessage(STDERR_FILENO, "zel_cnt: " + detail + "\n");
     return status;
 }

@@ -1,6 +1,7 @@
 // The run error: the OS's error numbers mapped onto the tool's codes, and the
 // message a failed run leaves on standard output.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -86,6 +87,8 @@ const char* failureLocation(FailurePoint point) {
             return "0001:0090";
         case FailurePoint::replaceReport:
             return "0001:00A0";
+        case FailurePoint::outOfMemory:
+            return "0001:00F0";
         case FailurePoint::interrupt:
             break;
     }
@@ -98,6 +101,15 @@ std::string runErrorMessage(const RunError& error) {
     std::snprintf(message, sizeof message, "Runtime error %03d at %s.\r\n", error.code,
                   failureLocation(error.point));
     return message;
+}
+
+void writeMessage(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t wrote = ::write(fd, text.data(), text.size());
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return;  // the exit status still tells what happened
+        text.remove_prefix(static_cast<std::size_t>(wrote));
+    }
 }
 
 void failRun(FailurePoint point, int code, const std::string& action, const std::string& path,

@@ -47,6 +47,7 @@ enum class FailurePoint {
     writeReport,
     closeReport,
     replaceReport,
+    outOfMemory,
     interrupt,
 };
 
@@ -77,6 +78,10 @@ std::string runErrorMessage(const RunError& error);
 // it can stop, and ends as a RunError with status 255.
 void installInterruptHandlers();
 void stopIfInterrupted();
+
+// Writes all of the text to standard output or error as far as they take it:
+// for messages, where a failure leaves nothing more to do.
+void writeMessage(int fd, std::string_view text);
 
 // Throws the RunError for `osError`; `action` reads like "open listing".
 [[noreturn]] void failRun(FailurePoint point, int code, const std::string& action,

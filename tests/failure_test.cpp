@@ -74,6 +74,7 @@ const FileServices kFailing = {
     systemFileServices().linkStatus,
     systemFileServices().readLink,
     systemFileServices().listFolder,
+    systemFileServices().adviseSequential,
 };
 
 bool isKind(const char* kind, const char* wanted) { return kind && std::string(kind) == wanted; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "console/terminal.h"
 #include "textio/textio.h"
 
 namespace zel {
@@ -134,8 +135,7 @@ void finishConsole(ConsoleScreen& console) {
         console.pending += "\x1b[" + std::to_string(row) + ";1H";
         flushConsole(console);
     }
-    if (console.ownsFd && console.fd >= 0) ::close(console.fd);
-    console.fd = -1;
+    closeConsoleTerminal(console);
     console.present = false;
 }
 

@@ -11,6 +11,7 @@
 #include "textio/textio.h"
 
 int main(int argc, char** argv) {
+    zel::prepareProcess(argc, argv);
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     zel::ConsoleScreen console;
     int status;

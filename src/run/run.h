@@ -16,4 +16,9 @@ namespace zel {
 // whichever way the run ends.
 int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console);
 
+// Readies the process for a run the same on every system (process_posix.cpp,
+// process_windows.cpp): `argv` becomes the command words in the form the file
+// services take, and standard input, output and error pass bytes unchanged.
+void prepareProcess(int& argc, char**& argv);
+
 }  // namespace zel

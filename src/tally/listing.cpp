@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "tally/tally.h"
+#include "textio/file_services.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -167,10 +168,12 @@ void tallyLine(DirectoryTally& tally, std::string_view line) {
 DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry) {
     DirectoryTally tally;
     if (entry.listingPath.empty()) return tally;
-    if (!openTextIfThere(listing, entry.listingPath, FailurePoint::openListing,
-                         FailurePoint::readListing, "listing")) {
+    // The configuration's bytes are code page 437; the system may name files otherwise.
+    std::string path = systemPathFromCodePage437(entry.listingPath);
+    if (!openTextIfThere(listing, path, FailurePoint::openListing, FailurePoint::readListing,
+                         "listing")) {
         int code;
-        std::string found = findDosPath(entry.listingPath, code);
+        std::string found = findDosPath(path, code);
         if (found.empty()) {
             failRun(FailurePoint::openListing, code, "open listing", entry.listingPath, ENOENT);
         }

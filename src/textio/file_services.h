@@ -2,6 +2,12 @@
 // table. It holds the system's own calls; a test or a fuzzer may put its own
 // in their place, to make any one operation fail with a chosen error or to
 // serve the files from memory.
+//
+// Each system has its own file of services (file_services_posix.cpp,
+// file_services_windows.cpp), chosen by the build. Paths are bytes: on POSIX
+// as the file system has them, on Windows UTF-8 (with lone surrogates kept,
+// so that any name Windows gives comes back unchanged). Failures are -1 and
+// errno, with the system's own error numbers translated into errno's.
 #pragma once
 
 #include <sys/stat.h>
@@ -28,6 +34,8 @@ struct FileServices {
     ssize_t (*readLink)(const char* path, char* into, std::size_t size);
     // The names in a folder, "." and ".." left out; -1 and errno when it cannot be read.
     int (*listFolder)(const char* path, std::vector<std::string>& names);
+    // The file will be read from start to end: a hint only, its failure changes nothing.
+    int (*adviseSequential)(int fd);
 };
 
 extern FileServices fileServices;
@@ -35,4 +43,15 @@ extern FileServices fileServices;
 // The system's own services, to put back or to pass calls on to.
 const FileServices& systemFileServices();
 
+// A listing path as a configuration holds it, code page 437 bytes, in the
+// form the services take: unchanged on POSIX, converted to UTF-8 on Windows.
+std::string systemPathFromCodePage437(const std::string& path);
+
 }  // namespace zel
+
+// What a system without symbolic links in its file modes lacks.
+#ifndef S_ISLNK
+#define S_ISLNK(mode) false
+#endif
+
+namespace zel {}  // namespace zel

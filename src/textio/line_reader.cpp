@@ -259,7 +259,7 @@ bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoi
     reader.headLength = 0;
     reader.lineOpen = false;
     reader.pairOpen = false;
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // a hint only: its failure changes nothing
+    fileServices.adviseSequential(fd);
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -12,27 +11,6 @@
 #include "textio/textio.h"
 
 namespace zel {
-
-namespace {
-
-volatile std::sig_atomic_t interruptRequested = 0;
-
-extern "C" void noteInterrupt(int) { interruptRequested = 1; }
-
-}  // namespace
-
-void installInterruptHandlers() {
-    struct sigaction action {};
-    action.sa_handler = noteInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no restart: a read held up by a slow FIFO returns at once
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-}
-
-void stopIfInterrupted() {
-    if (interruptRequested) throw RunError{kExitInterrupt, FailurePoint::interrupt, ""};
-}
 
 int runErrorCode(int osError) {
     switch (osError) {
@@ -48,7 +26,9 @@ int runErrorCode(int osError) {
         case EISDIR:
             return 5;  // access denied
         case ENOSPC:
+#ifdef EDQUOT  // a system with disk quotas
         case EDQUOT:
+#endif
             return 101;  // disk full
         case EROFS:
             return 150;  // write-protected disk

@@ -1,12 +1,12 @@
-// The system's file services.
-#include "textio/file_services.h"
-
+// The file services of a POSIX system.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "textio/file_services.h"
 
 namespace zel {
 
@@ -15,6 +15,8 @@ namespace {
 int openFile(const char* path, int flags) { return ::open(path, flags | O_CLOEXEC); }
 
 int createTemporary(char* pattern) { return ::mkostemp(pattern, O_CLOEXEC); }
+
+int adviseSequential(int fd) { return ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL); }
 
 int listFolder(const char* path, std::vector<std::string>& names) {
     DIR* folder = ::opendir(path);
@@ -29,7 +31,7 @@ int listFolder(const char* path, std::vector<std::string>& names) {
 
 const FileServices kSystem = {
     openFile, createTemporary, ::read, ::write, ::close,    ::fsync,    ::fchmod,
-    ::rename, ::unlink,        ::stat, ::lstat, ::readlink, listFolder,
+    ::rename, ::unlink,        ::stat, ::lstat, ::readlink, listFolder, adviseSequential,
 };
 
 }  // namespace
@@ -37,5 +39,7 @@ const FileServices kSystem = {
 FileServices fileServices = kSystem;
 
 const FileServices& systemFileServices() { return kSystem; }
+
+std::string systemPathFromCodePage437(const std::string& path) { return path; }
 
 }  // namespace zel

@@ -1,0 +1,99 @@
+// The console's terminal on Windows: the console window (CONOUT$), whatever
+// standard output is. A process without a console (the task scheduler, a
+// service) has none, and the run goes on without. The console is asked
+// itself, with GetConsoleMode: the C library would call NUL a terminal too.
+//
+// The screen model's escape sequences are drawn by the console once virtual
+// terminal processing is on; the mode it had is put back when the run ends.
+// Text reaches it as UTF-16, each code page 437 byte as its glyph, whatever
+// code page the console is set to.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "console/terminal.h"
+#include "textio/windows_text.h"
+
+namespace zel {
+
+namespace {
+
+HANDLE consoleOutput = INVALID_HANDLE_VALUE;
+DWORD modeBefore = 0;
+
+HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+}  // namespace
+
+bool openConsoleTerminal(ConsoleScreen& console) {
+    HANDLE output =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (output == INVALID_HANDLE_VALUE) return false;
+    DWORD mode;
+    CONSOLE_SCREEN_BUFFER_INFO screen;
+    if (!GetConsoleMode(output, &mode) || !GetConsoleScreenBufferInfo(output, &screen) ||
+        !SetConsoleMode(output,
+                        mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+        // Not a console, or one too old to draw escape sequences: none.
+        CloseHandle(output);
+        return false;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(output), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        SetConsoleMode(output, mode);
+        CloseHandle(output);
+        return false;
+    }
+    consoleOutput = output;
+    modeBefore = mode;
+    // The visible window of the console's buffer is the screen drawn on.
+    int rows = screen.srWindow.Bottom - screen.srWindow.Top + 1;
+    int columns = screen.srWindow.Right - screen.srWindow.Left + 1;
+    attachConsole(console, fd, rows, columns, true);
+    console.ownsFd = true;
+    return true;
+}
+
+bool writeConsoleTerminal(ConsoleScreen& console, const char* bytes, std::size_t size) {
+    HANDLE handle = handleOf(console.fd);
+    DWORD mode;
+    if (GetConsoleMode(handle, &mode)) {
+        std::wstring text = wideFromUtf8({bytes, size});
+        const wchar_t* next = text.data();
+        std::size_t left = text.size();
+        while (left > 0) {
+            DWORD wrote = 0;
+            if (!WriteConsoleW(handle, next, static_cast<DWORD>(left), &wrote, nullptr) ||
+                wrote == 0) {
+                return false;
+            }
+            next += wrote;
+            left -= wrote;
+        }
+        return true;
+    }
+    // A console attached to a file, as the tests capture it: the bytes as they are.
+    while (size > 0) {
+        DWORD wrote = 0;
+        if (!WriteFile(handle, bytes, static_cast<DWORD>(size), &wrote, nullptr) || wrote == 0) {
+            return false;
+        }
+        bytes += wrote;
+        size -= wrote;
+    }
+    return true;
+}
+
+void closeConsoleTerminal(ConsoleScreen& console) {
+    if (console.ownsFd && console.fd >= 0) {
+        if (handleOf(console.fd) == consoleOutput) {
+            SetConsoleMode(consoleOutput, modeBefore);
+            consoleOutput = INVALID_HANDLE_VALUE;
+        }
+        _close(console.fd);
+    }
+    console.fd = -1;
+}
+
+}  // namespace zel

@@ -1,0 +1,15 @@
+// Windows names files and passes arguments in UTF-16; the tool handles them
+// as UTF-8. A name may hold a lone surrogate, which no UTF-8 text can: it is
+// kept as the three bytes UTF-8 would give it if it were a character (the
+// form called WTF-8), so that every name converts back exactly as it came.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+std::string utf8FromWide(std::wstring_view wide);
+std::wstring wideFromUtf8(std::string_view bytes);
+
+}  // namespace zel

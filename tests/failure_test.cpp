@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -83,7 +85,7 @@ struct SweepArea {
     TempFolder folder;
     std::string oldReport = "@CLS@\r\nlast night's bulletin\r\n";
     SweepArea() {
-        ::mkdir((folder / "areas").c_str(), 0755);
+        test::makeFolder(folder / "areas");
         std::string big;
         for (int i = 0; i < 20000; ++i) big += "BIG" + std::to_string(i) + ".ZIP       123 x\r\n";
         writeFile(folder / "areas/a.lst",
@@ -109,7 +111,7 @@ RunError runInjected(const std::string& folder, long failAt, int error) {
     injection = {failAt, error, 0, nullptr};
     fileServices = kFailing;
     ConsoleScreen console;  // drawn into nothing, never on the terminal the tests run in
-    int nowhere = ::open("/dev/null", O_WRONLY);
+    int nowhere = ::open(test::kNullDevice, O_WRONLY);
     attachConsole(console, nowhere, 25, 80, true);
     RunError outcome{0, FailurePoint::interrupt, ""};
     try {
@@ -175,8 +177,10 @@ TEST(FaultSweep, EveryOperationFailsWithEveryError) {
     }
 }
 
+#ifndef _WIN32
 // ---------------------------------------------------------------------------
-// Real faults, made by the system itself.
+// Real faults, made by the system itself: mount namespaces and file limits
+// are POSIX's (the Windows faults are in windows_test.cpp).
 
 // Runs a shell script and gives what it printed; its exit status in `status`.
 std::string shell(const std::string& script, int& status) {
@@ -236,6 +240,7 @@ TEST(RealFaults, TooManyOpenFiles) {
     EXPECT_EQ(readFile(folder / "r.bbs"), "old");
     EXPECT_EQ(folderEntries(folder.path), (std::vector<std::string>{"a.cfg", "one.lst", "r.bbs"}));
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // Bad input: none of it may crash, hang or make memory grow.
@@ -246,6 +251,7 @@ std::string entry(const std::string& path, const std::string& description) {
 
 const std::string kHeaders = dosLines({"h1", "h2", "h3", "h4", "h5"});
 
+#ifndef _WIN32
 // A gigabyte in one line, with no line end, through a FIFO: the rest of a
 // long line is passed over, never kept.
 TEST(BadInput, AGigabyteLineKeepsMemoryFlat) {
@@ -274,6 +280,7 @@ TEST(BadInput, AGigabyteLineKeepsMemoryFlat) {
     EXPECT_LT(huge.peakMemoryKib - small.peakMemoryKib, 1024)
         << "peak memory " << huge.peakMemoryKib << " KiB against " << small.peakMemoryKib;
 }
+#endif
 
 TEST(BadInput, AHundredThousandEntries) {
     TempFolder folder;
@@ -291,7 +298,9 @@ TEST(BadInput, AHundredThousandEntries) {
     EXPECT_NE(report.find("Total Files:        @X0E    100000\r\n"), std::string::npos);
 }
 
-// Listing paths that name something other than a plain file.
+#ifndef _WIN32
+// Listing paths that name something other than a plain file: symbolic links
+// and FIFOs are POSIX's.
 TEST(BadInput, ListingsThatAreNotPlainFiles) {
     TempFolder folder;
     ::mkdir((folder / "afolder").c_str(), 0755);
@@ -329,6 +338,7 @@ TEST(BadInput, ListingsThatAreNotPlainFiles) {
         EXPECT_NE(shown.find(c.shown), std::string::npos) << c.what << ": " << shown;
     }
 }
+#endif
 
 // Configurations of random bytes, NULs and 8-bit bytes among them: each run
 // either completes or stops with a run error, and never crashes.

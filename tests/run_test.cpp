@@ -145,7 +145,7 @@ TEST(Run, LineFeedOnlyConfiguration) {
 TEST(Run, LongFileNamesAreUsedWhole) {
     TempFolder folder;
     std::string deep = "a-folder-with-a-rather-long-name/and-another-one-below-it/and-a-third";
-    ASSERT_EQ(std::system(("mkdir -p '" + folder / deep + "'").c_str()), 0);
+    test::makeFolders(folder / deep);
     std::string config = deep + "/the-configuration-file-of-the-file-areas.cfg";
     std::string report = deep + "/the-report-display-file-the-callers-see.bbs";
     ASSERT_GT(config.size(), 79u);
@@ -271,15 +271,17 @@ TEST(Run, FailuresKeepTheOldReport) {
          5,
          "0001:0010",
          "cannot create report 'areas'"},
+#ifndef _WIN32
         {"report on a full disk",
          {"a.cfg", "/dev/full"},
          101,
          "0001:0080",
          "cannot write report '/dev/full': No space left on device"},
+#endif
     };
     for (const auto& c : cases) {
         TempFolder folder;
-        ASSERT_EQ(::mkdir((folder / "areas").c_str(), 0755), 0);
+        ASSERT_EQ(test::makeFolder(folder / "areas"), 0);
         writeFile(folder / "areas/one.lst", oneFileListing(100));
         std::string good = entryLine("areas/one.lst", "One");
         writeFile(folder / "a.cfg", kPlainHeaders + dosLines({good, good}));
@@ -302,6 +304,7 @@ TEST(Run, FailuresKeepTheOldReport) {
     }
 }
 
+#ifndef _WIN32
 // Ctrl-C or SIGTERM in the middle of a run: status 255, no message, and the
 // earlier report untouched.
 TEST(Run, InterruptKeepsTheOldReport) {
@@ -322,6 +325,7 @@ TEST(Run, InterruptKeepsTheOldReport) {
         EXPECT_EQ(folderEntries(folder.path), before);
     }
 }
+#endif
 
 }  // namespace
 }  // namespace zel

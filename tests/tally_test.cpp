@@ -282,36 +282,14 @@ TEST(ScanListing, RandomBytesTallyAsTheRulesSay) {
 
 // Listing paths written under DOS, found in a tree made on this host. Each
 // file holds one line naming itself, so the test sees which one was found.
-TEST(DosPaths, FoundWithoutRegardToCase) {
-    TempFolder folder;
-    for (const char* sub : {"pcb", "Files", "Mixed", "Mixed/Case"}) {
-        ::mkdir((folder / sub).c_str(), 0755);
-    }
-    for (const char* file : {"pcb/dir1", "Files/Util.Lst", "Files/UTIL.LST", "Files/util.lst",
-                             "Mixed/Case/Deep.lst"}) {
-        writeFile(folder / file, listingLine("A.ZIP", "1", std::string(" ") + file));
-    }
-    std::string absolute = folder.path;  // "/tmp/zel_cnt_test.XXXXXX", written the DOS way
-    std::replace(absolute.begin(), absolute.end(), '/', '\\');
-    for (char& c : absolute) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    struct {
-        std::string written;
-        std::string found;  // the file found, or "" when none
-        int code;           // when none: 2 for a missing file, 3 for a missing folder
-    } cases[] = {
-        {"PCB\\DIR1", "pcb/dir1", 0},
-        {"pcb/DIR1", "pcb/dir1", 0},
-        {"C:PCB\\DIR1", "pcb/dir1", 0},
-        {"C:" + absolute + "\\PCB\\DIR1", "pcb/dir1", 0},
-        {"c:\\" + absolute.substr(1) + "\\mixed\\CASE\\deep.LST", "Mixed/Case/Deep.lst", 0},
-        {"FILES\\util.lst", "Files/util.lst", 0},  // an exact name wins
-        {"Files\\UTIL.lst", "Files/UTIL.LST", 0},  // of several, the first in sorted order
-        {"PCB\\\\DIR1", "pcb/dir1", 0},
-        {"PCB\\MISSING", "", 2},
-        {"NOFOLDER\\DIR1", "", 3},
-        {"PCB\\DIR1\\MORE", "", 3},
-        {"C:", "", 2},
-    };
+struct DosPathCase {
+    std::string written;
+    std::string found;  // the file found, or "" when none
+    int code;           // when none: 2 for a missing file, 3 for a missing folder
+};
+
+// Looks each path up in `folder`, where each file names itself.
+void expectDosPathsFound(const TempFolder& folder, const std::vector<DosPathCase>& cases) {
     char here[4096];
     ASSERT_NE(::getcwd(here, sizeof here), nullptr);
     ASSERT_EQ(::chdir(folder.path.c_str()), 0);
@@ -339,6 +317,54 @@ TEST(DosPaths, FoundWithoutRegardToCase) {
     }
     ASSERT_EQ(::chdir(here), 0);
 }
+
+void writeSelfNamingFiles(const TempFolder& folder, const std::vector<const char*>& folders,
+                          const std::vector<const char*>& files) {
+    for (const char* sub : folders) test::makeFolder(folder / sub);
+    for (const char* file : files) {
+        writeFile(folder / file, listingLine("A.ZIP", "1", std::string(" ") + file));
+    }
+}
+
+TEST(DosPaths, FoundWithoutRegardToCase) {
+    TempFolder folder;
+    writeSelfNamingFiles(folder, {"pcb", "Files", "Mixed", "Mixed/Case"},
+                         {"pcb/dir1", "Files/Util.Lst", "Mixed/Case/Deep.lst"});
+    std::string absolute = folder.path;  // "/tmp/zel_cnt_test.XXXXXX", written the DOS way
+    if (absolute.size() >= 2 && absolute[1] == ':') absolute.erase(0, 2);  // Windows' own drive
+    std::replace(absolute.begin(), absolute.end(), '/', '\\');
+    for (char& c : absolute) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    expectDosPathsFound(folder, {
+                                    {"PCB\\DIR1", "pcb/dir1", 0},
+                                    {"pcb/DIR1", "pcb/dir1", 0},
+                                    {"C:PCB\\DIR1", "pcb/dir1", 0},
+                                    {"C:" + absolute + "\\PCB\\DIR1", "pcb/dir1", 0},
+                                    {"c:\\" + absolute.substr(1) + "\\mixed\\CASE\\deep.LST",
+                                     "Mixed/Case/Deep.lst", 0},
+                                    {"FILES\\util.lst", "Files/Util.Lst", 0},
+                                    {"PCB\\\\DIR1", "pcb/dir1", 0},
+                                    {"PCB\\MISSING", "", 2},
+                                    {"NOFOLDER\\DIR1", "", 3},
+                                    {"PCB\\DIR1\\MORE", "", 3},
+#ifndef _WIN32
+                                    {"C:", "", 2},  // on Windows the current folder of drive C:
+#endif
+                                });
+}
+
+#ifndef _WIN32
+// Names that differ only in case are different files on POSIX (on Windows
+// they are one and the same).
+TEST(DosPaths, OfNamesDifferingInCaseTheSameOneIsFound) {
+    TempFolder folder;
+    writeSelfNamingFiles(folder, {"Files"}, {"Files/Util.Lst", "Files/UTIL.LST", "Files/util.lst"});
+    expectDosPathsFound(folder, {
+                                    {"FILES\\util.lst", "Files/util.lst", 0},  // an exact name wins
+                                    {"Files\\UTIL.lst", "Files/UTIL.LST",
+                                     0},  // of several, the first in sorted order
+                                });
+}
+#endif
 
 // Real listing files from public BBS archives, read where they are kept (they
 // are not ours to commit). Their expected counts are those the archive notes

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -49,6 +50,12 @@ bool fileExists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+int makeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0755); }
+
+void makeFolders(const std::string& path) { std::filesystem::create_directories(path); }
+
+const char* const kNullDevice = "/dev/null";
+
 std::vector<std::string> folderEntries(const std::string& path) {
     std::vector<std::string> names;
     if (DIR* folder = ::opendir(path.c_str())) {
@@ -60,17 +67,6 @@ std::vector<std::string> folderEntries(const std::string& path) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string listingLine(const std::string& name, const std::string& size, const std::string& rest) {
-    return name + std::string(13 - name.size(), ' ') + std::string(8 - size.size(), ' ') + size +
-           rest;
-}
-
-std::string dosLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
 }
 
 void execTool(const std::vector<std::string>& arguments) {

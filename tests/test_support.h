@@ -1,5 +1,6 @@
 // Helpers shared by the tests: a private temporary folder, whole-file reads
-// and writes, and running the built tool.
+// and writes, and running the built tool. test_support.cpp has them for
+// POSIX systems, test_support_windows.cpp for Windows; paths are UTF-8 there.
 #pragma once
 
 #include <string>
@@ -19,14 +20,26 @@ void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 std::vector<std::string> folderEntries(const std::string& path);  // sorted names
+int makeFolder(const std::string& path);                          // 0, or -1 and errno
+void makeFolders(const std::string& path);                        // with those on the way
+
+// Where written bytes go and are lost: /dev/null, or NUL on Windows.
+extern const char* const kNullDevice;
 
 // A listing line in the usual layout: the name in columns 1 to 12, the size
 // right-justified in columns 14 to 21, then the rest.
-std::string listingLine(const std::string& name, const std::string& size,
-                        const std::string& rest = "");
+inline std::string listingLine(const std::string& name, const std::string& size,
+                               const std::string& rest = "") {
+    return name + std::string(13 - name.size(), ' ') + std::string(8 - size.size(), ' ') + size +
+           rest;
+}
 
 // Lines joined with CR LF after each.
-std::string dosLines(const std::vector<std::string>& lines);
+inline std::string dosLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
 
 struct ToolRun {
     int status = -1;  // exit status; 128 + signal when killed
@@ -35,12 +48,16 @@ struct ToolRun {
     long peakMemoryKib = 0;  // the run's peak resident set
 };
 
+#ifndef _WIN32
 // In a child process: becomes the built zel_cnt with these arguments.
 [[noreturn]] void execTool(const std::vector<std::string>& arguments);
+#endif
 
-// Runs the built zel_cnt with these arguments in `folder`, with no terminal.
+// Runs the built zel_cnt with these arguments in `folder`, with no terminal
+// (on Windows, with no console).
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& folder);
 
+#ifndef _WIN32
 // The same, but once the run has opened the FIFO `heldAt` to read from it
 // (and so waits there for its first line), sends it `signal`.
 ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::string& folder,
@@ -50,5 +67,6 @@ ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::s
 // error included).
 ToolRun runToolWithFileLimit(const std::vector<std::string>& arguments, const std::string& folder,
                              int openFileLimit);
+#endif
 
 }  // namespace zel::test

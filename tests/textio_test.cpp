@@ -143,6 +143,7 @@ TEST(ReadLine, BlockBoundariesChangeNothing) {
     expectSameLinesEveryWay(folder / "big", referenceLines(bytes), "over several blocks");
 }
 
+#ifndef _WIN32
 // A FIFO hands over a few bytes at a time: lines must come out the same.
 TEST(ReadLine, ShortReadsFromAFifo) {
     std::string bytes;
@@ -166,6 +167,7 @@ TEST(ReadLine, ShortReadsFromAFifo) {
         EXPECT_EQ(lines, byHeads ? cutTo(referenceLines(bytes), 21) : referenceLines(bytes));
     }
 }
+#endif
 
 TEST(FindLineEnd, FindsTheFirstCarriageReturnOrLineFeed) {
     std::string text(100, 'a');
@@ -231,8 +233,11 @@ TEST(RunError, OsErrorsMapOntoCodes) {
     struct {
         int osError, code;
     } cases[] = {
-        {ENOENT, 2}, {ENOTDIR, 3},  {EMFILE, 4},   {ENFILE, 4},  {EACCES, 5}, {EPERM, 5},
-        {EISDIR, 5}, {ENOSPC, 101}, {EDQUOT, 101}, {EROFS, 150}, {EIO, 162},  {ELOOP, 162},
+        {ENOENT, 2},   {ENOTDIR, 3},  {EMFILE, 4},  {ENFILE, 4}, {EACCES, 5},  {EPERM, 5},
+        {EISDIR, 5},   {ENOSPC, 101}, {EROFS, 150}, {EIO, 162},  {ELOOP, 162},
+#ifdef EDQUOT  // a system with disk quotas
+        {EDQUOT, 101},
+#endif
     };
     for (const auto& c : cases) EXPECT_EQ(runErrorCode(c.osError), c.code) << c.osError;
 }
@@ -310,6 +315,8 @@ TEST(ReportFile, NewReportGetsTheUsualModeAndExactBytes) {
     EXPECT_EQ(test::folderEntries(folder.path), std::vector<std::string>{"new.bbs"});
 }
 
+#ifndef _WIN32
+// Permission bits, symbolic links and FIFOs are POSIX's.
 TEST(ReportFile, ExistingReportKeepsItsPermissions) {
     TempFolder folder;
     writeFile(folder / "old.bbs", "old");
@@ -335,7 +342,7 @@ TEST(ReportFile, UnfinishedReportLeavesTheOldOneAlone) {
 
 TEST(ReportFile, SymlinksAreFollowed) {
     TempFolder folder;
-    ASSERT_EQ(::mkdir((folder / "real").c_str(), 0755), 0);
+    ASSERT_EQ(test::makeFolder(folder / "real"), 0);
     writeFile(folder / "real/report.bbs", "old");
     ASSERT_EQ(::symlink("real/report.bbs", (folder / "link.bbs").c_str()), 0);
     ASSERT_EQ(::symlink("real/later.bbs", (folder / "dangling.bbs").c_str()), 0);
@@ -359,10 +366,11 @@ TEST(ReportFile, AFifoIsWrittenDirectly) {
     EXPECT_EQ(received, "through the pipe\r\n");
     EXPECT_EQ(test::folderEntries(folder.path), std::vector<std::string>{"fifo"});
 }
+#endif
 
 TEST(ReportFile, FailuresCarryTheirCodes) {
     TempFolder folder;
-    ASSERT_EQ(::mkdir((folder / "afolder").c_str(), 0755), 0);
+    ASSERT_EQ(test::makeFolder(folder / "afolder"), 0);
     writeFile(folder / "plain", "x");
     struct {
         const char* what;
@@ -372,7 +380,9 @@ TEST(ReportFile, FailuresCarryTheirCodes) {
         {"missing folder", folder / "nofolder/report.bbs", 3},
         {"folder on the way is a file", folder / "plain/report.bbs", 3},
         {"report path is a folder", folder / "afolder", 5},
+#ifndef _WIN32
         {"disk full", "/dev/full", 101},
+#endif
     };
     for (const auto& c : cases) {
         EXPECT_EQ(runErrorCodeOf([&] { writeReport(c.path, "text"); }), c.code) << c.what;

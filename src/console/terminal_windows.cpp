@@ -12,7 +12,7 @@
 #include <windows.h>
 
 #include "console/terminal.h"
-#include "textio/windows_text.h"
+#include "textio/windows_system.h"
 
 namespace zel {
 

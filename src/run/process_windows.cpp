@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "run/run.h"
-#include "textio/windows_text.h"
+#include "textio/windows_system.h"
 
 namespace zel {
 

@@ -16,13 +16,11 @@
 #include <thread>
 
 #include "textio/file_services.h"
-#include "textio/windows_text.h"
+#include "textio/windows_system.h"
 
 namespace zel {
 
-namespace {
-
-int errnoFromWindows(DWORD error) {
+int errnoFromWindows(unsigned long error) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
@@ -57,9 +55,22 @@ int errnoFromWindows(DWORD error) {
     }
 }
 
+namespace {
+
 int failWith(DWORD error) {
     errno = errnoFromWindows(error);
     return -1;
+}
+
+// A path as Windows' file calls take it. A slash is a separator there as a
+// backslash is, but Wine takes a path that starts with one for a Unix path:
+// backslashes mean the same to both.
+std::wstring systemName(const char* path) {
+    std::wstring name = wideFromUtf8(path);
+    for (wchar_t& c : name) {
+        if (c == L'/') c = L'\\';
+    }
+    return name;
 }
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
@@ -83,7 +94,7 @@ bool isFolder(const std::wstring& path) {
 }
 
 int openFile(const char* path, int flags) {
-    std::wstring name = wideFromUtf8(path);
+    std::wstring name = systemName(path);
     bool writing = (flags & O_ACCMODE) != O_RDONLY;
     DWORD access = writing ? GENERIC_WRITE : GENERIC_READ;
     HANDLE handle = CreateFileW(name.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
@@ -116,8 +127,8 @@ int createTemporary(char* pattern) {
         for (std::size_t i = text.size() - 6; i < text.size(); ++i) {
             text[i] = kLetters[random() % (sizeof kLetters - 1)];
         }
-        HANDLE handle = CreateFileW(wideFromUtf8(text).c_str(), GENERIC_WRITE, kShareAll, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE handle = CreateFileW(systemName(text.c_str()).c_str(), GENERIC_WRITE, kShareAll,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             DWORD error = GetLastError();
             if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
@@ -180,7 +191,7 @@ bool heldByAnother(DWORD error) {
 // A report the board holds open (a caller reading the bulletin) cannot be
 // replaced until it is closed: the replace is tried again for up to 10 seconds.
 int replaceFile(const char* from, const char* to) {
-    std::wstring source = wideFromUtf8(from), target = wideFromUtf8(to);
+    std::wstring source = systemName(from), target = systemName(to);
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
         if (MoveFileExW(source.c_str(), target.c_str(),
@@ -197,13 +208,13 @@ int replaceFile(const char* from, const char* to) {
 }
 
 int removeFile(const char* path) {
-    return DeleteFileW(wideFromUtf8(path).c_str()) ? 0 : failWith(GetLastError());
+    return DeleteFileW(systemName(path).c_str()) ? 0 : failWith(GetLastError());
 }
 
 // What a path names: a folder, a plain file, or a device or pipe (NUL, CON,
 // \\.\pipe\...), which the report is written into directly.
 int status(const char* path, struct stat* info) {
-    std::wstring name = wideFromUtf8(path);
+    std::wstring name = systemName(path);
     HANDLE handle = CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return failWith(GetLastError());
@@ -236,7 +247,7 @@ ssize_t readLink(const char*, char*, std::size_t) {
 }
 
 int listFolder(const char* path, std::vector<std::string>& names) {
-    std::wstring pattern = wideFromUtf8(path) + L"\\*";
+    std::wstring pattern = systemName(path) + L"\\*";
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
                                      FindExSearchNameMatch, nullptr, 0);

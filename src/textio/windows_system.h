@@ -1,3 +1,5 @@
+// What the Windows parts of the tool share: text conversions and errors.
+//
 // Windows names files and passes arguments in UTF-16; the tool handles them
 // as UTF-8. A name may hold a lone surrogate, which no UTF-8 text can: it is
 // kept as the three bytes UTF-8 would give it if it were a character (the
@@ -11,5 +13,8 @@ namespace zel {
 
 std::string utf8FromWide(std::wstring_view wide);
 std::wstring wideFromUtf8(std::string_view bytes);
+
+// The errno value whose run-error code is the one DOS gave this error number.
+int errnoFromWindows(unsigned long error);
 
 }  // namespace zel

@@ -1,5 +1,5 @@
 // UTF-16 to UTF-8 and back, lone surrogates kept.
-#include "textio/windows_text.h"
+#include "textio/windows_system.h"
 
 namespace zel {
 

@@ -1,0 +1,191 @@
+// What only Windows has: its error numbers, wide command lines and file
+// names, code page 437 listing paths, a report the board holds open, and
+// devices such as NUL.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "test_support.h"
+#include "textio/file_services.h"
+#include "textio/textio.h"
+#include "textio/windows_system.h"
+
+namespace zel {
+namespace {
+
+using test::dosLines;
+using test::readFile;
+using test::TempFolder;
+using test::writeFile;
+
+const std::string kHeaders = dosLines({"h1", "h2", "h3", "h4", "h5"});
+
+std::string entry(const std::string& path, const std::string& description) {
+    return path + std::string(32 - path.size(), ' ') + description;
+}
+
+// Windows' error numbers are DOS's; each gives the run-error code DOS gave it.
+TEST(WindowsErrors, GiveTheirDosCodes) {
+    struct {
+        unsigned long error;
+        int code;
+    } cases[] = {
+        {ERROR_FILE_NOT_FOUND, 2},      {ERROR_TOO_MANY_OPEN_FILES, 4}, {ERROR_ACCESS_DENIED, 5},
+        {ERROR_SHARING_VIOLATION, 5},   {ERROR_LOCK_VIOLATION, 5},      {ERROR_DISK_FULL, 101},
+        {ERROR_HANDLE_DISK_FULL, 101},  {ERROR_WRITE_PROTECT, 150},     {ERROR_CRC, 162},
+        {ERROR_GEN_FAILURE, 162},       {ERROR_NOT_READY, 162},         {ERROR_DIRECTORY, 3},
+        {ERROR_NOT_ENOUGH_MEMORY, 162},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(runErrorCode(errnoFromWindows(c.error)), c.code) << "Windows error " << c.error;
+    }
+    // A missing folder is told from a missing file by looking at the folder.
+    EXPECT_EQ(errnoFromWindows(ERROR_PATH_NOT_FOUND), ENOENT);
+}
+
+TEST(WindowsText, WideNamesComeBackExactly) {
+    const std::wstring names[] = {
+        L"plain.bbs",
+        L"\u043E\u0442\u0447\u0451\u0442.bbs",  // Cyrillic, outside the ANSI code page
+        L"\u6587\u4EF6.cfg",                    // CJK
+        L"\U0001F4BE disk.lst",                 // outside the Basic Multilingual Plane
+        L"lone\xD800high",                      // surrogates no UTF-16 text may hold alone
+        L"lone\xDC00low",
+        L"\xDC00\xD800",
+    };
+    for (const std::wstring& name : names) {
+        EXPECT_TRUE(wideFromUtf8(utf8FromWide(name)) == name) << utf8FromWide(name);
+    }
+    EXPECT_EQ(utf8FromWide(L"\u00E9\U0001F4BE"), "\xC3\xA9\xF0\x9F\x92\xBE");
+}
+
+// The configuration and the report named in characters of no ANSI code
+// page: the run finds the one and makes the other under exactly those names.
+// (Names with a lone surrogate are not tried: Wine keeps names as UTF-8 on
+// the Unix side, where none can be made.)
+TEST(WindowsText, CommandLineNamesAreKeptExactly) {
+    TempFolder folder;
+    std::string config = utf8FromWide(L"\u6587\u4EF6 \U0001F4BE.cfg");
+    std::string report = utf8FromWide(L"\u043E\u0442\u0447\u0451\u0442.bbs");
+    writeFile(folder / "one.lst", dosLines({test::listingLine("A.ZIP", "7", " x")}));
+    writeFile(folder / config, kHeaders + dosLines({entry("one.lst", "One")}));
+    test::ToolRun run = test::runTool({config, report}, folder.path);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(readFile(folder / report).find("@X0F    1@X0A         1@X0C              7"),
+              std::string::npos);
+    EXPECT_EQ(test::folderEntries(folder.path),
+              (std::vector<std::string>{"one.lst", report, config}));
+}
+
+// A listing path in a configuration is code page 437: 0x82 is an e acute.
+TEST(WindowsText, ListingPathsAreCodePage437) {
+    TempFolder folder;
+    test::makeFolder(folder / utf8FromWide(L"Caf\u00E9"));
+    writeFile(folder / utf8FromWide(L"Caf\u00E9/\u00C9t\u00E9.lst"),
+              dosLines({test::listingLine("A.ZIP", "42", " x")}));
+    for (std::string path : {"Caf\x82\\\x90t\x82.lst", "C:CAF\x82\\\x90T\x82.LST"}) {
+        writeFile(folder / "a.cfg", kHeaders + dosLines({entry(path, "Caf\x82")}));
+        test::ToolRun run = test::runTool({"a.cfg", "r.bbs"}, folder.path);
+        ASSERT_EQ(run.status, 0) << path << ": " << run.out << run.err;
+        EXPECT_NE(
+            readFile(folder / "r.bbs").find("@X0A         1@X0C             42  @X0BCaf\x82\r\n"),
+            std::string::npos)
+            << path;
+    }
+}
+
+// Holds a file open as a board holds the bulletin a caller reads: others may
+// read it, nobody may delete or replace it.
+struct HeldOpen {
+    HANDLE handle;
+    explicit HeldOpen(const std::string& path)
+        : handle(CreateFileW(wideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~HeldOpen() { release(); }
+    void release() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+};
+
+void writeReport(const std::string& path, const std::string& text) {
+    TextLineWriter writer;
+    createReport(writer, path);
+    writeText(writer, text);
+    commitReport(writer);
+}
+
+TEST(HeldReport, IsReplacedOnceTheBoardLetsGo) {
+    TempFolder folder;
+    writeFile(folder / "r.bbs", "old");
+    HeldOpen held(folder / "r.bbs");
+    ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
+    std::thread caller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        held.release();
+    });
+    auto start = std::chrono::steady_clock::now();
+    writeReport(folder / "r.bbs", "new");
+    auto waited = std::chrono::steady_clock::now() - start;
+    caller.join();
+    EXPECT_EQ(readFile(folder / "r.bbs"), "new");
+    EXPECT_GE(waited, std::chrono::milliseconds(1000)) << "the report was replaced while held";
+    EXPECT_EQ(test::folderEntries(folder.path), std::vector<std::string>{"r.bbs"});
+}
+
+TEST(HeldReport, HeldPastTenSecondsFailsWithFive) {
+    TempFolder folder;
+    writeFile(folder / "r.bbs", "old");
+    HeldOpen held(folder / "r.bbs");
+    ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
+    auto start = std::chrono::steady_clock::now();
+    try {
+        writeReport(folder / "r.bbs", "new");
+        ADD_FAILURE() << "replaced a report held open";
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.code, 5);
+        EXPECT_EQ(error.point, FailurePoint::replaceReport);
+    }
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::seconds(9));
+    EXPECT_LT(waited, std::chrono::seconds(20));
+    held.release();
+    EXPECT_EQ(readFile(folder / "r.bbs"), "old");
+    EXPECT_EQ(test::folderEntries(folder.path), std::vector<std::string>{"r.bbs"});
+}
+
+// A device cannot be replaced: it is written directly, and no temporary
+// file is left beside it.
+TEST(Devices, AreWrittenDirectly) {
+    TempFolder folder;
+    writeFile(folder / "a.cfg", kHeaders);
+    test::ToolRun run = test::runTool({"a.cfg", "NUL"}, folder.path);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(test::folderEntries(folder.path), std::vector<std::string>{"a.cfg"});
+}
+
+// The file services open files for bytes: no CR LF is made of a LF, none
+// undone, and a Ctrl-Z is a byte like any other to them.
+TEST(Binary, FilesPassEveryByte) {
+    TempFolder folder;
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    bytes += "\n\r\n\x1a\x1a";
+    writeFile(folder / "in", bytes);
+    int fd = systemFileServices().open((folder / "in").c_str(), 0);
+    ASSERT_GE(fd, 0);
+    std::string got(bytes.size() + 10, '\0');
+    EXPECT_EQ(systemFileServices().read(fd, got.data(), got.size()),
+              static_cast<ssize_t>(bytes.size()));
+    got.resize(bytes.size());
+    EXPECT_EQ(got, bytes);
+    systemFileServices().close(fd);
+    writeReport(folder / "out", bytes);
+    EXPECT_EQ(readFile(folder / "out"), bytes);
+}
+
+}  // namespace
+}  // namespace zel

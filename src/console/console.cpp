@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "console/terminal.h"
 #include "textio/textio.h"
 
 namespace zel {
@@ -32,7 +33,7 @@ const std::string kRule(66, '\xC4');
 }  // namespace
 
 void startConsole(ConsoleScreen& console) {
-    if (!console.present) openTerminal(console);
+    if (!console.present) openConsoleTerminal(console);
     if (!console.present) return;
     clearWindow(console);
     // The 60 line ends of start-up scroll a blank screen: only where the
@@ -134,8 +135,7 @@ void finishConsole(ConsoleScreen& console) {
         console.pending += "\x1b[" + std::to_string(row) + ";1H";
         flushConsole(console);
     }
-    if (console.ownsFd && console.fd >= 0) ::close(console.fd);
-    console.fd = -1;
+    closeConsoleTerminal(console);
     console.present = false;
 }
 

@@ -50,9 +50,8 @@ struct ConsoleScreen {
 };
 
 // Attaches the console to a terminal already open on `fd`, of this size.
+// (openConsoleTerminal, in console/terminal.h, finds the terminal itself.)
 void attachConsole(ConsoleScreen& console, int fd, int rows, int columns, bool utf8);
-// Attaches the controlling terminal, if there is one.
-void openTerminal(ConsoleScreen& console);
 
 // The screen operations.
 void clearWindow(ConsoleScreen& console);

@@ -5,18 +5,10 @@
 // terminal is told the same with cursor addressing, SGR colours and, for a
 // window as wide as the screen, a scrolling region; a narrower window is
 // scrolled by drawing its rows again from the model.
-#include <fcntl.h>
-#include <langinfo.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <clocale>
-#include <csignal>
-#include <cstring>
 
 #include "console/console.h"
+#include "console/terminal.h"
 #include "textio/textio.h"
 
 namespace zel {
@@ -163,12 +155,6 @@ void writeCharacter(ConsoleScreen& console, unsigned char code) {
     }
 }
 
-bool localeIsUtf8() {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
 }  // namespace
 
 void attachConsole(ConsoleScreen& console, int fd, int rows, int columns, bool utf8) {
@@ -190,38 +176,13 @@ void attachConsole(ConsoleScreen& console, int fd, int rows, int columns, bool u
     console.shownAttribute = -1;
 }
 
-void openTerminal(ConsoleScreen& console) {
-    int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return;  // no controlling terminal: no console
-    winsize size{};
-    int rows = 25, columns = kScreenColumns;
-    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        rows = size.ws_row;
-        columns = size.ws_col;
-    }
-    attachConsole(console, fd, rows, columns, localeIsUtf8());
-    console.ownsFd = true;
-    // A terminal that hangs up ends the console, not the run: the report is
-    // still written.
-    std::signal(SIGHUP, SIG_IGN);
-}
-
 void flushConsole(ConsoleScreen& console) {
     if (!console.present) {
         console.pending.clear();
         return;
     }
-    const char* next = console.pending.data();
-    std::size_t left = console.pending.size();
-    while (left > 0) {
-        ssize_t wrote = ::write(console.fd, next, left);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            console.present = false;  // the terminal has gone away
-            break;
-        }
-        next += wrote;
-        left -= static_cast<std::size_t>(wrote);
+    if (!writeConsoleTerminal(console, console.pending.data(), console.pending.size())) {
+        console.present = false;  // the terminal has gone away
     }
     console.pending.clear();
 }

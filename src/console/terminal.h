@@ -11,7 +11,11 @@ namespace zel {
 
 // Opens the terminal the console draws on; false when there is none.
 // Finds it, sizes it, attaches the console to it (attachConsole) and sets
-// ownsFd; also decides what the terminal is shown: utf8 from the locale.
+// ownsFd; also decides what the terminal is shown, as the system's
+// conventions say: utf8 (the locale), plainText (a terminal without cursor
+// control) and colours (the user's wish). While it is open it sets
+// consoleFrameDue about 30 times a second, and a wait for a file that would
+// keep the frame from going out is broken off as often (whileWaitingForFile).
 bool openConsoleTerminal(ConsoleScreen& console);
 
 // Sends bytes to the console's terminal; false when it has gone away.

@@ -378,7 +378,8 @@ std::string wholeScreen(const VirtualTerminal& screen) {
     for (int row = 1; row <= screen.rows; ++row) {
         all += screen.rowText(row) + "\n";
         for (int column = 1; column <= screen.columns; ++column) {
-            all += std::to_string(screen.attribute(column, row)) + " ";
+            test::ScreenCell cell = screen.cell(column, row);
+            all += std::to_string(cell.foreground) + "/" + std::to_string(cell.background) + " ";
         }
         all += "\n";
     }
@@ -617,7 +618,9 @@ TEST(Console, NoColorDrawsTheSameScreenWithoutColours) {
     for (int row = 1; row <= 25; ++row) {
         EXPECT_EQ(without.rowText(row), withColours.rowText(row)) << "row " << row;
         for (int column = 1; column <= 80; ++column) {
-            ASSERT_EQ(without.attribute(column, row), -1) << "row " << row << " column " << column;
+            test::ScreenCell cell = without.cell(column, row);
+            ASSERT_EQ(cell.foreground, -1) << "row " << row << " column " << column;
+            ASSERT_EQ(cell.background, -1) << "row " << row << " column " << column;
         }
     }
     EXPECT_EQ(without.cursorRow(), withColours.cursorRow());

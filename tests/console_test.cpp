@@ -273,6 +273,23 @@ TEST(Console, LongDescriptionsWrapAtTheWindowEdge) {
     EXPECT_EQ(screen.rowText(17), repeat(H, 66) + std::string(14, ' '));
 }
 
+// Numbers on the console are those of the report, blank-padded and never cut.
+TEST(Console, NumbersAreShownAsTheReportWritesThem) {
+    const std::int64_t values[] = {0,      7,      -7,      1000,      920192,   99999,
+                                   100000, -99999, -100000, INT64_MAX, INT64_MIN};
+    for (std::int64_t value : values) {
+        for (int width : {1, 5, 10, 15, 21}) {
+            CapturedConsole captured(1, 80);
+            writeNumber(captured.console, value, width);
+            VirtualTerminal screen(1, 80);
+            screen.feed(captured.bytes());
+            std::string expected = formatNumber(value, width);
+            EXPECT_EQ(screen.rowText(1).substr(0, expected.size()), expected) << value;
+            EXPECT_EQ(captured.console.cursorColumn, 1 + static_cast<int>(expected.size()));
+        }
+    }
+}
+
 // Control bytes from a configuration are shown as glyphs: nothing in a
 // description can move the cursor, clear the screen or change the terminal.
 TEST(Console, HostileDescriptionsCannotTouchTheScreen) {

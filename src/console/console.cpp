@@ -112,7 +112,8 @@ void showDirectory(ConsoleScreen& console, std::int64_t directoryNumber,
     writeNumber(console, directoryNumber, 5);
     writeNumber(console, tally.fileCount, 10);
     writeNumber(console, tally.byteTotal, 15);
-    writeText(console, joinShort("  ", description));
+    writeText(console, "  ");  // the two blanks and the description are one short text
+    writeText(console, description.substr(0, kShortTextMax - 2));
     endLine(console);
     flushConsoleWhenDue(console);
 }

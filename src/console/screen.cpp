@@ -291,12 +291,52 @@ void clearWindow(ConsoleScreen& console) {
     console.cursorRowOnScreen = console.windowTop;
 }
 
-void writeText(ConsoleScreen& console, std::string_view text) {
-    for (char code : text) writeCharacter(console, static_cast<unsigned char>(code));
+bool actsOnTheCursor(unsigned char code) {
+    return code == '\r' || code == '\n' || code == '\b' || code == '\a';
 }
 
+void writeText(ConsoleScreen& console, std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (!console.plainText) {
+            // The characters that go into cells of the cursor's row, short of
+            // the column where the cursor wraps, go in as one run.
+            ConsoleCell* row = &cellAt(console, 1, console.cursorRowOnScreen);
+            ConsoleCell attribute = static_cast<ConsoleCell>(console.attribute) << 8;
+            int column = console.cursorColumn;
+            while (at < text.size() && column < console.windowRight) {
+                unsigned char code = static_cast<unsigned char>(text[at]);
+                if (actsOnTheCursor(code)) break;
+                row[column - 1] = attribute | code;
+                ++column;
+                ++at;
+            }
+            console.cursorColumn = column;
+            if (at == text.size()) break;
+        }
+        writeCharacter(console, static_cast<unsigned char>(text[at++]));
+    }
+}
+
+// As formatNumber gives it, without making a string: this is on every line.
 void writeNumber(ConsoleScreen& console, std::int64_t value, int width) {
-    writeText(console, formatNumber(value, width));
+    char field[21];  // the sign and 19 digits at most, from the end backwards
+    char* first = field + sizeof field;
+    std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    do {
+        *--first = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--first = '-';
+    std::size_t length = static_cast<std::size_t>(field + sizeof field - first);
+    constexpr std::string_view kBlanks = "                ";
+    for (std::size_t blanks = width > 0 ? static_cast<std::size_t>(width) : 0; blanks > length;) {
+        std::size_t run = std::min(blanks - length, kBlanks.size());
+        writeText(console, kBlanks.substr(0, run));
+        blanks -= run;
+    }
+    writeText(console, std::string_view(first, length));
 }
 
 void endLine(ConsoleScreen& console) { writeText(console, "\r\n"); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -165,6 +166,39 @@ TEST(Devices, AreWrittenDirectly) {
     test::ToolRun run = test::runTool({"a.cfg", "NUL"}, folder.path);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(test::folderEntries(folder.path), std::vector<std::string>{"a.cfg"});
+}
+
+// The report is never written over the configuration, by whatever name it
+// is given: Windows' own names for one file are told apart by the volume and
+// the index of the file on it.
+TEST(SameFile, TheConfigurationIsNeverReplaced) {
+    TempFolder folder;
+    test::makeFolder(folder / "sub");
+    const std::string config = kHeaders + dosLines({entry("one.lst", "Games")});
+    writeFile(folder / "one.lst", dosLines({test::listingLine("A.ZIP", "345", " x")}));
+    writeFile(folder / "zel_cnt.cfg", config);
+    writeFile(folder / "copy.cfg", config);
+    ASSERT_TRUE(CreateHardLinkW(wideFromUtf8(folder.path + "\\hard.bbs").c_str(),
+                                wideFromUtf8(folder.path + "\\zel_cnt.cfg").c_str(), nullptr));
+    std::string whole = folder / "zel_cnt.cfg";
+    std::replace(whole.begin(), whole.end(), '/', '\\');
+    for (std::string report : {"zel_cnt.cfg", "ZEL_CNT.CFG", ".\\zel_cnt.cfg",
+                               "sub\\..\\Zel_Cnt.cfg", whole.c_str(), "hard.bbs"}) {
+        test::ToolRun run = test::runTool({"zel_cnt.cfg", report}, folder.path);
+        EXPECT_EQ(run.status, 5) << report;
+        EXPECT_EQ(run.err,
+                  "zel_cnt: cannot create report '" + report + "': it is the configuration file\n")
+            << report;
+        EXPECT_EQ(readFile(folder / "zel_cnt.cfg"), config) << report;
+    }
+    for (const char* report : {"r.bbs", "copy.cfg"}) {
+        test::ToolRun run = test::runTool({"zel_cnt.cfg", report}, folder.path);
+        EXPECT_EQ(run.status, 0) << report << ": " << run.err;
+        EXPECT_NE(readFile(folder / report).find("@X0C            345  @X0BGames"),
+                  std::string::npos)
+            << report;
+    }
+    EXPECT_EQ(readFile(folder / "zel_cnt.cfg"), config);
 }
 
 // The file services open files for bytes: no CR LF is made of a LF, none

@@ -12,7 +12,7 @@ back into UTF-8 by Wine; nothing goes to standard output; and Ctrl-C in the
 middle of a run reaches the console control handler and ends the run with
 255, "^C" shown and the old report kept.
 
-Usage: wine_console_check.py WINE-RUN ZEL_CNT.EXE SOURCE-FOLDER
+Usage: wine_console_check.py WINE-RUN ZEL_CNT.EXE SOURCE-FOLDER VERSION
 """
 import os
 import pty
@@ -48,6 +48,7 @@ def run_on_terminal(command, folder, interrupt_when=None, timeout=120):
                 break
             shown += data
         if interrupt_when and not interrupted and interrupt_when(shown.decode("utf-8", "replace")):
+            time.sleep(1)  # well into the run's 200,000 directories
             os.write(master, b"\x03")
             interrupted = True
     _, status = os.waitpid(pid, 0)
@@ -64,7 +65,7 @@ def expect(condition, what):
 
 
 def main():
-    wine_run, tool, source = sys.argv[1:4]
+    wine_run, tool, source, version = sys.argv[1:5]
     work = tempfile.mkdtemp()
     try:
         # A whole run on the example area, standard output to a file.
@@ -72,10 +73,12 @@ def main():
         status, shown = run_on_terminal(
             f"exec '{wine_run}' '{tool}' examples/zel_cnt.cfg '{work}/r.bbs' > '{out}'", source)
         expect(status == 0, f"status {status}")
-        for part in ["┌" + "─" * 30, "« ZEL Online Services »", "ZEL_Count", "1.0.0",
-                     "\x1b[13;25r", "\x1b[0;93;46m", "Processing:  exampl",
-                     "    1         6         920192  Utilities for DOS and OS/2",
-                     "  Total MegaBytes:             5", "\x1b[0m\x1b[r"]:
+        # The console draws only the cells that change, and Wine's console
+        # passes them on in pieces of its own: the texts are looked for whole
+        # where they are drawn whole.
+        for part in ["┌─", "« ZEL Online Services »", "ZEL_Count", version, "\x1b[13;25r",
+                     "Processing:  examples/zel_cnt.cfg", "Utilities for DOS and OS/2",
+                     "Documents and FAQs", "Total Files:", "\x1b[r"]:
             expect(part in shown, f"not drawn: {part!r}")
         expect(os.path.getsize(out) == 0, "standard output got the console's drawing")
         expect(open(f"{work}/r.bbs", "rb").read().startswith(b"@CLS@\r\n"), "no report")
@@ -89,7 +92,7 @@ def main():
             report.write(b"old bulletin")
         before = sorted(os.listdir(work))
         status, shown = run_on_terminal(f"exec '{wine_run}' '{tool}' a.cfg r.bbs", work,
-                                        interrupt_when=lambda s: "    3         1" in s)
+                                        interrupt_when=lambda s: "Processing:  a.cfg" in s)
         expect(status == 255, f"interrupted run: status {status}")
         expect("^C" in shown, "no ^C shown")
         expect(open(f"{work}/r.bbs", "rb").read() == b"old bulletin", "the old report changed")

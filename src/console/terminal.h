@@ -1,6 +1,6 @@
-// The console's terminal: the one part of the console each system does its
-// own way (terminal_posix.cpp, terminal_windows.cpp, chosen by the build).
-// The screen model above it sends the same escape sequences everywhere.
+// The console's terminal: the part of the console that depends on the system.
+// Each system has its own file behind these three calls (terminal_posix.cpp);
+// the rest of the console only builds its screen and hands the bytes over.
 #pragma once
 
 #include <cstddef>
@@ -9,14 +9,19 @@
 
 namespace zel {
 
-// Attaches the terminal the sysop watches, if the process has one; false
-// when there is none (cron, a service, the task scheduler).
+// Opens the terminal the console draws on; false when there is none.
+// Finds it, sizes it, attaches the console to it (attachConsole) and sets
+// ownsFd; also decides what the terminal is shown, as the system's
+// conventions say: utf8 (the locale), plainText (a terminal without cursor
+// control) and colours (the user's wish). While it is open it sets
+// consoleFrameDue about 30 times a second, and a wait for a file that would
+// keep the frame from going out is broken off as often (whileWaitingForFile).
 bool openConsoleTerminal(ConsoleScreen& console);
 
-// Sends all of the bytes; false when the terminal has gone away.
+// Sends bytes to the console's terminal; false when it has gone away.
 bool writeConsoleTerminal(ConsoleScreen& console, const char* bytes, std::size_t size);
 
-// Leaves the terminal as it was found and lets it go.
+// Gives the terminal back as it was found and closes what the console opened.
 void closeConsoleTerminal(ConsoleScreen& console);
 
 }  // namespace zel

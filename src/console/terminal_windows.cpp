@@ -6,10 +6,19 @@
 // The screen model's escape sequences are drawn by the console once virtual
 // terminal processing is on; the mode it had is put back when the run ends.
 // Text reaches it as UTF-16, each code page 437 byte as its glyph, whatever
-// code page the console is set to.
+// code page the console is set to. TERM and the locale are POSIX's
+// conventions, not the Windows console's: it is always the full console;
+// NO_COLOR is honoured as anywhere.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "console/terminal.h"
 #include "textio/windows_system.h"
@@ -22,6 +31,41 @@ HANDLE consoleOutput = INVALID_HANDLE_VALUE;
 DWORD modeBefore = 0;
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+// NO_COLOR set to anything but the empty string: the user wants no colours.
+bool coloursRefused() {
+    const char* noColour = std::getenv("NO_COLOR");
+    return noColour != nullptr && *noColour != '\0';
+}
+
+// A frame is due 30 times a second, marked by a thread of its own. (A wait
+// for a file is not broken off for a frame, as the timer's signal does on
+// POSIX: the frame goes out when the wait ends.)
+constexpr std::chrono::microseconds kFrameTime(1000000 / 30);
+std::thread frameTimer;
+std::mutex timerLock;
+std::condition_variable timerStop;
+bool timerStopping = false;
+
+void startFrameTimer() {
+    timerStopping = false;
+    frameTimer = std::thread([] {
+        std::unique_lock<std::mutex> lock(timerLock);
+        while (!timerStop.wait_for(lock, kFrameTime, [] { return timerStopping; })) {
+            consoleFrameDue.store(true, std::memory_order_relaxed);
+        }
+    });
+}
+
+void stopFrameTimer() {
+    if (!frameTimer.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(timerLock);
+        timerStopping = true;
+    }
+    timerStop.notify_one();
+    frameTimer.join();
+}
 
 }  // namespace
 
@@ -52,7 +96,10 @@ bool openConsoleTerminal(ConsoleScreen& console) {
     int columns = screen.srWindow.Right - screen.srWindow.Left + 1;
     attachConsole(console, fd, rows, columns, true);
     console.ownsFd = true;
-    return true;
+    console.plainText = false;
+    console.colours = !coloursRefused();
+    startFrameTimer();
+    return console.present;
 }
 
 bool writeConsoleTerminal(ConsoleScreen& console, const char* bytes, std::size_t size) {
@@ -86,6 +133,7 @@ bool writeConsoleTerminal(ConsoleScreen& console, const char* bytes, std::size_t
 }
 
 void closeConsoleTerminal(ConsoleScreen& console) {
+    if (console.ownsFd) stopFrameTimer();
     if (console.ownsFd && console.fd >= 0) {
         if (handleOf(console.fd) == consoleOutput) {
             SetConsoleMode(consoleOutput, modeBefore);
@@ -94,6 +142,7 @@ void closeConsoleTerminal(ConsoleScreen& console) {
         _close(console.fd);
     }
     console.fd = -1;
+    console.ownsFd = false;
 }
 
 }  // namespace zel

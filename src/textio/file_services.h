@@ -19,6 +19,12 @@
 
 namespace zel {
 
+#ifdef _WIN32
+// Windows has no owners of this kind: the numbers its C library's stat gives.
+using uid_t = short;
+using gid_t = short;
+#endif
+
 struct FileServices {
     int (*open)(const char* path, int flags);
     int (*createTemporary)(char* pattern);  // mkostemp: the pattern ends in XXXXXX
@@ -34,8 +40,14 @@ struct FileServices {
     ssize_t (*readLink)(const char* path, char* into, std::size_t size);
     // The names in a folder, "." and ".." left out; -1 and errno when it cannot be read.
     int (*listFolder)(const char* path, std::vector<std::string>& names);
-    // The file will be read from start to end: a hint only, its failure changes nothing.
+    int (*changeOwner)(int fd, uid_t owner, gid_t group);  // fchown
+    // Opens the folder, syncs its entries to the disk and closes it; -1 and errno.
+    int (*syncFolder)(const char* path);
+    // Tells the system a file will be read straight through; a hint only.
     int (*adviseSequential)(int fd);
+    // For a report path that names a socket the tool holds as a descriptor:
+    int (*descriptorStatus)(int fd, struct stat* info);  // fstat
+    int (*duplicate)(int fd);                            // a new descriptor for the same file
 };
 
 extern FileServices fileServices;
@@ -49,9 +61,10 @@ std::string systemPathFromCodePage437(const std::string& path);
 
 }  // namespace zel
 
-// What a system without symbolic links in its file modes lacks.
+// What a system without symbolic links or sockets in its file modes lacks.
 #ifndef S_ISLNK
 #define S_ISLNK(mode) false
 #endif
-
-namespace zel {}  // namespace zel
+#ifndef S_ISSOCK
+#define S_ISSOCK(mode) false
+#endif

@@ -211,13 +211,15 @@ int removeFile(const char* path) {
     return DeleteFileW(systemName(path).c_str()) ? 0 : failWith(GetLastError());
 }
 
-// What a path names: a folder, a plain file, or a device or pipe (NUL, CON,
-// \\.\pipe\...), which the report is written into directly.
-int status(const char* path, struct stat* info) {
-    std::wstring name = systemName(path);
-    HANDLE handle = CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return failWith(GetLastError());
+// What an open handle is: a folder, a plain file, or a device or pipe (NUL,
+// CON, \\.\pipe\...), which the report is written into directly. The file's
+// identity, its volume's serial number and its index on the volume, goes
+// where POSIX has device and inode numbers, in the 48 bits this C library's
+// stat has for them: the index's lower 16 bits as the inode, the next 32
+// mixed into the serial as the device. On one volume that tells every file
+// from every other (an NTFS index is a 48-bit record number and its reuse
+// count); across volumes two files agree by chance once in 2^48.
+int describe(HANDLE handle, struct stat* info) {
     *info = {};
     DWORD type = GetFileType(handle);
     BY_HANDLE_FILE_INFORMATION file;
@@ -232,14 +234,43 @@ int status(const char* path, struct stat* info) {
         info->st_size = static_cast<decltype(info->st_size)>(
             std::uint64_t{file.nFileSizeHigh} << 32 | file.nFileSizeLow);
         info->st_nlink = static_cast<decltype(info->st_nlink)>(file.nNumberOfLinks);
+        info->st_ino = static_cast<decltype(info->st_ino)>(file.nFileIndexLow & 0xFFFF);
+        info->st_dev = static_cast<decltype(info->st_dev)>(
+            file.dwVolumeSerialNumber ^ (file.nFileIndexHigh << 16 | file.nFileIndexLow >> 16));
     } else {
-        DWORD error = GetLastError();
-        CloseHandle(handle);
-        return failWith(error);
+        return failWith(GetLastError());
     }
-    CloseHandle(handle);
     return 0;
 }
+
+int status(const char* path, struct stat* info) {
+    HANDLE handle = CreateFileW(systemName(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return failWith(GetLastError());
+    int described = describe(handle, info);
+    DWORD error = GetLastError();
+    CloseHandle(handle);
+    SetLastError(error);
+    return described;
+}
+
+int descriptorStatus(int fd, struct stat* info) {
+    HANDLE handle = handleOf(fd);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    return describe(handle, info);
+}
+
+int duplicate(int fd) { return _dup(fd); }
+
+// Files on Windows have no owner and group of this kind to keep.
+int changeOwner(int, uid_t, gid_t) { return 0; }
+
+// The replace is written through to the disk (MOVEFILE_WRITE_THROUGH), the
+// folder's entry with it: nothing more to sync.
+int syncFolder(const char*) { return 0; }
 
 ssize_t readLink(const char*, char*, std::size_t) {
     errno = EINVAL;  // links are followed by every open
@@ -265,8 +296,9 @@ int listFolder(const char* path, std::vector<std::string>& names) {
 int adviseSequential(int) { return 0; }
 
 const FileServices kSystem = {
-    openFile,    createTemporary, readFile, writeFile, closeFile, syncFile,   changeMode,
-    replaceFile, removeFile,      status,   status,    readLink,  listFolder, adviseSequential,
+    openFile,   createTemporary, readFile,   writeFile,        closeFile,        syncFile,
+    changeMode, replaceFile,     removeFile, status,           status,           readLink,
+    listFolder, changeOwner,     syncFolder, adviseSequential, descriptorStatus, duplicate,
 };
 
 }  // namespace

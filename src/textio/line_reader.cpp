@@ -47,10 +47,18 @@ bool refill(TextLineReader& reader) {
     do {
         stopIfInterrupted();
         got = fileServices.read(reader.fd, data + reader.end, reader.capacity - reader.end);
+        if (got < 0 && errno == EINTR && whileWaitingForFile) whileWaitingForFile();
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
         int error = errno;
         failRun(reader.readPoint, runErrorCode(error), "read " + reader.what, reader.path, error);
+    }
+    if (reader.firstRead) {
+        // A file that filled the whole first block is worth a hint that it
+        // will be read straight through; a small one is not worth the call.
+        reader.firstRead = false;
+        if (static_cast<std::size_t>(got) == reader.capacity - reader.end)
+            fileServices.adviseSequential(reader.fd);  // a hint only: its failure changes nothing
     }
     if (got == 0) {
         reader.noMoreInput = true;
@@ -245,6 +253,7 @@ bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoi
     do {
         stopIfInterrupted();
         fd = fileServices.open(path.c_str(), O_RDONLY);
+        if (fd < 0 && errno == EINTR && whileWaitingForFile) whileWaitingForFile();
     } while (fd < 0 && errno == EINTR);
     int error = errno;
     if (fd < 0 && (error == ENOENT || error == ENOTDIR)) return false;
@@ -256,10 +265,10 @@ bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoi
     reader.pos = 0;
     reader.end = 0;
     reader.noMoreInput = false;
+    reader.firstRead = true;
     reader.headLength = 0;
     reader.lineOpen = false;
     reader.pairOpen = false;
-    fileServices.adviseSequential(fd);
     return true;
 }
 

@@ -12,6 +12,8 @@
 
 namespace zel {
 
+void (*whileWaitingForFile)() = nullptr;
+
 int runErrorCode(int osError) {
     switch (osError) {
         case ENOENT:

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "textio/file_services.h"
+#include "textio/textio.h"
 #include "textio/windows_system.h"
 
 namespace zel {
@@ -203,6 +204,7 @@ int replaceFile(const char* from, const char* to) {
             std::chrono::steady_clock::now() >= giveUp) {
             return failWith(error);
         }
+        stopIfInterrupted();  // Ctrl-C ends the wait, the old report kept
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }

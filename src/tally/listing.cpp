@@ -1,11 +1,15 @@
 // The listing scan. This is the hot path of a run over a large file base: each
 // line is looked at in the reader's buffer, where only its first character and
-// its size field are read.
+// its size field are read (and, for a listing read by entries, its date).
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
 
 #include "tally/tally.h"
+#include "textio/file_services.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -18,6 +22,9 @@ namespace {
 constexpr std::size_t kSizeColumn = 14;
 constexpr std::size_t kSizeWidth = 8;
 constexpr std::size_t kHeadWidth = kSizeColumn + kSizeWidth - 1;  // all a line's count depends on
+constexpr std::size_t kDateColumn = 24;
+constexpr std::size_t kDateWidth = 8;
+constexpr std::size_t kEntryWidth = kDateColumn + kDateWidth - 1;  // all an entry depends on
 
 int digitValue(char c, int base) {
     int value = -1;
@@ -164,18 +171,32 @@ void tallyLine(DirectoryTally& tally, std::string_view line) {
     tally.byteTotal += size & -isFile;
 }
 
-DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry) {
-    DirectoryTally tally;
-    if (entry.listingPath.empty()) return tally;
-    if (!openTextIfThere(listing, entry.listingPath, FailurePoint::openListing,
-                         FailurePoint::readListing, "listing")) {
-        int code;
-        std::string found = findDosPath(entry.listingPath, code);
-        if (found.empty()) {
-            failRun(FailurePoint::openListing, code, "open listing", entry.listingPath, ENOENT);
+bool listingStyleNamed(std::string_view name, ListingStyle& style) {
+    for (std::size_t i = 0; i < kListingStyleNames.size(); ++i) {
+        if (kListingStyleNames[i] == name) {
+            style = static_cast<ListingStyle>(i);
+            return true;
         }
-        openText(listing, found, FailurePoint::openListing, FailurePoint::readListing, "listing");
     }
+    return false;
+}
+
+namespace {
+
+// Opens the listing as written, or else as a DOS-made path; gives the path opened.
+std::string openListing(TextLineReader& listing, const std::string& written) {
+    if (openTextIfThere(listing, written, FailurePoint::openListing, FailurePoint::readListing,
+                        "listing")) {
+        return written;
+    }
+    int code;
+    std::string found = findDosPath(written, code);
+    if (found.empty()) failRun(FailurePoint::openListing, code, "open listing", written, ENOENT);
+    openText(listing, found, FailurePoint::openListing, FailurePoint::readListing, "listing");
+    return found;
+}
+
+void tallyPcboardLines(TextLineReader& listing, DirectoryTally& tally) {
     std::string_view heads[256];
     while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kHeadWidth)) {
         if (fourLinesAtOnce) {
@@ -184,8 +205,151 @@ DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry)
             for (std::size_t i = 0; i < count; ++i) tallyLine(tally, heads[i]);
         }
     }
+}
+
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// "MM-DD-YY" or "MM/DD/YY": six digits and the same separator twice. The
+// values are not looked at: listings hold months 00 and years such as 102.
+bool isEntryDate(const char* date) {
+    return isDigit(date[0]) && isDigit(date[1]) && (date[2] == '-' || date[2] == '/') &&
+           isDigit(date[3]) && isDigit(date[4]) && date[5] == date[2] && isDigit(date[6]) &&
+           isDigit(date[7]);
+}
+
+// The pcboard forms: an optional sign, then decimal digits or "$" and
+// hexadecimal digits, to the end of the text.
+bool isSignedSize(std::string_view text) {
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    int base = 10;
+    if (at < text.size() && text[at] == '$') {
+        base = 16;
+        ++at;
+    }
+    if (at == text.size()) return false;
+    for (; at < text.size(); ++at) {
+        if (digitValue(text[at], base) < 0) return false;
+    }
+    return true;
+}
+
+// Thousands grouped by commas: one to three digits, then groups of a comma
+// and exactly three digits, to the end of the text ("11,392").
+bool readGroupedSize(std::string_view text, std::int64_t& size) {
+    std::size_t lead = 0;
+    while (lead < text.size() && isDigit(text[lead])) ++lead;
+    if (lead == 0 || lead > 3 || lead == text.size()) return false;
+    std::int64_t value = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        bool comma = at >= lead && (at - lead) % 4 == 0;
+        if (comma ? text[at] != ',' : !isDigit(text[at])) return false;
+        if (!comma) value = value * 10 + (text[at] - '0');
+    }
+    if ((text.size() - lead) % 4 != 0) return false;  // a last group of fewer than three digits
+    size = value;
+    return true;
+}
+
+// A size field right-aligned in its eight columns: blanks, then a size in
+// the pcboard forms or grouped by commas. Blanks alone are no size.
+bool readEntrySize(const char* field, std::int64_t& size) {
+    if (readPlainSize(field, size)) return field[kSizeWidth - 1] != ' ';
+    std::string_view text(field, kSizeWidth);
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    if (isSignedSize(text)) {
+        size = parseSize(std::string_view(field, kSizeWidth));
+        return true;
+    }
+    return readGroupedSize(text, size);
+}
+
+// Counts the line only when it is shaped like a file entry: a name from
+// column 1, a size in columns 14 to 21 and a date in columns 24 to 31.
+void tallyEntryLine(DirectoryTally& tally, std::string_view line) {
+    std::int64_t size;
+    if (line.size() < kEntryWidth || line[0] == ' ' ||
+        !isEntryDate(line.data() + kDateColumn - 1) ||
+        !readEntrySize(line.data() + kSizeColumn - 1, size)) {
+        return;
+    }
+    tally.fileCount += 1;
+    tally.byteTotal += size;
+}
+
+void tallyEntryLines(TextLineReader& listing, DirectoryTally& tally) {
+    std::string_view heads[256];
+    while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kEntryWidth)) {
+        for (std::size_t i = 0; i < count; ++i) tallyEntryLine(tally, heads[i]);
+    }
+}
+
+// The size of the regular file of that name in the folder, or -1 when there
+// is none: no such name, a folder, or a file that cannot be looked at.
+std::int64_t regularFileSize(const DosFolder& folder, std::string_view name) {
+    if (name == "." || name == ".." || name.find('/') != std::string_view::npos) return -1;
+    std::string path = findDosName(folder, name);
+    struct stat info;
+    if (path.empty() || fileServices.status(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return -1;
+    }
+    return info.st_size;
+}
+
+// A FILES.BBS listing: a line that starts with neither a blank (a
+// continuation) nor "-" (a comment) is a file, named by its first word. The
+// listing's folder is read once, at the first file line; a folder that cannot
+// be read holds no files.
+void tallyFilesBbsLines(TextLineReader& listing, const std::string& folderPath,
+                        DirectoryTally& tally) {
+    DosFolder folder;
+    bool folderRead = false;
+    std::string_view heads[256];
+    while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax)) {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string_view line = heads[i];
+            if (line.empty() || line[0] == ' ' || line[0] == '-') continue;
+            if (!folderRead) {
+                readDosFolder(folderPath, folder);
+                folderRead = true;
+            }
+            std::int64_t size = regularFileSize(folder, line.substr(0, line.find(' ')));
+            tally.fileCount += 1;
+            if (size < 0) {
+                tally.filesNotFound += 1;
+            } else {
+                tally.byteTotal += size;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
+                           ListingStyle style) {
+    DirectoryTally tally;
+    if (entry.listingPath.empty()) return tally;
+    std::string opened = openListing(listing, entry.listingPath);
+    switch (style) {
+        case ListingStyle::pcboard:
+            tallyPcboardLines(listing, tally);
+            break;
+        case ListingStyle::entries:
+            tallyEntryLines(listing, tally);
+            break;
+        case ListingStyle::filesBbs:
+            tallyFilesBbsLines(listing, parentFolder(opened), tally);
+            break;
+    }
     closeText(listing, FailurePoint::closeListing);
     return tally;
+}
+
+std::string filesNotFoundMessage(const DirectoryEntry& entry, const DirectoryTally& tally) {
+    if (tally.filesNotFound == 0) return "";
+    return "zel_cnt: '" + entry.listingPath + "': " + std::to_string(tally.filesNotFound) +
+           (tally.filesNotFound == 1 ? " listed file not found\n" : " listed files not found\n");
 }
 
 }  // namespace zel

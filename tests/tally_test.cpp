@@ -324,7 +324,7 @@ TEST(EntriesStyle, CountsOnlyLinesShapedLikeEntries) {
         {"a small size among comma sizes", "INIKP.MEX          95  08-18-85", 1, 95},
         {"a nine-digit size pushes the date out", "BIG.ISO      123456789  01-01-95", 0, 0},
         {"a left-aligned size", "PKZ204G.EXE  202574    02-01-93  PKZIP", 0, 0},
-        {"a date but no size", "README.TXT              01-27-94  x", 0, 0},
+        {"a date but no size", "README.TXT" + std::string(13, ' ') + "01-27-94  x", 0, 0},
         {"a size but no date", "README.TXT     123183            x", 0, 0},
         {"a date one column early", "F0000001.ZIP  1234567 01-01-95  x", 0, 0},
         {"a hexadecimal size", "TDE32.ZIP      $3A2F0  03-03-94", 1, 238320},
@@ -353,6 +353,21 @@ TEST(EntriesStyle, CountsOnlyLinesShapedLikeEntries) {
     TempFolder folder;
     std::int64_t allFiles = 0, allBytes = 0;
     for (const auto& c : cases) {
+        // In every place of a group of four, beside two entries and a
+        // continuation line shaped like one: the scan reads lines in groups.
+        for (std::size_t place = 0; place < 4; ++place) {
+            std::vector<std::string> group = {c.line, "PLAIN.ZIP         100  01-01-95  x",
+                                              " INDENTED.ZIP    9999  01-01-95  not a file",
+                                              "PLAIN2.ZIP         20  12/31/99  y"};
+            std::rotate(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(place),
+                        group.end());
+            writeFile(folder / "list", dosLines(group));
+            TextLineReader listing;
+            DirectoryTally tally =
+                scanListing(listing, {folder / "list", ""}, ListingStyle::entries);
+            EXPECT_EQ(tally.fileCount, c.files + 2) << c.what << " in place " << place;
+            EXPECT_EQ(tally.byteTotal, c.bytes + 120) << c.what << " in place " << place;
+        }
         for (const char* end : {"\r\n", "\n", "\r"}) {
             writeFile(folder / "list", c.line + end);
             TextLineReader listing;

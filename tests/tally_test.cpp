@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <regex>
 
 #include "reference_lines.h"
 #include "test_support.h"
@@ -391,32 +390,6 @@ TEST(EntriesStyle, CountsOnlyLinesShapedLikeEntries) {
     }
 }
 
-// An entry line as a regular expression, to check the scan by another way:
-// a first character that is no blank, twelve free characters, a size (which
-// must take eight columns), two free columns, and the date.
-const std::regex kEntryPattern(
-    R"([^ ][\s\S]{12}( *(?:[+-]?(?:[0-9]+|\$[0-9A-Fa-f]+)|[0-9]{1,3}(?:,[0-9]{3})+)))"
-    R"([\s\S]{2}[0-9]{2}([-/])[0-9]{2}\2[0-9]{2})");
-
-DirectoryTally entriesByPattern(const std::string& bytes) {
-    DirectoryTally tally;
-    for (const std::string& line : test::referenceLines(bytes)) {
-        std::smatch match;
-        std::string head = line.substr(0, 31);
-        if (!std::regex_match(head, match, kEntryPattern) || match.length(1) != 8) continue;
-        std::string size = match[1];
-        size.erase(std::remove(size.begin(), size.end(), ' '), size.end());
-        size.erase(std::remove(size.begin(), size.end(), ','), size.end());
-        std::size_t dollar = size.find('$');
-        std::int64_t value = dollar == std::string::npos
-                                 ? std::stoll(size)
-                                 : std::stoll(size.substr(dollar + 1), nullptr, 16);
-        tally.fileCount += 1;
-        tally.byteTotal += size[0] == '-' && dollar != std::string::npos ? -value : value;
-    }
-    return tally;
-}
-
 // Listings put together at random from the pieces entry lines are made of,
 // right and wrong, counted by the scan and by the pattern.
 TEST(EntriesStyle, RandomLinesCountAsThePatternSays) {
@@ -448,11 +421,11 @@ TEST(EntriesStyle, RandomLinesCountAsThePatternSays) {
             bytes += round % 2 ? "\n" : "\r\n";
         }
         writeFile(folder / "list", bytes);
-        DirectoryTally expected = entriesByPattern(bytes);
+        test::ReferenceCount expected = test::referenceEntries(bytes);
         TextLineReader listing;
         DirectoryTally tally = scanListing(listing, {folder / "list", ""}, ListingStyle::entries);
-        ASSERT_EQ(tally.fileCount, expected.fileCount) << "round " << round << "\n" << bytes;
-        ASSERT_EQ(tally.byteTotal, expected.byteTotal) << "round " << round << "\n" << bytes;
+        ASSERT_EQ(tally.fileCount, expected.files) << "round " << round << "\n" << bytes;
+        ASSERT_EQ(tally.byteTotal, expected.bytes) << "round " << round << "\n" << bytes;
     }
 }
 
@@ -700,13 +673,13 @@ TEST(RealListings, ByEntriesGiveTheirEntries) {
     };
     for (const auto& c : cases) {
         std::string path = folder + "/" + c.file;
-        DirectoryTally expected = entriesByPattern(test::readFile(path));
+        test::ReferenceCount expected = test::referenceEntries(test::readFile(path));
         TextLineReader listing;
         DirectoryTally tally = scanListing(listing, {path, ""}, ListingStyle::entries);
-        EXPECT_EQ(tally.fileCount, expected.fileCount) << c.file;
-        EXPECT_EQ(tally.byteTotal, expected.byteTotal) << c.file;
-        EXPECT_EQ(expected.fileCount, c.entries) << c.file;
-        EXPECT_EQ(expected.byteTotal, c.bytes) << c.file;
+        EXPECT_EQ(tally.fileCount, expected.files) << c.file;
+        EXPECT_EQ(tally.byteTotal, expected.bytes) << c.file;
+        EXPECT_EQ(expected.files, c.entries) << c.file;
+        EXPECT_EQ(expected.bytes, c.bytes) << c.file;
     }
 }
 

@@ -301,7 +301,9 @@ void tallyEntryLine(DirectoryTally& tally, std::string_view line) {
     } else {
         sized = readOtherEntrySize(field, size);
     }
-    std::int64_t isEntry = (line[0] != ' ') & sized & isEntryDate(line.data() + kDateColumn - 1);
+    std::int64_t isEntry = line[0] != ' ';
+    isEntry &= sized;
+    isEntry &= isEntryDate(line.data() + kDateColumn - 1);  // no branch: one path for all lines
     tally.fileCount += isEntry;
     tally.byteTotal += size & -isEntry;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <regex>
 
 #include "reference_lines.h"
 #include "test_support.h"
@@ -681,6 +682,50 @@ TEST(RealListings, ByEntriesGiveTheirEntries) {
         EXPECT_EQ(expected.files, c.entries) << c.file;
         EXPECT_EQ(expected.bytes, c.bytes) << c.file;
     }
+}
+
+// The FILES.BBS form of an area (no sizes) in a folder holding the area's
+// files as its PCBoard form lists them, named in lower case as a CD-ROM shows
+// them here: files-bbs finds every file and the PCBoard form's byte total.
+TEST(RealListings, ByFilesBbsFindTheAreasFiles) {
+    const std::string folder = ZEL_REALDATA_DIR;
+    struct stat info;
+    if (::stat(folder.c_str(), &info) != 0) {
+        GTEST_SKIP() << "no real listings at " << folder << "; this test needs that folder";
+    }
+    TempFolder area;
+    writeFile(area / "HC089.BBS", test::readFile(folder + "/wccpm_MAX_HC089.BBS"));
+    const std::regex entry(R"(([^ ]+) +([0-9]+)  [0-9]{2}-[0-9]{2}-[0-9]{2}.*)");
+    std::int64_t files = 0, bytes = 0;
+    std::vector<std::string> names;
+    for (const std::string& line :
+         test::referenceLines(test::readFile(folder + "/wccpm_PCB_DIR89"))) {
+        std::smatch match;
+        if (!std::regex_match(line, match, entry)) continue;
+        std::string name = match[1];
+        std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+        writeFile(area / name, "");
+        ASSERT_EQ(::truncate((area / name).c_str(), std::stoll(match[2])), 0);
+        names.push_back(name);
+        files += 1;
+        bytes += std::stoll(match[2]);
+    }
+    EXPECT_EQ(files, 345);
+    EXPECT_EQ(bytes, 5423568);
+    TextLineReader listing;
+    DirectoryTally tally = scanListing(listing, {area / "HC089.BBS", ""}, ListingStyle::filesBbs);
+    EXPECT_EQ(tally.fileCount, files);
+    EXPECT_EQ(tally.byteTotal, bytes);
+    EXPECT_EQ(tally.filesNotFound, 0);
+
+    for (std::size_t i = 0; i < 3; ++i) {
+        bytes -= static_cast<std::int64_t>(test::readFile(area / names[i * 100]).size());
+        ASSERT_EQ(::unlink((area / names[i * 100]).c_str()), 0);
+    }
+    tally = scanListing(listing, {area / "HC089.BBS", ""}, ListingStyle::filesBbs);
+    EXPECT_EQ(tally.fileCount, files);
+    EXPECT_EQ(tally.byteTotal, bytes);
+    EXPECT_EQ(tally.filesNotFound, 3);
 }
 
 }  // namespace

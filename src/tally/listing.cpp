@@ -274,8 +274,9 @@ bool readOtherEntrySize(const char* field, std::int64_t& size) {
 // column 1, a size in columns 14 to 21 and a date in columns 24 to 31. As in
 // tallyLine, continuation and file lines take the same path: the usual size
 // field, blanks and then decimal digits, or blanks alone, is tested and read
-// as one 64-bit word as readPlainSize does (whose code is left as it is, for
-// the default's sake), and only a field of other characters goes further.
+// as one 64-bit word as readPlainSize does (kept apart from it, so that the
+// default's hot path is compiled on its own), and only a field of other
+// characters goes further.
 void tallyEntryLine(DirectoryTally& tally, std::string_view line) {
     if (line.size() < kEntryWidth) return;
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;

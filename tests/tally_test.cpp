@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <regex>
 
@@ -532,6 +533,25 @@ TEST(FilesBbsStyle, ReadsTheFolderOnceAndFindsDosNamedListings) {
               3 + 1);  // one for each name on the way to the listing, one for its files
     EXPECT_EQ(filesNotFoundMessage(entry, tally),
               "zel_cnt: 'C:AREAS\\UTIL\\FILES.BBS': 2 listed files not found\n");
+}
+
+int unreadableFolder(const char*, std::vector<std::string>&) {
+    errno = EACCES;
+    return -1;
+}
+
+// A folder that cannot be listed holds no files for the scan; the run goes on.
+TEST(FilesBbsStyle, AFolderThatCannotBeReadHoldsNoFiles) {
+    TempFolder folder;
+    writeFile(folder / "A.ZIP", "xyz");
+    writeFile(folder / "FILES.BBS", "A.ZIP  here, but the folder cannot be listed\r\n");
+    fileServices.listFolder = unreadableFolder;
+    TextLineReader listing;
+    DirectoryTally tally = scanListing(listing, {folder / "FILES.BBS", ""}, ListingStyle::filesBbs);
+    fileServices = systemFileServices();
+    EXPECT_EQ(tally.fileCount, 1);
+    EXPECT_EQ(tally.byteTotal, 0);
+    EXPECT_EQ(tally.filesNotFound, 1);
 }
 
 TEST(FilesBbsStyle, NotFoundMessage) {

@@ -14,13 +14,14 @@ using test::TempFolder;
 const std::string kRule(66, '\xC4');
 
 template <typename Write>
-std::string reportBytes(Write write) {
+std::string reportBytes(Write write, ReportDialect dialect = ReportDialect::pcboard) {
     TempFolder folder;
     {
-        TextLineWriter report;
-        createReport(report, folder / "r.bbs");
+        Report report;
+        report.dialect = dialect;
+        createReport(report.file, folder / "r.bbs");
         write(report);
-        commitReport(report);
+        commitReport(report.file);
     }
     return readFile(folder / "r.bbs");
 }
@@ -28,7 +29,7 @@ std::string reportBytes(Write write) {
 TEST(Report, OpeningBlock) {
     const std::string long252(252, 'h'), long255(255, 'h');
     HeaderLines headers = {"@X0E  Welcome", "", long252, long255, "\xC4\xC4 5"};
-    std::string bytes = reportBytes([&](TextLineWriter& r) { writeOpening(r, headers); });
+    std::string bytes = reportBytes([&](Report& r) { writeOpening(r, headers); });
     EXPECT_EQ(bytes,
               "@CLS@\r\n"
               "@X0E  Welcome@X07\r\n"
@@ -59,7 +60,7 @@ TEST(Report, DirectoryLines) {
     };
     for (const auto& c : cases) {
         std::string bytes = reportBytes(
-            [&](TextLineWriter& r) { writeDirectory(r, c.number, c.tally, c.description); });
+            [&](Report& r) { writeDirectory(r, c.number, {"x.lst", c.description}, c.tally); });
         EXPECT_EQ(bytes, c.line) << c.description;
     }
 }
@@ -69,7 +70,7 @@ TEST(Report, ClosingBlock) {
     totals.directoryCount = 3;
     totals.fileTotal = 11;
     totals.megabytesRounded = 5;
-    std::string bytes = reportBytes([&](TextLineWriter& r) { writeClosing(r, totals); });
+    std::string bytes = reportBytes([&](Report& r) { writeClosing(r, totals); });
     EXPECT_EQ(bytes,
               "\r\n"
               "@X13" +

@@ -1,15 +1,31 @@
-// The report display file, checked byte for byte.
+// The report display file, checked byte for byte in every dialect; each
+// dialect's file decoded back into the screen a caller sees, which must be
+// the pcboard report's; the JSON report parsed back; and the pcboard and
+// ANSI reports drawn by an ANSI art viewer, pixel for pixel the same.
 #include "report/report.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "report/coded_text.h"
 #include "test_support.h"
 
 namespace zel {
 namespace {
 
+using test::dosLines;
+using test::listingLine;
 using test::readFile;
+using test::runTool;
 using test::TempFolder;
+using test::ToolRun;
+using test::writeFile;
 
 const std::string kRule(66, '\xC4');
 
@@ -81,6 +97,592 @@ TEST(Report, ClosingBlock) {
                   "  @X0BTotal Files:        @X0E        11\r\n"
                   "  @X0BTotal MegaBytes:    @X09         5\r\n"
                   "\r\n");
+}
+
+
+// ---------------------------------------------------------------------------
+// PCBoard's codes read from configuration text
+
+TEST(CodedText, CodesAndPlainText) {
+    struct {
+        std::string coded;
+        std::vector<std::string> pieces;  // "X1F" a colour, "CLS" a clear screen, "'t" text
+    } cases[] = {
+        {"@X0E", {"X0E"}},
+        {"@X1fBlue@Xa0", {"X1F", "'Blue", "XA0"}},
+        {"@CLS@Text", {"CLS", "'Text"}},
+        {"broken @X1", {"'broken @X1"}},
+        {"@X1@X07", {"'@X1", "X07"}},
+        {"@@X07@", {"'@", "X07", "'@"}},
+        {"@x1F lower x, @XG0, @CLS, @cls@", {"'@x1F lower x, @XG0, @CLS, @cls@"}},
+        {"a@CLS@@CLS@b", {"'a", "CLS", "CLS", "'b"}},
+        {"|07 \x01N \x1b[0m", {"'|07 \x01N \x1b[0m"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> pieces;
+        std::string_view rest = c.coded;
+        std::string text;
+        while (!rest.empty()) {
+            CodedPiece piece = firstPiece(rest);
+            ASSERT_FALSE(piece.bytes.empty());
+            char code[8];
+            std::snprintf(code, sizeof code, "X%02X", piece.colour);
+            if (piece.kind == CodedPiece::text) text += piece.bytes;
+            pieces.push_back(piece.kind == CodedPiece::text          ? "'" + std::string(piece.bytes)
+                             : piece.kind == CodedPiece::clearScreen ? std::string("CLS")
+                                                                     : std::string(code));
+            rest.remove_prefix(piece.bytes.size());
+        }
+        EXPECT_EQ(pieces, c.pieces) << c.coded;
+        EXPECT_EQ(plainText(c.coded), text) << c.coded;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The dialects, run on the tool
+
+const char* const kDialects[] = {"pcboard", "ansi", "pipe", "ctrl-a", "ascii", "json"};
+
+std::string blanks(std::size_t count) { return std::string(count, ' '); }
+
+std::string entryLine(const std::string& path, const std::string& description) {
+    return path + blanks(32 - path.size()) + description;
+}
+
+// A configuration whose header lines and descriptions carry every
+// foreground, several backgrounds (one of them blinking), a clear screen
+// that wipes what came before it, lower-case hexadecimal, and "@X1" broken
+// at the end of a header line and of a description; with text that only
+// looks like a code.
+struct ColourfulArea {
+    TempFolder folder;
+    ColourfulArea() {
+        writeFile(folder / "one.lst", dosLines({listingLine("ONE.ZIP", "1000", " 01-01-94  x"),
+                                                listingLine("TWO.ZIP", "$7D0", " 01-01-94  y")}));
+        writeFile(folder / "two.lst", dosLines({listingLine("BIG.ISO", "99999999")}));
+        writeFile(folder / "a.cfg",
+                  dosLines({
+                      "Gone@CLS@@X0EFg: @X000@X011@X022@X033@X044@X055@X066@X077@X088@X099"
+                      "@X0AA@X0BB@X0CC@X0DD@X0EE@X0FF",
+                      "@X1FBlue@X2e green@X4f red@X70 grey@X5a magenta@X6b brown@XCF blink",
+                      "",
+                      "Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1",
+                      "@X0aLower @X0fhex",
+                      entryLine("one.lst", "@X4FRed field@X07 then @X3e cyan"),
+                      "",
+                      entryLine("two.lst", "Ends broken @X1"),
+                  }));
+    }
+};
+
+std::string toolReport(const std::string& folder, const std::string& config,
+                       const std::string& dialect) {
+    ToolRun run = runTool({"--format=" + dialect, config, "report." + dialect}, folder);
+    EXPECT_EQ(run.status, 0) << dialect << run.out << run.err;
+    EXPECT_EQ(run.out + run.err, "") << dialect;
+    return readFile(folder + "/report." + dialect);
+}
+
+std::map<std::string, std::string> exampleReports() {
+    TempFolder out;
+    std::map<std::string, std::string> reports;
+    for (const char* dialect : kDialects) {
+        ToolRun run = runTool({"--format", dialect, "examples/zel_cnt.cfg", out / dialect},
+                              ZEL_SOURCE_DIR);
+        EXPECT_EQ(run.status, 0) << dialect << run.out << run.err;
+        reports[dialect] = readFile(out / dialect);
+    }
+    return reports;
+}
+
+std::map<std::string, std::string> colourfulReports() {
+    ColourfulArea area;
+    std::map<std::string, std::string> reports;
+    for (const char* dialect : kDialects) {
+        reports[dialect] = toolReport(area.folder.path, "a.cfg", dialect);
+    }
+    return reports;
+}
+
+const std::string kRuleText(66, '\xC4');
+const std::string kRuleUtf8 = [] {
+    std::string rule;
+    for (int i = 0; i < 66; ++i) rule += "\u2500";
+    return rule;
+}();
+
+// The example area in each dialect, checked by hand once.
+TEST(Dialects, ExampleAreaWholeBytes) {
+    const std::string E = "\x1b[", A = "\001";
+    const std::map<std::string, std::string> expected = {
+        {"pcboard",
+         "@CLS@\r\n"
+         "@X0E             ZEL Online Services \xC4 File Areas@X07\r\n"
+         "@X07             Counted nightly; sizes in bytes@X07\r\n"
+         "@X07\r\n"
+         "@X0F  Dir     Files          Bytes  Description@X07\r\n"
+         "@X08" + kRuleText + "@X07\r\n"
+         "\r\n"
+         "@X0F    1@X0A         6@X0C         920192  @X0BUtilities for DOS and OS/2\r\n"
+         "@X0F    2@X0A         3@X0C        3884648  @X0BGames\r\n"
+         "@X0F    3@X0A         2@X0C         127552  @X0BDocuments and FAQs\r\n"
+         "\r\n"
+         "@X13" + kRuleText + "@X07\r\n"
+         "\r\n"
+         "  @X0BTotal Directories:  @X0D         3\r\n"
+         "  @X0BTotal Files:        @X0E        11\r\n"
+         "  @X0BTotal MegaBytes:    @X09         5\r\n"
+         "\r\n"},
+        {"ansi",
+         E + "2J" + E + "1;1H\r\n" +
+         E + "0;1;33;40m             ZEL Online Services \xC4 File Areas" + E + "0;37;40m\r\n"
+         "             Counted nightly; sizes in bytes\r\n"
+         "\r\n" +
+         E + "0;1;37;40m  Dir     Files          Bytes  Description" + E + "0;37;40m\r\n" +
+         E + "0;1;30;40m" + kRuleText + E + "0;37;40m\r\n"
+         "\r\n" +
+         E + "0;1;37;40m    1" + E + "0;1;32;40m         6" + E + "0;1;31;40m         920192  " +
+         E + "0;1;36;40mUtilities for DOS and OS/2\r\n" +
+         E + "0;1;37;40m    2" + E + "0;1;32;40m         3" + E + "0;1;31;40m        3884648  " +
+         E + "0;1;36;40mGames\r\n" +
+         E + "0;1;37;40m    3" + E + "0;1;32;40m         2" + E + "0;1;31;40m         127552  " +
+         E + "0;1;36;40mDocuments and FAQs\r\n"
+         "\r\n" +
+         E + "0;36;44m" + kRuleText + E + "0;37;40m\r\n"
+         "\r\n"
+         "  " + E + "0;1;36;40mTotal Directories:  " + E + "0;1;35;40m         3\r\n"
+         "  " + E + "0;1;36;40mTotal Files:        " + E + "0;1;33;40m        11\r\n"
+         "  " + E + "0;1;36;40mTotal MegaBytes:    " + E + "0;1;34;40m         5\r\n"
+         "\r\n" + E + "0m"},
+        {"pipe",
+         "|CL\r\n"
+         "|14|16             ZEL Online Services \xC4 File Areas|07|16\r\n"
+         "             Counted nightly; sizes in bytes\r\n"
+         "\r\n"
+         "|15|16  Dir     Files          Bytes  Description|07|16\r\n"
+         "|08|16" + kRuleText + "|07|16\r\n"
+         "\r\n"
+         "|15|16    1|10|16         6|12|16         920192  |11|16Utilities for DOS and OS/2\r\n"
+         "|15|16    2|10|16         3|12|16        3884648  |11|16Games\r\n"
+         "|15|16    3|10|16         2|12|16         127552  |11|16Documents and FAQs\r\n"
+         "\r\n"
+         "|03|17" + kRuleText + "|07|16\r\n"
+         "\r\n"
+         "  |11|16Total Directories:  |13|16         3\r\n"
+         "  |11|16Total Files:        |14|16        11\r\n"
+         "  |11|16Total MegaBytes:    |09|16         5\r\n"
+         "\r\n"},
+        {"ctrl-a",
+         A + "L\r\n" +
+         A + "N" + A + "H" + A + "Y             ZEL Online Services \xC4 File Areas" + A + "N" + A + "W\r\n"
+         "             Counted nightly; sizes in bytes\r\n"
+         "\r\n" +
+         A + "N" + A + "H" + A + "W  Dir     Files          Bytes  Description" + A + "N" + A + "W\r\n" +
+         A + "N" + A + "H" + A + "K" + kRuleText + A + "N" + A + "W\r\n"
+         "\r\n" +
+         A + "N" + A + "H" + A + "W    1" + A + "N" + A + "H" + A + "G         6" +
+         A + "N" + A + "H" + A + "R         920192  " + A + "N" + A + "H" + A + "CUtilities for DOS and OS/2\r\n" +
+         A + "N" + A + "H" + A + "W    2" + A + "N" + A + "H" + A + "G         3" +
+         A + "N" + A + "H" + A + "R        3884648  " + A + "N" + A + "H" + A + "CGames\r\n" +
+         A + "N" + A + "H" + A + "W    3" + A + "N" + A + "H" + A + "G         2" +
+         A + "N" + A + "H" + A + "R         127552  " + A + "N" + A + "H" + A + "CDocuments and FAQs\r\n"
+         "\r\n" +
+         A + "N" + A + "C" + A + "4" + kRuleText + A + "N" + A + "W\r\n"
+         "\r\n"
+         "  " + A + "N" + A + "H" + A + "CTotal Directories:  " + A + "N" + A + "H" + A + "M         3\r\n"
+         "  " + A + "N" + A + "H" + A + "CTotal Files:        " + A + "N" + A + "H" + A + "Y        11\r\n"
+         "  " + A + "N" + A + "H" + A + "CTotal MegaBytes:    " + A + "N" + A + "H" + A + "B         5\r\n"
+         "\r\n"},
+        {"ascii",
+         "\r\n"
+         "             ZEL Online Services \xC4 File Areas\r\n"
+         "             Counted nightly; sizes in bytes\r\n"
+         "\r\n"
+         "  Dir     Files          Bytes  Description\r\n" +
+         kRuleText + "\r\n"
+         "\r\n"
+         "    1         6         920192  Utilities for DOS and OS/2\r\n"
+         "    2         3        3884648  Games\r\n"
+         "    3         2         127552  Documents and FAQs\r\n"
+         "\r\n" +
+         kRuleText + "\r\n"
+         "\r\n"
+         "  Total Directories:           3\r\n"
+         "  Total Files:                11\r\n"
+         "  Total MegaBytes:             5\r\n"
+         "\r\n"},
+        {"json",
+         "{\"headers\": [\"             ZEL Online Services \u2500 File Areas\", "
+         "\"             Counted nightly; sizes in bytes\", \"\", "
+         "\"  Dir     Files          Bytes  Description\", \"" + kRuleUtf8 + "\"],\n"
+         " \"directories\": [\n"
+         "  {\"number\": 1, \"listing\": \"examples/areas/utils.lst\", "
+         "\"description\": \"Utilities for DOS and OS/2\", \"files\": 6, \"bytes\": 920192},\n"
+         "  {\"number\": 2, \"listing\": \"examples/areas/games.lst\", "
+         "\"description\": \"Games\", \"files\": 3, \"bytes\": 3884648},\n"
+         "  {\"number\": 3, \"listing\": \"examples/areas/docs.lst\", "
+         "\"description\": \"Documents and FAQs\", \"files\": 2, \"bytes\": 127552}\n"
+         " ],\n"
+         " \"totals\": {\"directories\": 3, \"files\": 11, \"bytes\": 4932392, \"megabytes\": 5}}\n"},
+    };
+    std::map<std::string, std::string> reports = exampleReports();
+    for (const char* dialect : kDialects) {
+        EXPECT_EQ(reports[dialect], expected.at(dialect)) << dialect;
+    }
+}
+
+
+// The colourful configuration in each dialect, checked by hand once.
+TEST(Dialects, ColourfulConfigurationWholeBytes) {
+    const std::map<std::string, std::string> expected = {
+        {"pcboard",
+         std::string() +
+         "@CLS@\r\n" +
+         "Gone@CLS@@X0EFg: @X000@X011@X022@X033@X044@X055@X066@X077@X088@X099@X0AA@X0BB@X0CC@X0DD@X0EE@X0FF@X07\r\n" +
+         "@X1FBlue@X2e green@X4f red@X70 grey@X5a magenta@X6b brown@XCF blink@X07\r\n" +
+         "@X07\r\n" +
+         "Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1@X07\r\n" +
+         "@X0aLower @X0fhex@X07\r\n" +
+         "\r\n" +
+         "@X0F    1@X0A         2@X0C           3000  @X0B@X4FRed field@X07 then @X3e cyan\r\n" +
+         "@X0F    2@X0A         0@X0C              0  @X0B\r\n" +
+         "@X0F    3@X0A         1@X0C       99999999  @X0BEnds broken @X1\r\n" +
+         "\r\n" +
+         "@X13" + kRuleText + "@X07\r\n" +
+         "\r\n" +
+         "  @X0BTotal Directories:  @X0D         3\r\n" +
+         "  @X0BTotal Files:        @X0E         3\r\n" +
+         "  @X0BTotal MegaBytes:    @X09        95\r\n" +
+         "\r\n"},
+        {"ansi",
+         std::string() +
+         "\x1b[2J\x1b[1;1H\r\n" +
+         "Gone\x1b[2J\x1b[1;1H\x1b[0;1;33;40mFg: \x1b[0;30;40m0\x1b[0;34;40m1\x1b[0;32;40m2\x1b[0;36;40m3\x1b[0;31;40m4\x1b[0;35;40m5\x1b[0;33;40m6\x1b[0;37;40m7\x1b[0;1;30;40m8\x1b[0;1;34;40m9\x1b[0;1;32;40mA\x1b[0;1;36;40mB\x1b[0;1;31;40mC\x1b[0;1;35;40mD\x1b[0;1;33;40mE\x1b[0;1;37;40mF\x1b[0;37;40m\r\n" +
+         "\x1b[0;1;37;44mBlue\x1b[0;1;33;42m green\x1b[0;1;37;41m red\x1b[0;30;47m grey\x1b[0;1;32;45m magenta\x1b[0;1;36;43m brown\x1b[0;1;5;37;41m blink\x1b[0;37;40m\r\n" +
+         "\r\n" +
+         "Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1\r\n" +
+         "\x1b[0;1;32;40mLower \x1b[0;1;37;40mhex\x1b[0;37;40m\r\n" +
+         "\r\n" +
+         "\x1b[0;1;37;40m    1\x1b[0;1;32;40m         2\x1b[0;1;31;40m           3000  \x1b[0;1;36;40m\x1b[0;1;37;41mRed field\x1b[0;37;40m then \x1b[0;1;33;46m cyan\r\n" +
+         "\x1b[0;1;37;40m    2\x1b[0;1;32;40m         0\x1b[0;1;31;40m              0  \x1b[0;1;36;40m\r\n" +
+         "\x1b[0;1;37;40m    3\x1b[0;1;32;40m         1\x1b[0;1;31;40m       99999999  \x1b[0;1;36;40mEnds broken @X1\r\n" +
+         "\r\n" +
+         "\x1b[0;36;44m" + kRuleText + "\x1b[0;37;40m\r\n" +
+         "\r\n" +
+         "  \x1b[0;1;36;40mTotal Directories:  \x1b[0;1;35;40m         3\r\n" +
+         "  \x1b[0;1;36;40mTotal Files:        \x1b[0;1;33;40m         3\r\n" +
+         "  \x1b[0;1;36;40mTotal MegaBytes:    \x1b[0;1;34;40m        95\r\n" +
+         "\r\n" +
+         "\x1b[0m"},
+        {"pipe",
+         std::string() +
+         "|CL\r\n" +
+         "Gone|CL|14|16Fg: |00|160|01|161|02|162|03|163|04|164|05|165|06|166|07|167|08|168|09|169|10|16A|11|16B|12|16C|13|16D|14|16E|15|16F|07|16\r\n" +
+         "|15|17Blue|14|18 green|15|20 red|00|23 grey|10|21 magenta|11|22 brown|15|20 blink|07|16\r\n" +
+         "\r\n" +
+         "Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1\r\n" +
+         "|10|16Lower |15|16hex|07|16\r\n" +
+         "\r\n" +
+         "|15|16    1|10|16         2|12|16           3000  |11|16|15|20Red field|07|16 then |14|19 cyan\r\n" +
+         "|15|16    2|10|16         0|12|16              0  |11|16\r\n" +
+         "|15|16    3|10|16         1|12|16       99999999  |11|16Ends broken @X1\r\n" +
+         "\r\n" +
+         "|03|17" + kRuleText + "|07|16\r\n" +
+         "\r\n" +
+         "  |11|16Total Directories:  |13|16         3\r\n" +
+         "  |11|16Total Files:        |14|16         3\r\n" +
+         "  |11|16Total MegaBytes:    |09|16        95\r\n" +
+         "\r\n"},
+        {"ctrl-a",
+         std::string() +
+         "\001L\r\n" +
+         "Gone\001L\001N\001H\001YFg: \001N\001K0\001N\001B1\001N\001G2\001N\001C3\001N\001R4\001N\001M5\001N\001Y6\001N\001W7\001N\001H\001K8\001N\001H\001B9\001N\001H\001GA\001N\001H\001CB\001N\001H\001RC\001N\001H\001MD\001N\001H\001YE\001N\001H\001WF\001N\001W\r\n" +
+         "\001N\001H\001W\0014Blue\001N\001H\001Y\0012 green\001N\001H\001W\0011 red\001N\001K\0017 grey\001N\001H\001G\0015 magenta\001N\001H\001C\0013 brown\001N\001H\001I\001W\0011 blink\001N\001W\r\n" +
+         "\r\n" +
+         "Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1\r\n" +
+         "\001N\001H\001GLower \001N\001H\001Whex\001N\001W\r\n" +
+         "\r\n" +
+         "\001N\001H\001W    1\001N\001H\001G         2\001N\001H\001R           3000  \001N\001H\001C\001N\001H\001W\0011Red field\001N\001W then \001N\001H\001Y\0016 cyan\r\n" +
+         "\001N\001H\001W    2\001N\001H\001G         0\001N\001H\001R              0  \001N\001H\001C\r\n" +
+         "\001N\001H\001W    3\001N\001H\001G         1\001N\001H\001R       99999999  \001N\001H\001CEnds broken @X1\r\n" +
+         "\r\n" +
+         "\001N\001C\0014" + kRuleText + "\001N\001W\r\n" +
+         "\r\n" +
+         "  \001N\001H\001CTotal Directories:  \001N\001H\001M         3\r\n" +
+         "  \001N\001H\001CTotal Files:        \001N\001H\001Y         3\r\n" +
+         "  \001N\001H\001CTotal MegaBytes:    \001N\001H\001B        95\r\n" +
+         "\r\n"},
+        {"ascii",
+         std::string() +
+         "\r\n" +
+         "GoneFg: 0123456789ABCDEF\r\n" +
+         "Blue green red grey magenta brown blink\r\n" +
+         "\r\n" +
+         "Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1\r\n" +
+         "Lower hex\r\n" +
+         "\r\n" +
+         "    1         2           3000  Red field then  cyan\r\n" +
+         "    2         0              0  \r\n" +
+         "    3         1       99999999  Ends broken @X1\r\n" +
+         "\r\n" +
+         kRuleText + "\r\n" +
+         "\r\n" +
+         "  Total Directories:           3\r\n" +
+         "  Total Files:                 3\r\n" +
+         "  Total MegaBytes:            95\r\n" +
+         "\r\n"},
+        {"json",
+         std::string() +
+         "{\"headers\": [\"GoneFg: 0123456789ABCDEF\", \"Blue green red grey magenta brown blink\", \"\", \"Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1\", \"Lower hex\"],\n" +
+         " \"directories\": [\n" +
+         "  {\"number\": 1, \"listing\": \"one.lst\", \"description\": \"Red field then  cyan\", \"files\": 2, \"bytes\": 3000},\n" +
+         "  {\"number\": 2, \"listing\": \"\", \"description\": \"\", \"files\": 0, \"bytes\": 0},\n" +
+         "  {\"number\": 3, \"listing\": \"two.lst\", \"description\": \"Ends broken @X1\", \"files\": 1, \"bytes\": 99999999}\n" +
+         " ],\n" +
+         " \"totals\": {\"directories\": 3, \"files\": 3, \"bytes\": 100002999, \"megabytes\": 95}}\n"},
+    };
+    std::map<std::string, std::string> reports = colourfulReports();
+    for (const char* dialect : kDialects) {
+        EXPECT_EQ(reports[dialect], expected.at(dialect)) << dialect;
+    }
+}
+
+
+// ---------------------------------------------------------------------------
+// Each dialect's file decoded into the screen a caller sees: 80 columns of
+// cells, each a character and its colours in the PC's numbering.
+
+struct Cell {
+    unsigned char character = ' ';
+    int foreground = 7, background = 0;
+    bool operator==(const Cell& other) const {
+        return character == other.character && foreground == other.foreground &&
+               background == other.background;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Cell& cell) {
+    return out << "'" << cell.character << "' " << cell.foreground << "/" << cell.background;
+}
+
+struct Screen {
+    std::vector<std::vector<Cell>> rows;  // as far down as anything was written
+    std::size_t row = 0, column = 0;
+    int foreground = 7, background = 0;
+
+    // A character at the cursor; the 80th of a row moves the cursor to the
+    // next one, as on the PC's screen.
+    void put(unsigned char character) {
+        if (character == '\r') {
+            column = 0;
+        } else if (character == '\n') {
+            row += 1;
+        } else {
+            if (rows.size() <= row) rows.resize(row + 1, std::vector<Cell>(80));
+            rows[row][column] = {character, foreground, background};
+            if (++column == 80) column = 0, row += 1;
+        }
+    }
+    void clear() { rows.clear(); }
+    void home() { row = column = 0; }
+};
+
+// A screen's lines as text, for messages.
+std::string shown(const Screen& screen) {
+    std::string text;
+    for (const auto& row : screen.rows) {
+        for (const Cell& cell : row) text += static_cast<char>(cell.character);
+        text += "|\n";
+    }
+    return text;
+}
+
+int hexValue(char c) {
+    const char* digits = "0123456789ABCDEF0123456789abcdef";
+    const char* at = c ? std::strchr(digits, c) : nullptr;
+    return at ? static_cast<int>(at - digits) % 16 : -1;
+}
+
+// The pcboard report; with `codes` false, as a reader that shows the codes'
+// text alone, the way a no-colour version reads.
+Screen decodePcboard(const std::string& bytes, bool codes = true) {
+    Screen screen;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes.compare(i, 2, "@X") == 0 && i + 3 < bytes.size() &&
+            hexValue(bytes[i + 2]) >= 0 && hexValue(bytes[i + 3]) >= 0) {
+            if (codes) {
+                screen.background = hexValue(bytes[i + 2]);
+                screen.foreground = hexValue(bytes[i + 3]);
+            }
+            i += 3;
+        } else if (bytes.compare(i, 5, "@CLS@") == 0) {
+            if (codes) screen.clear(), screen.home();
+            i += 4;
+        } else {
+            screen.put(static_cast<unsigned char>(bytes[i]));
+        }
+    }
+    return screen;
+}
+
+// ANSI numbers its colours red 1, blue 4, brown 3, cyan 6; the PC blue 1,
+// red 4, cyan 3, brown 6.
+const int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The colour set by an ANSI-ordered colour, bright and blink, and the
+// attributes the Ctrl-A and SGR codes keep.
+struct AnsiAttributes {
+    int foreground = 7, background = 0;
+    bool bright = false, blink = false;
+    void showOn(Screen& screen) const {
+        screen.foreground = kPcOfAnsi[foreground] + (bright ? 8 : 0);
+        screen.background = kPcOfAnsi[background] + (blink ? 8 : 0);
+    }
+};
+
+Screen decodeAnsi(const std::string& bytes) {
+    Screen screen;
+    AnsiAttributes sgr;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\x1b') {
+            screen.put(static_cast<unsigned char>(bytes[i]));
+            continue;
+        }
+        std::size_t end = bytes.find_first_of("mJH", i);
+        if (bytes.compare(i, 2, "\x1b[") != 0 || end == std::string::npos) {
+            ADD_FAILURE() << "not an escape sequence the report sends, at " << i;
+            return screen;
+        }
+        std::vector<int> parameters;
+        for (std::size_t at = i + 2; at <= end;) {
+            std::size_t stop = bytes.find_first_of(";mJH", at);
+            parameters.push_back(std::atoi(bytes.substr(at, stop - at).c_str()));
+            at = stop + 1;
+        }
+        switch (bytes[end]) {
+            case 'm':
+                for (int parameter : parameters) {
+                    if (parameter == 0) sgr = AnsiAttributes{};
+                    else if (parameter == 1) sgr.bright = true;
+                    else if (parameter == 5) sgr.blink = true;
+                    else if (parameter >= 30 && parameter <= 37) sgr.foreground = parameter - 30;
+                    else if (parameter >= 40 && parameter <= 47) sgr.background = parameter - 40;
+                    else ADD_FAILURE() << "SGR " << parameter;
+                }
+                sgr.showOn(screen);
+                break;
+            case 'J':
+                EXPECT_EQ(parameters, std::vector<int>{2});
+                screen.clear();
+                break;
+            case 'H':
+                EXPECT_EQ(parameters, (std::vector<int>{1, 1}));
+                screen.home();
+                break;
+        }
+        i = end;
+    }
+    return screen;
+}
+
+// |00 to |15 the foreground, |16 to |23 the background, |CL a clear screen;
+// any other "|" is text.
+Screen decodePipe(const std::string& bytes) {
+    Screen screen;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bool digits = i + 2 < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[i + 1])) &&
+                      std::isdigit(static_cast<unsigned char>(bytes[i + 2]));
+        if (bytes[i] == '|' && digits) {
+            int code = std::stoi(bytes.substr(i + 1, 2));
+            if (code < 16) screen.foreground = code;
+            else if (code < 24) screen.background = code - 16;
+            else ADD_FAILURE() << "pipe code " << code;
+            i += 2;
+        } else if (bytes.compare(i, 3, "|CL") == 0) {
+            screen.clear(), screen.home();
+            i += 2;
+        } else {
+            screen.put(static_cast<unsigned char>(bytes[i]));
+        }
+    }
+    return screen;
+}
+
+// Ctrl-A and N normal, H bright, I blink, a letter the foreground, a digit
+// the background, L a clear screen.
+Screen decodeCtrlA(const std::string& bytes) {
+    Screen screen;
+    AnsiAttributes attributes;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\001') {
+            screen.put(static_cast<unsigned char>(bytes[i]));
+            continue;
+        }
+        char code = i + 1 < bytes.size() ? bytes[++i] : '\0';
+        const char* letters = "KRGYBMCW";
+        if (code == 'N') attributes = AnsiAttributes{};
+        else if (code == 'H') attributes.bright = true;
+        else if (code == 'I') attributes.blink = true;
+        else if (code >= '0' && code <= '7') attributes.background = code - '0';
+        else if (code && std::strchr(letters, code)) attributes.foreground = std::strchr(letters, code) - letters;
+        else if (code == 'L') screen.clear(), screen.home();
+        else ADD_FAILURE() << "Ctrl-A " << code;
+        attributes.showOn(screen);
+    }
+    return screen;
+}
+
+Screen decodeAscii(const std::string& bytes) {
+    Screen screen;
+    for (char byte : bytes) screen.put(static_cast<unsigned char>(byte));
+    return screen;
+}
+
+// The screen with the blink bit of every background dropped.
+Screen withoutBlink(Screen screen) {
+    for (auto& row : screen.rows) {
+        for (Cell& cell : row) cell.background &= 7;
+    }
+    return screen;
+}
+
+// Every dialect shows the pcboard report's screen: pipe codes have no blink,
+// and the ASCII text has no codes at all.
+void expectSameScreens(const std::map<std::string, std::string>& reports) {
+    const std::string& pcboard = reports.at("pcboard");
+    Screen expected = decodePcboard(pcboard);
+    ASSERT_GT(expected.rows.size(), 10u);
+    struct {
+        const char* dialect;
+        Screen (*decode)(const std::string&);
+        Screen expected;
+    } cases[] = {
+        {"ansi", decodeAnsi, expected},
+        {"pipe", decodePipe, withoutBlink(expected)},
+        {"ctrl-a", decodeCtrlA, expected},
+        {"ascii", decodeAscii, decodePcboard(pcboard, false)},
+    };
+    for (const auto& c : cases) {
+        Screen screen = c.decode(reports.at(c.dialect));
+        EXPECT_EQ(screen.rows, c.expected.rows)
+            << c.dialect << " shows\n" << shown(screen) << "instead of\n" << shown(c.expected);
+    }
+}
+
+TEST(Dialects, ExampleAreaShowsTheSameScreenInEach) { expectSameScreens(exampleReports()); }
+
+TEST(Dialects, ColourfulConfigurationShowsTheSameScreenInEach) {
+    std::map<std::string, std::string> reports = colourfulReports();
+    expectSameScreens(reports);
+    // What the clear screen in the first header line leaves: the line from
+    // the clear on, in its colours.
+    Screen screen = decodePcboard(reports["pcboard"]);
+    EXPECT_EQ(screen.rows[0][0], (Cell{'F', 14, 0}));
+    EXPECT_EQ(screen.rows[0][4], (Cell{'0', 0, 0}));
+    EXPECT_EQ(screen.rows[0][19], (Cell{'F', 15, 0}));
+    EXPECT_EQ(screen.rows[1][37], (Cell{'n', 15, 12})) << "blinking on red";
+    EXPECT_EQ(screen.rows[4][0], (Cell{'L', 10, 0})) << "lower-case hexadecimal";
+    EXPECT_EQ(screen.rows[3][52], (Cell{'@', 7, 0})) << "a broken code is text";
 }
 
 }  // namespace

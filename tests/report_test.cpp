@@ -8,11 +8,14 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
+#include "console/console.h"
 #include "report/coded_text.h"
 #include "test_support.h"
 
@@ -683,6 +686,220 @@ TEST(Dialects, ColourfulConfigurationShowsTheSameScreenInEach) {
     EXPECT_EQ(screen.rows[1][37], (Cell{'n', 15, 12})) << "blinking on red";
     EXPECT_EQ(screen.rows[4][0], (Cell{'L', 10, 0})) << "lower-case hexadecimal";
     EXPECT_EQ(screen.rows[3][52], (Cell{'@', 7, 0})) << "a broken code is text";
+}
+
+
+// ---------------------------------------------------------------------------
+// The JSON report read back by a strict reader of its own: objects, arrays,
+// strings of well-formed UTF-8 and integers, nothing else.
+
+struct Json {
+    enum Kind { object, array, string, integer } kind = integer;
+    std::string text;
+    std::int64_t number = 0;
+    std::vector<Json> items;
+    std::vector<std::pair<std::string, Json>> members;
+
+    const Json& operator[](const std::string& key) const {
+        for (const auto& member : members) {
+            if (member.first == key) return member.second;
+        }
+        ADD_FAILURE() << "no member " << key;
+        static const Json none;
+        return none;
+    }
+};
+
+struct JsonReader {
+    const std::string& in;
+    std::size_t at = 0;
+    std::string fault;
+
+    bool fail(const std::string& what) {
+        if (fault.empty()) fault = what + " at byte " + std::to_string(at);
+        return false;
+    }
+    void skipBlanks() {
+        while (at < in.size() && std::strchr(" \t\r\n", in[at]) && in[at]) at += 1;
+    }
+    bool take(char c) {
+        skipBlanks();
+        if (at < in.size() && in[at] == c) return ++at, true;
+        return false;
+    }
+    // One UTF-8 character, checked to be well formed: no overlong form, no
+    // surrogate, nothing past U+10FFFF.
+    bool utf8Character(std::string& out) {
+        unsigned char lead = static_cast<unsigned char>(in[at]);
+        int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                   : lead >= 0xF0 && lead < 0xF5                                  ? 4
+                                                                                                   : 0;
+        if (length == 0 || at + length > in.size()) return fail("bad UTF-8");
+        std::uint32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (int i = 1; i < length; ++i) {
+            unsigned char next = static_cast<unsigned char>(in[at + i]);
+            if ((next & 0xC0) != 0x80) return fail("bad UTF-8");
+            point = point << 6 | (next & 0x3F);
+        }
+        const std::uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < least[length] || (point >= 0xD800 && point < 0xE000) || point > 0x10FFFF) {
+            return fail("bad UTF-8");
+        }
+        out.append(in, at, length);
+        at += length;
+        return true;
+    }
+    bool string(std::string& out) {
+        if (!take('"')) return fail("string expected");
+        while (at < in.size() && in[at] != '"') {
+            unsigned char c = static_cast<unsigned char>(in[at]);
+            if (c < 0x20) return fail("raw control character");
+            if (c != '\\') {
+                if (!utf8Character(out)) return false;
+                continue;
+            }
+            char escaped = at + 1 < in.size() ? in[at + 1] : '\0';
+            const char* plain = escaped ? std::strchr("\"\\/bfnrt", escaped) : nullptr;
+            if (!plain) return fail("escape the report never needs");  // \u included
+            out += "\"\\/\b\f\n\r\t"[plain - "\"\\/bfnrt"];
+            at += 2;
+        }
+        if (at >= in.size()) return fail("unended string");
+        at += 1;
+        return true;
+    }
+    bool value(Json& out) {
+        skipBlanks();
+        if (at >= in.size()) return fail("value expected");
+        if (take('{')) {
+            out.kind = Json::object;
+            if (take('}')) return true;
+            do {
+                std::pair<std::string, Json> member;
+                if (!string(member.first) || !take(':')) return fail("member expected");
+                if (!value(member.second)) return false;
+                out.members.push_back(std::move(member));
+            } while (take(','));
+            return take('}') || fail("} expected");
+        }
+        if (take('[')) {
+            out.kind = Json::array;
+            if (take(']')) return true;
+            do {
+                out.items.emplace_back();
+                if (!value(out.items.back())) return false;
+            } while (take(','));
+            return take(']') || fail("] expected");
+        }
+        if (in[at] == '"') {
+            out.kind = Json::string;
+            return string(out.text);
+        }
+        // An integer: an optional minus, then 0 or digits not led by 0.
+        std::size_t start = at;
+        if (in[at] == '-') at += 1;
+        std::size_t digits = at;
+        while (at < in.size() && std::isdigit(static_cast<unsigned char>(in[at]))) at += 1;
+        if (at == digits || (in[digits] == '0' && at > digits + 1)) return fail("integer expected");
+        if (at < in.size() && std::strchr(".eE", in[at]) && in[at]) return fail("not an integer");
+        out.kind = Json::integer;
+        out.number = std::stoll(in.substr(start, at - start));
+        return true;
+    }
+};
+
+Json parseJson(const std::string& text) {
+    JsonReader reader{text};
+    Json document;
+    if (reader.value(document)) {
+        reader.skipBlanks();
+        if (reader.at != text.size()) reader.fail("text after the document");
+    }
+    EXPECT_EQ(reader.fault, "");
+    return document;
+}
+
+// The figures of a pcboard report, read from its lines: per directory its
+// number, files and bytes; then directories, files and megabytes.
+struct ReportFigures {
+    std::vector<std::array<std::int64_t, 3>> directories;
+    std::array<std::int64_t, 3> totals{};
+};
+
+ReportFigures figuresOf(const std::string& pcboard) {
+    ReportFigures figures;
+    std::size_t total = 0;
+    for (std::size_t start = 0, end; (end = pcboard.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+        std::string raw = pcboard.substr(start, end - start), line = plainText(raw);
+        long long number, files, bytes;
+        if (raw.rfind("@X0F", 0) == 0 &&
+            std::sscanf(line.c_str(), "%lld %lld %lld", &number, &files, &bytes) == 3) {
+            figures.directories.push_back({number, files, bytes});
+        } else if (std::sscanf(line.c_str(), " Total %*[A-Za-z]: %lld", &number) == 1 && total < 3) {
+            figures.totals[total++] = number;
+        }
+    }
+    EXPECT_EQ(total, 3u);
+    return figures;
+}
+
+void expectJsonFigures(const std::map<std::string, std::string>& reports) {
+    ReportFigures figures = figuresOf(reports.at("pcboard"));
+    Json json = parseJson(reports.at("json"));
+    ASSERT_EQ(json.kind, Json::object);
+    ASSERT_EQ(json["headers"].items.size(), 5u);
+    const std::vector<Json>& directories = json["directories"].items;
+    ASSERT_EQ(directories.size(), figures.directories.size());
+    std::int64_t bytes = 0;
+    for (std::size_t i = 0; i < directories.size(); ++i) {
+        EXPECT_EQ(directories[i]["number"].number, figures.directories[i][0]);
+        EXPECT_EQ(directories[i]["files"].number, figures.directories[i][1]);
+        EXPECT_EQ(directories[i]["bytes"].number, figures.directories[i][2]);
+        bytes += figures.directories[i][2];
+    }
+    const Json& totals = json["totals"];
+    EXPECT_EQ(totals["directories"].number, figures.totals[0]);
+    EXPECT_EQ(totals["files"].number, figures.totals[1]);
+    EXPECT_EQ(totals["megabytes"].number, figures.totals[2]);
+    EXPECT_EQ(totals["bytes"].number, bytes);
+}
+
+TEST(Dialects, JsonHoldsTheReportsFigures) {
+    std::map<std::string, std::string> example = exampleReports();
+    expectJsonFigures(example);
+    EXPECT_EQ(parseJson(example["json"])["directories"].items.size(), 3u);
+    std::map<std::string, std::string> colourful = colourfulReports();
+    expectJsonFigures(colourful);
+    Json json = parseJson(colourful["json"]);
+    EXPECT_EQ(json["headers"].items[0].text, "GoneFg: 0123456789ABCDEF") << "codes dropped";
+    EXPECT_EQ(json["directories"].items[1]["listing"].text, "") << "an empty entry line";
+    EXPECT_EQ(json["totals"]["bytes"].number, 100002999);
+}
+
+// Every byte but the line ends and Ctrl-Z, in a header line and in
+// descriptions: each becomes the character the console shows for it.
+TEST(Dialects, JsonTextsInUnicode) {
+    std::string low, high;
+    for (int code = 0; code < 0x80; ++code) {
+        if (code != '\r' && code != '\n' && code != 0x1A) low += static_cast<char>(code);
+    }
+    for (int code = 0x80; code < 0x100; ++code) high += static_cast<char>(code);
+    TempFolder folder;
+    std::string header = "@X1F\"Quoted\" \\ back@CLS@slash \xC4\xC4 \x01\x1b[2J\x7F\xFF";
+    writeFile(folder / "a.cfg", dosLines({header, "", "", "", "",
+                                          entryLine("", low), entryLine("", high)}));
+    Json json = parseJson(toolReport(folder.path, "a.cfg", "json"));
+    EXPECT_EQ(json["headers"].items[0].text,
+              "\"Quoted\" \\ backslash \u2500\u2500 \u263A\u2190[2J\u2302\u00A0");
+    auto console = [](const std::string& bytes) {
+        std::string glyphs;
+        for (char byte : bytes) appendGlyph(glyphs, static_cast<unsigned char>(byte), true);
+        return glyphs;
+    };
+    ASSERT_EQ(json["directories"].items.size(), 2u);
+    EXPECT_EQ(json["directories"].items[0]["description"].text, console(low));
+    EXPECT_EQ(json["directories"].items[1]["description"].text, console(high));
 }
 
 }  // namespace

@@ -59,6 +59,17 @@ TEST(Report, OpeningBlock) {
                   "\r\n");
 }
 
+// A translated dialect reads the same joined, cut header line, so a header
+// too long for its colour code shows the code's remains as text there too.
+TEST(Report, OpeningBlockWithoutCodes) {
+    const std::string long252(252, 'h'), long255(255, 'h');
+    HeaderLines headers = {"@X0E  Welcome", "", long252, long255, "\xC4\xC4 5"};
+    std::string bytes =
+        reportBytes([&](Report& r) { writeOpening(r, headers); }, ReportDialect::ascii);
+    EXPECT_EQ(bytes,
+              "\r\n  Welcome\r\n\r\n" + long252 + "@X0\r\n" + long255 + "\r\n\xC4\xC4 5\r\n\r\n");
+}
+
 TEST(Report, DirectoryLines) {
     struct {
         std::int64_t number;
@@ -79,8 +90,9 @@ TEST(Report, DirectoryLines) {
          "@X0F    2@X0A         1@X0C              2  @X0B" + std::string(223, 'd') + "\r\n"},
     };
     for (const auto& c : cases) {
-        std::string bytes = reportBytes(
-            [&](Report& r) { writeDirectory(r, c.number, {"x.lst", c.description}, c.tally); });
+        std::string bytes = reportBytes([&](Report& r) {
+            writeDirectory(r, c.number, {"x.lst", c.description}, c.tally);
+        });
         EXPECT_EQ(bytes, c.line) << c.description;
     }
 }
@@ -102,7 +114,6 @@ TEST(Report, ClosingBlock) {
                   "  @X0BTotal MegaBytes:    @X09         5\r\n"
                   "\r\n");
 }
-
 
 // ---------------------------------------------------------------------------
 // PCBoard's codes read from configuration text
@@ -132,7 +143,7 @@ TEST(CodedText, CodesAndPlainText) {
             char code[8];
             std::snprintf(code, sizeof code, "X%02X", piece.colour);
             if (piece.kind == CodedPiece::text) text += piece.bytes;
-            pieces.push_back(piece.kind == CodedPiece::text          ? "'" + std::string(piece.bytes)
+            pieces.push_back(piece.kind == CodedPiece::text ? "'" + std::string(piece.bytes)
                              : piece.kind == CodedPiece::clearScreen ? std::string("CLS")
                                                                      : std::string(code));
             rest.remove_prefix(piece.bytes.size());
@@ -191,8 +202,8 @@ std::map<std::string, std::string> exampleReports() {
     TempFolder out;
     std::map<std::string, std::string> reports;
     for (const char* dialect : kDialects) {
-        ToolRun run = runTool({"--format", dialect, "examples/zel_cnt.cfg", out / dialect},
-                              ZEL_SOURCE_DIR);
+        ToolRun run =
+            runTool({"--format", dialect, "examples/zel_cnt.cfg", out / dialect}, ZEL_SOURCE_DIR);
         EXPECT_EQ(run.status, 0) << dialect << run.out << run.err;
         reports[dialect] = readFile(out / dialect);
     }
@@ -208,249 +219,280 @@ std::map<std::string, std::string> colourfulReports() {
     return reports;
 }
 
-const std::string kRuleText(66, '\xC4');
-const std::string kRuleUtf8 = [] {
+// Report bytes written so that they read as a terminal shows them: one
+// string per line, each followed by CR LF, then `after`; "^[" stands for
+// ESC, "^A" for Ctrl-A, "─" for the box-drawing byte 196 and "<rule>" for 66
+// of them.
+std::string displayFile(const std::vector<std::string>& lines, const std::string& after = "") {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\n";
+    bytes += after;
+    const std::pair<std::string, std::string> spelled[] = {
+        {"<rule>", std::string(66, '\xC4')},
+        {"─", "\xC4"},
+        {"^[", "\x1b"},
+        {"^A", "\001"},
+        {"\n", "\r\n"},
+    };
+    for (const auto& [shown, byte] : spelled) {
+        for (std::size_t at = 0; (at = bytes.find(shown, at)) != std::string::npos;) {
+            bytes.replace(at, shown.size(), byte);
+            at += byte.size();
+        }
+    }
+    return bytes;
+}
+
+// A JSON report: the lines, each followed by a line feed; "<rule>" stands
+// for 66 box-drawing characters.
+std::string jsonFile(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
     std::string rule;
-    for (int i = 0; i < 66; ++i) rule += "\u2500";
-    return rule;
-}();
+    for (int i = 0; i < 66; ++i) rule += "─";
+    for (std::size_t at; (at = text.find("<rule>")) != std::string::npos;)
+        text.replace(at, 6, rule);
+    return text;
+}
+
+void expectWholeBytes(const std::map<std::string, std::string>& reports,
+                      const std::map<std::string, std::string>& expected) {
+    for (const char* dialect : kDialects) {
+        EXPECT_EQ(reports.at(dialect), expected.at(dialect)) << dialect;
+    }
+}
 
 // The example area in each dialect, checked by hand once.
 TEST(Dialects, ExampleAreaWholeBytes) {
-    const std::string E = "\x1b[", A = "\001";
-    const std::map<std::string, std::string> expected = {
-        {"pcboard",
-         "@CLS@\r\n"
-         "@X0E             ZEL Online Services \xC4 File Areas@X07\r\n"
-         "@X07             Counted nightly; sizes in bytes@X07\r\n"
-         "@X07\r\n"
-         "@X0F  Dir     Files          Bytes  Description@X07\r\n"
-         "@X08" + kRuleText + "@X07\r\n"
-         "\r\n"
-         "@X0F    1@X0A         6@X0C         920192  @X0BUtilities for DOS and OS/2\r\n"
-         "@X0F    2@X0A         3@X0C        3884648  @X0BGames\r\n"
-         "@X0F    3@X0A         2@X0C         127552  @X0BDocuments and FAQs\r\n"
-         "\r\n"
-         "@X13" + kRuleText + "@X07\r\n"
-         "\r\n"
-         "  @X0BTotal Directories:  @X0D         3\r\n"
-         "  @X0BTotal Files:        @X0E        11\r\n"
-         "  @X0BTotal MegaBytes:    @X09         5\r\n"
-         "\r\n"},
-        {"ansi",
-         E + "2J" + E + "1;1H\r\n" +
-         E + "0;1;33;40m             ZEL Online Services \xC4 File Areas" + E + "0;37;40m\r\n"
-         "             Counted nightly; sizes in bytes\r\n"
-         "\r\n" +
-         E + "0;1;37;40m  Dir     Files          Bytes  Description" + E + "0;37;40m\r\n" +
-         E + "0;1;30;40m" + kRuleText + E + "0;37;40m\r\n"
-         "\r\n" +
-         E + "0;1;37;40m    1" + E + "0;1;32;40m         6" + E + "0;1;31;40m         920192  " +
-         E + "0;1;36;40mUtilities for DOS and OS/2\r\n" +
-         E + "0;1;37;40m    2" + E + "0;1;32;40m         3" + E + "0;1;31;40m        3884648  " +
-         E + "0;1;36;40mGames\r\n" +
-         E + "0;1;37;40m    3" + E + "0;1;32;40m         2" + E + "0;1;31;40m         127552  " +
-         E + "0;1;36;40mDocuments and FAQs\r\n"
-         "\r\n" +
-         E + "0;36;44m" + kRuleText + E + "0;37;40m\r\n"
-         "\r\n"
-         "  " + E + "0;1;36;40mTotal Directories:  " + E + "0;1;35;40m         3\r\n"
-         "  " + E + "0;1;36;40mTotal Files:        " + E + "0;1;33;40m        11\r\n"
-         "  " + E + "0;1;36;40mTotal MegaBytes:    " + E + "0;1;34;40m         5\r\n"
-         "\r\n" + E + "0m"},
-        {"pipe",
-         "|CL\r\n"
-         "|14|16             ZEL Online Services \xC4 File Areas|07|16\r\n"
-         "             Counted nightly; sizes in bytes\r\n"
-         "\r\n"
-         "|15|16  Dir     Files          Bytes  Description|07|16\r\n"
-         "|08|16" + kRuleText + "|07|16\r\n"
-         "\r\n"
-         "|15|16    1|10|16         6|12|16         920192  |11|16Utilities for DOS and OS/2\r\n"
-         "|15|16    2|10|16         3|12|16        3884648  |11|16Games\r\n"
-         "|15|16    3|10|16         2|12|16         127552  |11|16Documents and FAQs\r\n"
-         "\r\n"
-         "|03|17" + kRuleText + "|07|16\r\n"
-         "\r\n"
-         "  |11|16Total Directories:  |13|16         3\r\n"
-         "  |11|16Total Files:        |14|16        11\r\n"
-         "  |11|16Total MegaBytes:    |09|16         5\r\n"
-         "\r\n"},
-        {"ctrl-a",
-         A + "L\r\n" +
-         A + "N" + A + "H" + A + "Y             ZEL Online Services \xC4 File Areas" + A + "N" + A + "W\r\n"
-         "             Counted nightly; sizes in bytes\r\n"
-         "\r\n" +
-         A + "N" + A + "H" + A + "W  Dir     Files          Bytes  Description" + A + "N" + A + "W\r\n" +
-         A + "N" + A + "H" + A + "K" + kRuleText + A + "N" + A + "W\r\n"
-         "\r\n" +
-         A + "N" + A + "H" + A + "W    1" + A + "N" + A + "H" + A + "G         6" +
-         A + "N" + A + "H" + A + "R         920192  " + A + "N" + A + "H" + A + "CUtilities for DOS and OS/2\r\n" +
-         A + "N" + A + "H" + A + "W    2" + A + "N" + A + "H" + A + "G         3" +
-         A + "N" + A + "H" + A + "R        3884648  " + A + "N" + A + "H" + A + "CGames\r\n" +
-         A + "N" + A + "H" + A + "W    3" + A + "N" + A + "H" + A + "G         2" +
-         A + "N" + A + "H" + A + "R         127552  " + A + "N" + A + "H" + A + "CDocuments and FAQs\r\n"
-         "\r\n" +
-         A + "N" + A + "C" + A + "4" + kRuleText + A + "N" + A + "W\r\n"
-         "\r\n"
-         "  " + A + "N" + A + "H" + A + "CTotal Directories:  " + A + "N" + A + "H" + A + "M         3\r\n"
-         "  " + A + "N" + A + "H" + A + "CTotal Files:        " + A + "N" + A + "H" + A + "Y        11\r\n"
-         "  " + A + "N" + A + "H" + A + "CTotal MegaBytes:    " + A + "N" + A + "H" + A + "B         5\r\n"
-         "\r\n"},
-        {"ascii",
-         "\r\n"
-         "             ZEL Online Services \xC4 File Areas\r\n"
-         "             Counted nightly; sizes in bytes\r\n"
-         "\r\n"
-         "  Dir     Files          Bytes  Description\r\n" +
-         kRuleText + "\r\n"
-         "\r\n"
-         "    1         6         920192  Utilities for DOS and OS/2\r\n"
-         "    2         3        3884648  Games\r\n"
-         "    3         2         127552  Documents and FAQs\r\n"
-         "\r\n" +
-         kRuleText + "\r\n"
-         "\r\n"
-         "  Total Directories:           3\r\n"
-         "  Total Files:                11\r\n"
-         "  Total MegaBytes:             5\r\n"
-         "\r\n"},
-        {"json",
-         "{\"headers\": [\"             ZEL Online Services \u2500 File Areas\", "
-         "\"             Counted nightly; sizes in bytes\", \"\", "
-         "\"  Dir     Files          Bytes  Description\", \"" + kRuleUtf8 + "\"],\n"
-         " \"directories\": [\n"
-         "  {\"number\": 1, \"listing\": \"examples/areas/utils.lst\", "
-         "\"description\": \"Utilities for DOS and OS/2\", \"files\": 6, \"bytes\": 920192},\n"
-         "  {\"number\": 2, \"listing\": \"examples/areas/games.lst\", "
-         "\"description\": \"Games\", \"files\": 3, \"bytes\": 3884648},\n"
-         "  {\"number\": 3, \"listing\": \"examples/areas/docs.lst\", "
-         "\"description\": \"Documents and FAQs\", \"files\": 2, \"bytes\": 127552}\n"
-         " ],\n"
-         " \"totals\": {\"directories\": 3, \"files\": 11, \"bytes\": 4932392, \"megabytes\": 5}}\n"},
-    };
-    std::map<std::string, std::string> reports = exampleReports();
-    for (const char* dialect : kDialects) {
-        EXPECT_EQ(reports[dialect], expected.at(dialect)) << dialect;
-    }
+    // clang-format off
+    expectWholeBytes(exampleReports(), {
+        {"pcboard", displayFile({
+            "@CLS@",
+            "@X0E             ZEL Online Services ─ File Areas@X07",
+            "@X07             Counted nightly; sizes in bytes@X07",
+            "@X07",
+            "@X0F  Dir     Files          Bytes  Description@X07",
+            "@X08<rule>@X07",
+            "",
+            "@X0F    1@X0A         6@X0C         920192  @X0BUtilities for DOS and OS/2",
+            "@X0F    2@X0A         3@X0C        3884648  @X0BGames",
+            "@X0F    3@X0A         2@X0C         127552  @X0BDocuments and FAQs",
+            "",
+            "@X13<rule>@X07",
+            "",
+            "  @X0BTotal Directories:  @X0D         3",
+            "  @X0BTotal Files:        @X0E        11",
+            "  @X0BTotal MegaBytes:    @X09         5",
+            "",
+        })},
+        {"ansi", displayFile({
+            "^[[2J^[[1;1H",
+            "^[[0;1;33;40m             ZEL Online Services ─ File Areas^[[0;37;40m",
+            "             Counted nightly; sizes in bytes",
+            "",
+            "^[[0;1;37;40m  Dir     Files          Bytes  Description^[[0;37;40m",
+            "^[[0;1;30;40m<rule>^[[0;37;40m",
+            "",
+            "^[[0;1;37;40m    1^[[0;1;32;40m         6^[[0;1;31;40m         920192  ^[[0;1;36;40mUtilities for DOS and OS/2",
+            "^[[0;1;37;40m    2^[[0;1;32;40m         3^[[0;1;31;40m        3884648  ^[[0;1;36;40mGames",
+            "^[[0;1;37;40m    3^[[0;1;32;40m         2^[[0;1;31;40m         127552  ^[[0;1;36;40mDocuments and FAQs",
+            "",
+            "^[[0;36;44m<rule>^[[0;37;40m",
+            "",
+            "  ^[[0;1;36;40mTotal Directories:  ^[[0;1;35;40m         3",
+            "  ^[[0;1;36;40mTotal Files:        ^[[0;1;33;40m        11",
+            "  ^[[0;1;36;40mTotal MegaBytes:    ^[[0;1;34;40m         5",
+            "",
+        }, "^[[0m")},
+        {"pipe", displayFile({
+            "|CL",
+            "|14|16             ZEL Online Services ─ File Areas|07|16",
+            "             Counted nightly; sizes in bytes",
+            "",
+            "|15|16  Dir     Files          Bytes  Description|07|16",
+            "|08|16<rule>|07|16",
+            "",
+            "|15|16    1|10|16         6|12|16         920192  |11|16Utilities for DOS and OS/2",
+            "|15|16    2|10|16         3|12|16        3884648  |11|16Games",
+            "|15|16    3|10|16         2|12|16         127552  |11|16Documents and FAQs",
+            "",
+            "|03|17<rule>|07|16",
+            "",
+            "  |11|16Total Directories:  |13|16         3",
+            "  |11|16Total Files:        |14|16        11",
+            "  |11|16Total MegaBytes:    |09|16         5",
+            "",
+        })},
+        {"ctrl-a", displayFile({
+            "^AL",
+            "^AN^AH^AY             ZEL Online Services ─ File Areas^AN^AW",
+            "             Counted nightly; sizes in bytes",
+            "",
+            "^AN^AH^AW  Dir     Files          Bytes  Description^AN^AW",
+            "^AN^AH^AK<rule>^AN^AW",
+            "",
+            "^AN^AH^AW    1^AN^AH^AG         6^AN^AH^AR         920192  ^AN^AH^ACUtilities for DOS and OS/2",
+            "^AN^AH^AW    2^AN^AH^AG         3^AN^AH^AR        3884648  ^AN^AH^ACGames",
+            "^AN^AH^AW    3^AN^AH^AG         2^AN^AH^AR         127552  ^AN^AH^ACDocuments and FAQs",
+            "",
+            "^AN^AC^A4<rule>^AN^AW",
+            "",
+            "  ^AN^AH^ACTotal Directories:  ^AN^AH^AM         3",
+            "  ^AN^AH^ACTotal Files:        ^AN^AH^AY        11",
+            "  ^AN^AH^ACTotal MegaBytes:    ^AN^AH^AB         5",
+            "",
+        })},
+        {"ascii", displayFile({
+            "",
+            "             ZEL Online Services ─ File Areas",
+            "             Counted nightly; sizes in bytes",
+            "",
+            "  Dir     Files          Bytes  Description",
+            "<rule>",
+            "",
+            "    1         6         920192  Utilities for DOS and OS/2",
+            "    2         3        3884648  Games",
+            "    3         2         127552  Documents and FAQs",
+            "",
+            "<rule>",
+            "",
+            "  Total Directories:           3",
+            "  Total Files:                11",
+            "  Total MegaBytes:             5",
+            "",
+        })},
+        {"json", jsonFile({
+            R"({"headers": ["             ZEL Online Services ─ File Areas", )"
+            R"("             Counted nightly; sizes in bytes", "", )"
+            R"("  Dir     Files          Bytes  Description", "<rule>"],)",
+            R"( "directories": [)",
+            R"(  {"number": 1, "listing": "examples/areas/utils.lst", )"
+            R"("description": "Utilities for DOS and OS/2", "files": 6, "bytes": 920192},)",
+            R"(  {"number": 2, "listing": "examples/areas/games.lst", )"
+            R"("description": "Games", "files": 3, "bytes": 3884648},)",
+            R"(  {"number": 3, "listing": "examples/areas/docs.lst", )"
+            R"("description": "Documents and FAQs", "files": 2, "bytes": 127552})",
+            R"( ],)",
+            R"( "totals": {"directories": 3, "files": 11, "bytes": 4932392, "megabytes": 5}})",
+        })},
+    });
+    // clang-format on
 }
-
 
 // The colourful configuration in each dialect, checked by hand once.
 TEST(Dialects, ColourfulConfigurationWholeBytes) {
-    const std::map<std::string, std::string> expected = {
-        {"pcboard",
-         std::string() +
-         "@CLS@\r\n" +
-         "Gone@CLS@@X0EFg: @X000@X011@X022@X033@X044@X055@X066@X077@X088@X099@X0AA@X0BB@X0CC@X0DD@X0EE@X0FF@X07\r\n" +
-         "@X1FBlue@X2e green@X4f red@X70 grey@X5a magenta@X6b brown@XCF blink@X07\r\n" +
-         "@X07\r\n" +
-         "Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1@X07\r\n" +
-         "@X0aLower @X0fhex@X07\r\n" +
-         "\r\n" +
-         "@X0F    1@X0A         2@X0C           3000  @X0B@X4FRed field@X07 then @X3e cyan\r\n" +
-         "@X0F    2@X0A         0@X0C              0  @X0B\r\n" +
-         "@X0F    3@X0A         1@X0C       99999999  @X0BEnds broken @X1\r\n" +
-         "\r\n" +
-         "@X13" + kRuleText + "@X07\r\n" +
-         "\r\n" +
-         "  @X0BTotal Directories:  @X0D         3\r\n" +
-         "  @X0BTotal Files:        @X0E         3\r\n" +
-         "  @X0BTotal MegaBytes:    @X09        95\r\n" +
-         "\r\n"},
-        {"ansi",
-         std::string() +
-         "\x1b[2J\x1b[1;1H\r\n" +
-         "Gone\x1b[2J\x1b[1;1H\x1b[0;1;33;40mFg: \x1b[0;30;40m0\x1b[0;34;40m1\x1b[0;32;40m2\x1b[0;36;40m3\x1b[0;31;40m4\x1b[0;35;40m5\x1b[0;33;40m6\x1b[0;37;40m7\x1b[0;1;30;40m8\x1b[0;1;34;40m9\x1b[0;1;32;40mA\x1b[0;1;36;40mB\x1b[0;1;31;40mC\x1b[0;1;35;40mD\x1b[0;1;33;40mE\x1b[0;1;37;40mF\x1b[0;37;40m\r\n" +
-         "\x1b[0;1;37;44mBlue\x1b[0;1;33;42m green\x1b[0;1;37;41m red\x1b[0;30;47m grey\x1b[0;1;32;45m magenta\x1b[0;1;36;43m brown\x1b[0;1;5;37;41m blink\x1b[0;37;40m\r\n" +
-         "\r\n" +
-         "Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1\r\n" +
-         "\x1b[0;1;32;40mLower \x1b[0;1;37;40mhex\x1b[0;37;40m\r\n" +
-         "\r\n" +
-         "\x1b[0;1;37;40m    1\x1b[0;1;32;40m         2\x1b[0;1;31;40m           3000  \x1b[0;1;36;40m\x1b[0;1;37;41mRed field\x1b[0;37;40m then \x1b[0;1;33;46m cyan\r\n" +
-         "\x1b[0;1;37;40m    2\x1b[0;1;32;40m         0\x1b[0;1;31;40m              0  \x1b[0;1;36;40m\r\n" +
-         "\x1b[0;1;37;40m    3\x1b[0;1;32;40m         1\x1b[0;1;31;40m       99999999  \x1b[0;1;36;40mEnds broken @X1\r\n" +
-         "\r\n" +
-         "\x1b[0;36;44m" + kRuleText + "\x1b[0;37;40m\r\n" +
-         "\r\n" +
-         "  \x1b[0;1;36;40mTotal Directories:  \x1b[0;1;35;40m         3\r\n" +
-         "  \x1b[0;1;36;40mTotal Files:        \x1b[0;1;33;40m         3\r\n" +
-         "  \x1b[0;1;36;40mTotal MegaBytes:    \x1b[0;1;34;40m        95\r\n" +
-         "\r\n" +
-         "\x1b[0m"},
-        {"pipe",
-         std::string() +
-         "|CL\r\n" +
-         "Gone|CL|14|16Fg: |00|160|01|161|02|162|03|163|04|164|05|165|06|166|07|167|08|168|09|169|10|16A|11|16B|12|16C|13|16D|14|16E|15|16F|07|16\r\n" +
-         "|15|17Blue|14|18 green|15|20 red|00|23 grey|10|21 magenta|11|22 brown|15|20 blink|07|16\r\n" +
-         "\r\n" +
-         "Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1\r\n" +
-         "|10|16Lower |15|16hex|07|16\r\n" +
-         "\r\n" +
-         "|15|16    1|10|16         2|12|16           3000  |11|16|15|20Red field|07|16 then |14|19 cyan\r\n" +
-         "|15|16    2|10|16         0|12|16              0  |11|16\r\n" +
-         "|15|16    3|10|16         1|12|16       99999999  |11|16Ends broken @X1\r\n" +
-         "\r\n" +
-         "|03|17" + kRuleText + "|07|16\r\n" +
-         "\r\n" +
-         "  |11|16Total Directories:  |13|16         3\r\n" +
-         "  |11|16Total Files:        |14|16         3\r\n" +
-         "  |11|16Total MegaBytes:    |09|16        95\r\n" +
-         "\r\n"},
-        {"ctrl-a",
-         std::string() +
-         "\001L\r\n" +
-         "Gone\001L\001N\001H\001YFg: \001N\001K0\001N\001B1\001N\001G2\001N\001C3\001N\001R4\001N\001M5\001N\001Y6\001N\001W7\001N\001H\001K8\001N\001H\001B9\001N\001H\001GA\001N\001H\001CB\001N\001H\001RC\001N\001H\001MD\001N\001H\001YE\001N\001H\001WF\001N\001W\r\n" +
-         "\001N\001H\001W\0014Blue\001N\001H\001Y\0012 green\001N\001H\001W\0011 red\001N\001K\0017 grey\001N\001H\001G\0015 magenta\001N\001H\001C\0013 brown\001N\001H\001I\001W\0011 blink\001N\001W\r\n" +
-         "\r\n" +
-         "Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1\r\n" +
-         "\001N\001H\001GLower \001N\001H\001Whex\001N\001W\r\n" +
-         "\r\n" +
-         "\001N\001H\001W    1\001N\001H\001G         2\001N\001H\001R           3000  \001N\001H\001C\001N\001H\001W\0011Red field\001N\001W then \001N\001H\001Y\0016 cyan\r\n" +
-         "\001N\001H\001W    2\001N\001H\001G         0\001N\001H\001R              0  \001N\001H\001C\r\n" +
-         "\001N\001H\001W    3\001N\001H\001G         1\001N\001H\001R       99999999  \001N\001H\001CEnds broken @X1\r\n" +
-         "\r\n" +
-         "\001N\001C\0014" + kRuleText + "\001N\001W\r\n" +
-         "\r\n" +
-         "  \001N\001H\001CTotal Directories:  \001N\001H\001M         3\r\n" +
-         "  \001N\001H\001CTotal Files:        \001N\001H\001Y         3\r\n" +
-         "  \001N\001H\001CTotal MegaBytes:    \001N\001H\001B        95\r\n" +
-         "\r\n"},
-        {"ascii",
-         std::string() +
-         "\r\n" +
-         "GoneFg: 0123456789ABCDEF\r\n" +
-         "Blue green red grey magenta brown blink\r\n" +
-         "\r\n" +
-         "Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1\r\n" +
-         "Lower hex\r\n" +
-         "\r\n" +
-         "    1         2           3000  Red field then  cyan\r\n" +
-         "    2         0              0  \r\n" +
-         "    3         1       99999999  Ends broken @X1\r\n" +
-         "\r\n" +
-         kRuleText + "\r\n" +
-         "\r\n" +
-         "  Total Directories:           3\r\n" +
-         "  Total Files:                 3\r\n" +
-         "  Total MegaBytes:            95\r\n" +
-         "\r\n"},
-        {"json",
-         std::string() +
-         "{\"headers\": [\"GoneFg: 0123456789ABCDEF\", \"Blue green red grey magenta brown blink\", \"\", \"Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1\", \"Lower hex\"],\n" +
-         " \"directories\": [\n" +
-         "  {\"number\": 1, \"listing\": \"one.lst\", \"description\": \"Red field then  cyan\", \"files\": 2, \"bytes\": 3000},\n" +
-         "  {\"number\": 2, \"listing\": \"\", \"description\": \"\", \"files\": 0, \"bytes\": 0},\n" +
-         "  {\"number\": 3, \"listing\": \"two.lst\", \"description\": \"Ends broken @X1\", \"files\": 1, \"bytes\": 99999999}\n" +
-         " ],\n" +
-         " \"totals\": {\"directories\": 3, \"files\": 3, \"bytes\": 100002999, \"megabytes\": 95}}\n"},
-    };
-    std::map<std::string, std::string> reports = colourfulReports();
-    for (const char* dialect : kDialects) {
-        EXPECT_EQ(reports[dialect], expected.at(dialect)) << dialect;
-    }
+    // clang-format off
+    expectWholeBytes(colourfulReports(), {
+        {"pcboard", displayFile({
+            "@CLS@",
+            "Gone@CLS@@X0EFg: @X000@X011@X022@X033@X044@X055@X066@X077@X088@X099@X0AA@X0BB@X0CC@X0DD@X0EE@X0FF@X07",
+            "@X1FBlue@X2e green@X4f red@X70 grey@X5a magenta@X6b brown@XCF blink@X07",
+            "@X07",
+            "Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1@X07",
+            "@X0aLower @X0fhex@X07",
+            "",
+            "@X0F    1@X0A         2@X0C           3000  @X0B@X4FRed field@X07 then @X3e cyan",
+            "@X0F    2@X0A         0@X0C              0  @X0B",
+            "@X0F    3@X0A         1@X0C       99999999  @X0BEnds broken @X1",
+            "",
+            "@X13<rule>@X07",
+            "",
+            "  @X0BTotal Directories:  @X0D         3",
+            "  @X0BTotal Files:        @X0E         3",
+            "  @X0BTotal MegaBytes:    @X09        95",
+            "",
+        })},
+        {"ansi", displayFile({
+            "^[[2J^[[1;1H",
+            "Gone^[[2J^[[1;1H^[[0;1;33;40mFg: ^[[0;30;40m0^[[0;34;40m1^[[0;32;40m2^[[0;36;40m3^[[0;31;40m4^[[0;35;40m5^[[0;33;40m6^[[0;37;40m7^[[0;1;30;40m8^[[0;1;34;40m9^[[0;1;32;40mA^[[0;1;36;40mB^[[0;1;31;40mC^[[0;1;35;40mD^[[0;1;33;40mE^[[0;1;37;40mF^[[0;37;40m",
+            "^[[0;1;37;44mBlue^[[0;1;33;42m green^[[0;1;37;41m red^[[0;30;47m grey^[[0;1;32;45m magenta^[[0;1;36;43m brown^[[0;1;5;37;41m blink^[[0;37;40m",
+            "",
+            "Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1",
+            "^[[0;1;32;40mLower ^[[0;1;37;40mhex^[[0;37;40m",
+            "",
+            "^[[0;1;37;40m    1^[[0;1;32;40m         2^[[0;1;31;40m           3000  ^[[0;1;36;40m^[[0;1;37;41mRed field^[[0;37;40m then ^[[0;1;33;46m cyan",
+            "^[[0;1;37;40m    2^[[0;1;32;40m         0^[[0;1;31;40m              0  ^[[0;1;36;40m",
+            "^[[0;1;37;40m    3^[[0;1;32;40m         1^[[0;1;31;40m       99999999  ^[[0;1;36;40mEnds broken @X1",
+            "",
+            "^[[0;36;44m<rule>^[[0;37;40m",
+            "",
+            "  ^[[0;1;36;40mTotal Directories:  ^[[0;1;35;40m         3",
+            "  ^[[0;1;36;40mTotal Files:        ^[[0;1;33;40m         3",
+            "  ^[[0;1;36;40mTotal MegaBytes:    ^[[0;1;34;40m        95",
+            "",
+        }, "^[[0m")},
+        {"pipe", displayFile({
+            "|CL",
+            "Gone|CL|14|16Fg: |00|160|01|161|02|162|03|163|04|164|05|165|06|166|07|167|08|168|09|169|10|16A|11|16B|12|16C|13|16D|14|16E|15|16F|07|16",
+            "|15|17Blue|14|18 green|15|20 red|00|23 grey|10|21 magenta|11|22 brown|15|20 blink|07|16",
+            "",
+            "Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1",
+            "|10|16Lower |15|16hex|07|16",
+            "",
+            "|15|16    1|10|16         2|12|16           3000  |11|16|15|20Red field|07|16 then |14|19 cyan",
+            "|15|16    2|10|16         0|12|16              0  |11|16",
+            "|15|16    3|10|16         1|12|16       99999999  |11|16Ends broken @X1",
+            "",
+            "|03|17<rule>|07|16",
+            "",
+            "  |11|16Total Directories:  |13|16         3",
+            "  |11|16Total Files:        |14|16         3",
+            "  |11|16Total MegaBytes:    |09|16        95",
+            "",
+        })},
+        {"ctrl-a", displayFile({
+            "^AL",
+            "Gone^AL^AN^AH^AYFg: ^AN^AK0^AN^AB1^AN^AG2^AN^AC3^AN^AR4^AN^AM5^AN^AY6^AN^AW7^AN^AH^AK8^AN^AH^AB9^AN^AH^AGA^AN^AH^ACB^AN^AH^ARC^AN^AH^AMD^AN^AH^AYE^AN^AH^AWF^AN^AW",
+            "^AN^AH^AW^A4Blue^AN^AH^AY^A2 green^AN^AH^AW^A1 red^AN^AK^A7 grey^AN^AH^AG^A5 magenta^AN^AH^AC^A3 brown^AN^AH^AI^AW^A1 blink^AN^AW",
+            "",
+            "Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1",
+            "^AN^AH^AGLower ^AN^AH^AWhex^AN^AW",
+            "",
+            "^AN^AH^AW    1^AN^AH^AG         2^AN^AH^AR           3000  ^AN^AH^AC^AN^AH^AW^A1Red field^AN^AW then ^AN^AH^AY^A6 cyan",
+            "^AN^AH^AW    2^AN^AH^AG         0^AN^AH^AR              0  ^AN^AH^AC",
+            "^AN^AH^AW    3^AN^AH^AG         1^AN^AH^AR       99999999  ^AN^AH^ACEnds broken @X1",
+            "",
+            "^AN^AC^A4<rule>^AN^AW",
+            "",
+            "  ^AN^AH^ACTotal Directories:  ^AN^AH^AM         3",
+            "  ^AN^AH^ACTotal Files:        ^AN^AH^AY         3",
+            "  ^AN^AH^ACTotal MegaBytes:    ^AN^AH^AB        95",
+            "",
+        })},
+        {"ascii", displayFile({
+            "",
+            "GoneFg: 0123456789ABCDEF",
+            "Blue green red grey magenta brown blink",
+            "",
+            "Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1",
+            "Lower hex",
+            "",
+            "    1         2           3000  Red field then  cyan",
+            "    2         0              0  ",
+            "    3         1       99999999  Ends broken @X1",
+            "",
+            "<rule>",
+            "",
+            "  Total Directories:           3",
+            "  Total Files:                 3",
+            "  Total MegaBytes:            95",
+            "",
+        })},
+        {"json", jsonFile({
+            R"({"headers": ["GoneFg: 0123456789ABCDEF", "Blue green red grey magenta brown blink", "", )"
+            R"("Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1", "Lower hex"],)",
+            R"( "directories": [)",
+            R"(  {"number": 1, "listing": "one.lst", "description": "Red field then  cyan", )"
+            R"("files": 2, "bytes": 3000},)",
+            R"(  {"number": 2, "listing": "", "description": "", "files": 0, "bytes": 0},)",
+            R"(  {"number": 3, "listing": "two.lst", "description": "Ends broken @X1", )"
+            R"("files": 1, "bytes": 99999999})",
+            R"( ],)",
+            R"( "totals": {"directories": 3, "files": 3, "bytes": 100002999, "megabytes": 95}})",
+        })},
+    });
+    // clang-format on
 }
-
 
 // ---------------------------------------------------------------------------
 // Each dialect's file decoded into the screen a caller sees: 80 columns of
@@ -512,8 +554,8 @@ int hexValue(char c) {
 Screen decodePcboard(const std::string& bytes, bool codes = true) {
     Screen screen;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes.compare(i, 2, "@X") == 0 && i + 3 < bytes.size() &&
-            hexValue(bytes[i + 2]) >= 0 && hexValue(bytes[i + 3]) >= 0) {
+        if (bytes.compare(i, 2, "@X") == 0 && i + 3 < bytes.size() && hexValue(bytes[i + 2]) >= 0 &&
+            hexValue(bytes[i + 3]) >= 0) {
             if (codes) {
                 screen.background = hexValue(bytes[i + 2]);
                 screen.foreground = hexValue(bytes[i + 3]);
@@ -566,12 +608,18 @@ Screen decodeAnsi(const std::string& bytes) {
         switch (bytes[end]) {
             case 'm':
                 for (int parameter : parameters) {
-                    if (parameter == 0) sgr = AnsiAttributes{};
-                    else if (parameter == 1) sgr.bright = true;
-                    else if (parameter == 5) sgr.blink = true;
-                    else if (parameter >= 30 && parameter <= 37) sgr.foreground = parameter - 30;
-                    else if (parameter >= 40 && parameter <= 47) sgr.background = parameter - 40;
-                    else ADD_FAILURE() << "SGR " << parameter;
+                    if (parameter == 0)
+                        sgr = AnsiAttributes{};
+                    else if (parameter == 1)
+                        sgr.bright = true;
+                    else if (parameter == 5)
+                        sgr.blink = true;
+                    else if (parameter >= 30 && parameter <= 37)
+                        sgr.foreground = parameter - 30;
+                    else if (parameter >= 40 && parameter <= 47)
+                        sgr.background = parameter - 40;
+                    else
+                        ADD_FAILURE() << "SGR " << parameter;
                 }
                 sgr.showOn(screen);
                 break;
@@ -594,13 +642,17 @@ Screen decodeAnsi(const std::string& bytes) {
 Screen decodePipe(const std::string& bytes) {
     Screen screen;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bool digits = i + 2 < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[i + 1])) &&
+        bool digits = i + 2 < bytes.size() &&
+                      std::isdigit(static_cast<unsigned char>(bytes[i + 1])) &&
                       std::isdigit(static_cast<unsigned char>(bytes[i + 2]));
         if (bytes[i] == '|' && digits) {
             int code = std::stoi(bytes.substr(i + 1, 2));
-            if (code < 16) screen.foreground = code;
-            else if (code < 24) screen.background = code - 16;
-            else ADD_FAILURE() << "pipe code " << code;
+            if (code < 16)
+                screen.foreground = code;
+            else if (code < 24)
+                screen.background = code - 16;
+            else
+                ADD_FAILURE() << "pipe code " << code;
             i += 2;
         } else if (bytes.compare(i, 3, "|CL") == 0) {
             screen.clear(), screen.home();
@@ -624,13 +676,20 @@ Screen decodeCtrlA(const std::string& bytes) {
         }
         char code = i + 1 < bytes.size() ? bytes[++i] : '\0';
         const char* letters = "KRGYBMCW";
-        if (code == 'N') attributes = AnsiAttributes{};
-        else if (code == 'H') attributes.bright = true;
-        else if (code == 'I') attributes.blink = true;
-        else if (code >= '0' && code <= '7') attributes.background = code - '0';
-        else if (code && std::strchr(letters, code)) attributes.foreground = std::strchr(letters, code) - letters;
-        else if (code == 'L') screen.clear(), screen.home();
-        else ADD_FAILURE() << "Ctrl-A " << code;
+        if (code == 'N')
+            attributes = AnsiAttributes{};
+        else if (code == 'H')
+            attributes.bright = true;
+        else if (code == 'I')
+            attributes.blink = true;
+        else if (code >= '0' && code <= '7')
+            attributes.background = code - '0';
+        else if (code && std::strchr(letters, code))
+            attributes.foreground = std::strchr(letters, code) - letters;
+        else if (code == 'L')
+            screen.clear(), screen.home();
+        else
+            ADD_FAILURE() << "Ctrl-A " << code;
         attributes.showOn(screen);
     }
     return screen;
@@ -668,8 +727,9 @@ void expectSameScreens(const std::map<std::string, std::string>& reports) {
     };
     for (const auto& c : cases) {
         Screen screen = c.decode(reports.at(c.dialect));
-        EXPECT_EQ(screen.rows, c.expected.rows)
-            << c.dialect << " shows\n" << shown(screen) << "instead of\n" << shown(c.expected);
+        EXPECT_EQ(screen.rows, c.expected.rows) << c.dialect << " shows\n"
+                                                << shown(screen) << "instead of\n"
+                                                << shown(c.expected);
     }
 }
 
@@ -688,7 +748,6 @@ TEST(Dialects, ColourfulConfigurationShowsTheSameScreenInEach) {
     EXPECT_EQ(screen.rows[4][0], (Cell{'L', 10, 0})) << "lower-case hexadecimal";
     EXPECT_EQ(screen.rows[3][52], (Cell{'@', 7, 0})) << "a broken code is text";
 }
-
 
 // ---------------------------------------------------------------------------
 // The JSON report read back by a strict reader of its own: objects, arrays,
@@ -732,9 +791,11 @@ struct JsonReader {
     // surrogate, nothing past U+10FFFF.
     bool utf8Character(std::string& out) {
         unsigned char lead = static_cast<unsigned char>(in[at]);
-        int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                                   : lead >= 0xF0 && lead < 0xF5                                  ? 4
-                                                                                                   : 0;
+        int length = lead < 0x80                   ? 1
+                     : lead >= 0xC2 && lead < 0xE0 ? 2
+                     : lead >= 0xE0 && lead < 0xF0 ? 3
+                     : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                   : 0;
         if (length == 0 || at + length > in.size()) return fail("bad UTF-8");
         std::uint32_t point = length == 1 ? lead : lead & (0x7F >> length);
         for (int i = 1; i < length; ++i) {
@@ -837,7 +898,8 @@ ReportFigures figuresOf(const std::string& pcboard) {
         if (raw.rfind("@X0F", 0) == 0 &&
             std::sscanf(line.c_str(), "%lld %lld %lld", &number, &files, &bytes) == 3) {
             figures.directories.push_back({number, files, bytes});
-        } else if (std::sscanf(line.c_str(), " Total %*[A-Za-z]: %lld", &number) == 1 && total < 3) {
+        } else if (std::sscanf(line.c_str(), " Total %*[A-Za-z]: %lld", &number) == 1 &&
+                   total < 3) {
             figures.totals[total++] = number;
         }
     }
@@ -888,8 +950,8 @@ TEST(Dialects, JsonTextsInUnicode) {
     for (int code = 0x80; code < 0x100; ++code) high += static_cast<char>(code);
     TempFolder folder;
     std::string header = "@X1F\"Quoted\" \\ back@CLS@slash \xC4\xC4 \x01\x1b[2J\x7F\xFF";
-    writeFile(folder / "a.cfg", dosLines({header, "", "", "", "",
-                                          entryLine("", low), entryLine("", high)}));
+    writeFile(folder / "a.cfg",
+              dosLines({header, "", "", "", "", entryLine("", low), entryLine("", high)}));
     Json json = parseJson(toolReport(folder.path, "a.cfg", "json"));
     EXPECT_EQ(json["headers"].items[0].text,
               "\"Quoted\" \\ backslash \u2500\u2500 \u263A\u2190[2J\u2302\u00A0");
@@ -902,7 +964,6 @@ TEST(Dialects, JsonTextsInUnicode) {
     EXPECT_EQ(json["directories"].items[0]["description"].text, console(low));
     EXPECT_EQ(json["directories"].items[1]["description"].text, console(high));
 }
-
 
 // ---------------------------------------------------------------------------
 // The pcboard and ANSI reports as an ANSI art viewer draws them (ansilove,

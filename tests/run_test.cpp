@@ -326,7 +326,6 @@ TEST(Run, InterruptKeepsTheOldReport) {
     }
 }
 
-
 // The options: a table of argument lists and what each gives. A wrong call
 // names what is wrong and the choices, then shows the usage, and writes no
 // file.
@@ -343,6 +342,7 @@ TEST(Run, OptionsAndTheirOutcomes) {
         std::string report;       // the report file written, if any
         std::string reportStart;  // how it starts: which dialect it is in
     } cases[] = {
+        // clang-format off
         {{"--help"}, 0, help, "", "", ""},
         {{"-h"}, 0, help, "", "", ""},
         {{"a.cfg", "r.bbs", "--help"}, 0, help, "", "", ""},
@@ -373,6 +373,7 @@ TEST(Run, OptionsAndTheirOutcomes) {
         {{"--help=yes"}, 1, "", "option '--help' takes no value", "", ""},
         {{"--format=json"}, 1, "", usage, "", ""},
         {{"--", "a.cfg"}, 1, "", usage, "", ""},
+        // clang-format on
     };
     for (const auto& c : cases) {
         std::string call;
@@ -470,7 +471,8 @@ TEST(Run, HelpReadmeAndManualPageAgree) {
                 << document.where << " says nothing of " << dialect;
         }
     }
-    EXPECT_NE(manual.find("\"zel_cnt " ZEL_VERSION "\""), std::string::npos) << "manual page version";
+    EXPECT_NE(manual.find("\"zel_cnt " ZEL_VERSION "\""), std::string::npos)
+        << "manual page version";
     EXPECT_NE(readme.find("zel-cnt_" ZEL_VERSION "_amd64.deb"), std::string::npos);
 }
 

@@ -45,8 +45,6 @@ const char16_t kCodePage437[256] = {
 
 }  // namespace
 
-char16_t codePage437Glyph(unsigned char code) { return kCodePage437[code]; }
-
 void appendGlyphUtf8(std::string& out, unsigned char code) {
     char16_t glyph = kCodePage437[code];
     if (glyph < 0x80) {

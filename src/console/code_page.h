@@ -6,8 +6,6 @@
 
 namespace zel {
 
-char16_t codePage437Glyph(unsigned char code);
-
 // The glyph of `code` appended as UTF-8.
 void appendGlyphUtf8(std::string& out, unsigned char code);
 

@@ -63,11 +63,14 @@ void ansiClearScreen(Report& report) {
 }
 
 // |00 to |15 the foreground, |16 to |23 the background, both in the PC's
-// order; pipe codes have no blink, so a background of 8 to F shows dim.
+// order; pipe codes have no blink, so a background of 8 to F is written as
+// the one of 0 to 7 it blinks on.
 void pipeColour(Report& report, int colour, std::string_view) {
     int foreground = colour & 0x0F, background = (colour >> 4) & 7;
     if (!colourChanges(report, background * 16 + foreground)) return;
-    auto twoDigits = [](int value) { return std::string{char('0' + value / 10), char('0' + value % 10)}; };
+    auto twoDigits = [](int value) {
+        return std::string{char('0' + value / 10), char('0' + value % 10)};
+    };
     writeText(report.file, "|" + twoDigits(foreground) + "|" + twoDigits(16 + background));
 }
 void pipeClearScreen(Report& report) {
@@ -116,9 +119,15 @@ void writeLine(Report& report, std::string_view coded) {
     while (!coded.empty()) {
         CodedPiece piece = firstPiece(coded);
         switch (piece.kind) {
-            case CodedPiece::text: screen.text(report, piece.bytes); break;
-            case CodedPiece::colourCode: screen.colour(report, piece.colour, piece.bytes); break;
-            case CodedPiece::clearScreen: screen.clearScreen(report); break;
+            case CodedPiece::text:
+                screen.text(report, piece.bytes);
+                break;
+            case CodedPiece::colourCode:
+                screen.colour(report, piece.colour, piece.bytes);
+                break;
+            case CodedPiece::clearScreen:
+                screen.clearScreen(report);
+                break;
         }
         coded.remove_prefix(piece.bytes.size());
     }

@@ -61,7 +61,9 @@ const OptionRow* rowOf(int code) {
     return nullptr;
 }
 
+// " (pcboard, ansi, ...)" for the complaints.
 std::string choiceList(const OptionRow& row) {
+    if (row.choiceCount == 0) return "";
     std::string list;
     for (std::size_t i = 0; i < row.choiceCount; ++i) {
         list += (i > 0 ? ", " : " (") + std::string(row.choices[i].name);
@@ -69,6 +71,7 @@ std::string choiceList(const OptionRow& row) {
     return list + ")";
 }
 
+// " (--format, -h, --help, --version)" for the complaints.
 std::string optionList() {
     std::string list;
     for (const OptionRow& row : kOptions) {
@@ -100,8 +103,8 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
     std::vector<option> longOptions;
     for (std::size_t row = 0; row < std::size(kOptions); ++row) {
         bool takesValue = kOptions[row].kind == OptionKind::value;
-        longOptions.push_back(
-            {kOptions[row].name, takesValue ? required_argument : no_argument, nullptr, codeOf(row)});
+        longOptions.push_back({kOptions[row].name, takesValue ? required_argument : no_argument,
+                               nullptr, codeOf(row)});
         if (kOptions[row].shortName) {
             shortOptions += kOptions[row].shortName;
             if (takesValue) shortOptions += ':';
@@ -135,8 +138,7 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
             }
             std::string word = optopt ? std::string("-") + static_cast<char>(optopt)
                                       : std::string(argv[optind - 1]);
-            return wrong("unknown option '" + word.substr(0, word.find('=')) + "'" +
-                         optionList());
+            return wrong("unknown option '" + word.substr(0, word.find('=')) + "'" + optionList());
         }
         const OptionRow& row = *rowOf(found);
         if (row.kind == OptionKind::help) {
@@ -147,8 +149,9 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
             line.action = CommandAction::showVersion;
             return line;
         }
-        const Choice* chosen = std::find_if(row.choices, row.choices + row.choiceCount,
-                                            [](const Choice& c) { return c.name == std::string(optarg); });
+        const Choice* chosen =
+            std::find_if(row.choices, row.choices + row.choiceCount,
+                         [](const Choice& c) { return c.name == std::string(optarg); });
         if (chosen == row.choices + row.choiceCount) {
             return wrong("unknown " + std::string(row.name) + " '" + optarg + "'" +
                          choiceList(row));

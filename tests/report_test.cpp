@@ -871,7 +871,7 @@ struct JsonReader {
 };
 
 Json parseJson(const std::string& text) {
-    JsonReader reader{text};
+    JsonReader reader{text, 0, ""};
     Json document;
     if (reader.value(document)) {
         reader.skipBlanks();

@@ -45,7 +45,7 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
     // before the configuration is looked at.
     Report report;
     report.dialect = command.options.dialect;
-    createReport(report.file, reportPath);
+    createReport(report.file, reportPath, configPath);
     TextLineReader config(64 * 1024);
     openText(config, configPath, FailurePoint::openConfig, FailurePoint::readConfig,
              "configuration");

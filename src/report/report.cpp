@@ -11,11 +11,13 @@ namespace zel {
 
 namespace {
 
-// How one dialect writes the screen: a colour change (the code as the
-// configuration wrote it comes along), a clear screen, a line end, plain
-// text, and what ends the file.
+// How one dialect writes the screen: a colour change, a clear screen, a
+// line end, plain text, and what ends the file. PCBoard's own dialect
+// writes the codes as they are, so that not a byte of the configuration's
+// text changes, and needs no colour or clear screen of its own.
 struct ScreenDialect {
-    void (*colour)(Report& report, int colour, std::string_view asWritten);
+    bool keepsCodes;
+    void (*colour)(Report& report, int colour);
     void (*clearScreen)(Report& report);
     void (*lineEnd)(Report& report);
     void (*text)(Report& report, std::string_view text);
@@ -28,7 +30,7 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 void writeCrLf(Report& report) { endLine(report.file); }
 void writeAsIs(Report& report, std::string_view text) { writeText(report.file, text); }
 void writeNothing(Report&) {}
-void dropColour(Report&, int, std::string_view) {}
+void dropColour(Report&, int) {}
 
 // A colour the caller's screen already has is not sent again; after a clear
 // screen it is not known, as some boards reset the colour there.
@@ -38,16 +40,11 @@ bool colourChanges(Report& report, int colour) {
     return true;
 }
 
-void pcboardColour(Report& report, int, std::string_view asWritten) {
-    writeText(report.file, asWritten);
-}
-void pcboardClearScreen(Report& report) { writeText(report.file, "@CLS@"); }
-
 // SGR 0, then 1 for a bright foreground and 5 for a background of 8 to F
 // (the PC's blink bit), then the foreground and the background: the form
 // BBS terminals and ANSI art viewers read. The colours are always given, as
 // a terminal's own may not be light grey on black.
-void ansiColour(Report& report, int colour, std::string_view) {
+void ansiColour(Report& report, int colour) {
     if (!colourChanges(report, colour)) return;
     int foreground = colour & 0x0F, background = colour >> 4;
     std::string sgr = "\x1b[0";
@@ -65,7 +62,7 @@ void ansiClearScreen(Report& report) {
 // |00 to |15 the foreground, |16 to |23 the background, both in the PC's
 // order; pipe codes have no blink, so a background of 8 to F is written as
 // the one of 0 to 7 it blinks on.
-void pipeColour(Report& report, int colour, std::string_view) {
+void pipeColour(Report& report, int colour) {
     int foreground = colour & 0x0F, background = (colour >> 4) & 7;
     if (!colourChanges(report, background * 16 + foreground)) return;
     auto twoDigits = [](int value) {
@@ -80,7 +77,7 @@ void pipeClearScreen(Report& report) {
 
 // Ctrl-A N (normal), H if bright, I if blinking, the foreground's letter and
 // the background's digit unless it is black, both in ANSI's order.
-void ctrlAColour(Report& report, int colour, std::string_view) {
+void ctrlAColour(Report& report, int colour) {
     if (!colourChanges(report, colour)) return;
     int foreground = colour & 0x0F, background = colour >> 4;
     std::string codes = "\x01N";
@@ -101,21 +98,19 @@ void ctrlAClearScreen(Report& report) {
 
 // In the order of ReportDialect; JSON is not a screen.
 const ScreenDialect kScreenDialects[] = {
-    {pcboardColour, pcboardClearScreen, writeCrLf, writeAsIs, ""},
-    {ansiColour, ansiClearScreen, writeCrLf, writeAsIs, "\x1b[0m"},
-    {pipeColour, pipeClearScreen, writeCrLf, writeAsIs, ""},
-    {ctrlAColour, ctrlAClearScreen, writeCrLf, writeAsIs, ""},
-    {dropColour, writeNothing, writeCrLf, writeAsIs, ""},
+    {true, nullptr, nullptr, writeCrLf, writeAsIs, ""},
+    {false, ansiColour, ansiClearScreen, writeCrLf, writeAsIs, "\x1b[0m"},
+    {false, pipeColour, pipeClearScreen, writeCrLf, writeAsIs, ""},
+    {false, ctrlAColour, ctrlAClearScreen, writeCrLf, writeAsIs, ""},
+    {false, dropColour, writeNothing, writeCrLf, writeAsIs, ""},
 };
 
 const ScreenDialect& screenOf(const Report& report) {
     return kScreenDialects[static_cast<int>(report.dialect)];
 }
 
-// One line of the report in PCBoard's codes, written in the report's
-// dialect. For pcboard every piece goes out as it was written.
-void writeLine(Report& report, std::string_view coded) {
-    const ScreenDialect& screen = screenOf(report);
+// PCBoard-coded text in a dialect's own codes.
+void writeTranslated(Report& report, const ScreenDialect& screen, std::string_view coded) {
     while (!coded.empty()) {
         CodedPiece piece = firstPiece(coded);
         switch (piece.kind) {
@@ -123,13 +118,24 @@ void writeLine(Report& report, std::string_view coded) {
                 screen.text(report, piece.bytes);
                 break;
             case CodedPiece::colourCode:
-                screen.colour(report, piece.colour, piece.bytes);
+                screen.colour(report, piece.colour);
                 break;
             case CodedPiece::clearScreen:
                 screen.clearScreen(report);
                 break;
         }
         coded.remove_prefix(piece.bytes.size());
+    }
+}
+
+// One line of the report in PCBoard's codes, written in the report's
+// dialect.
+void writeLine(Report& report, std::string_view coded) {
+    const ScreenDialect& screen = screenOf(report);
+    if (screen.keepsCodes) {
+        screen.text(report, coded);
+    } else {
+        writeTranslated(report, screen, coded);
     }
     screen.lineEnd(report);
 }
@@ -154,10 +160,19 @@ void writeDirectory(Report& report, std::int64_t directoryNumber, const Director
     if (report.dialect == ReportDialect::json) {
         return writeJsonDirectory(report, directoryNumber, entry, tally);
     }
-    writeLine(report, "@X0F" + formatNumber(directoryNumber, 5) + "@X0A" +
-                          formatNumber(tally.fileCount, 10) + "@X0C" +
-                          formatNumber(tally.byteTotal, 15) +
-                          joinShort("  @X0B", entry.description));
+    // Built in the report's own line, whose memory serves every directory.
+    std::string& line = report.line;
+    line.assign("@X0F");
+    line += formatNumber(directoryNumber, 5);
+    line += "@X0A";
+    line += formatNumber(tally.fileCount, 10);
+    line += "@X0C";
+    line += formatNumber(tally.byteTotal, 15);
+    // As joinShort("  @X0B", description) would cut it.
+    const std::string_view lead = "  @X0B";
+    line += lead;
+    line += std::string_view(entry.description).substr(0, kShortTextMax - lead.size());
+    writeLine(report, line);
 }
 
 void writeClosing(Report& report, const RunTotals& totals) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "run/totals.h"
 #include "tally/tally.h"
@@ -32,6 +33,7 @@ struct Report {
     ReportDialect dialect = ReportDialect::pcboard;
     int shownColour = -1;  // the colour the caller's screen has now; -1 when not known
     std::int64_t directoriesWritten = 0;
+    std::string line;  // the line being put together, its memory kept from one to the next
 };
 
 void writeOpening(Report& report, const HeaderLines& headers);

@@ -408,6 +408,24 @@ TEST(Run, OptionsAndTheirOutcomes) {
     }
 }
 
+// Every dialect is written through the same temporary file: a run that
+// fails leaves the earlier report as it was and nothing beside it.
+TEST(Run, EveryDialectKeepsTheOldReportWhenARunFails) {
+    for (const char* dialect : {"pcboard", "ansi", "pipe", "ctrl-a", "ascii", "json"}) {
+        TempFolder folder;
+        writeFile(folder / "one.lst", oneFileListing(100));
+        writeFile(folder / "a.cfg", kPlainHeaders + dosLines({entryLine("one.lst", "One"),
+                                                              entryLine("lost.lst", "Lost")}));
+        writeFile(folder / "r.bbs", "yesterday's bulletin");
+        std::vector<std::string> before = folderEntries(folder.path);
+        ToolRun run = runTool({"--format", dialect, "a.cfg", "r.bbs"}, folder.path);
+        EXPECT_EQ(run.status, 2) << dialect;
+        EXPECT_EQ(run.out, "Runtime error 002 at 0001:0050.\r\n") << dialect;
+        EXPECT_EQ(readFile(folder / "r.bbs"), "yesterday's bulletin") << dialect;
+        EXPECT_EQ(folderEntries(folder.path), before) << dialect;
+    }
+}
+
 // Options after the plain arguments, even where getopt would stop at the
 // first plain argument.
 TEST(Run, OptionsAfterPlainArgumentsWithPosixlyCorrect) {

@@ -16,6 +16,7 @@
 #include "run/options.h"
 #include "run/totals.h"
 #include "test_support.h"
+#include "virtual_terminal.h"
 
 namespace zel {
 namespace {
@@ -423,6 +424,31 @@ TEST(Run, EveryDialectKeepsTheOldReportWhenARunFails) {
         EXPECT_EQ(run.out, "Runtime error 002 at 0001:0050.\r\n") << dialect;
         EXPECT_EQ(readFile(folder / "r.bbs"), "yesterday's bulletin") << dialect;
         EXPECT_EQ(folderEntries(folder.path), before) << dialect;
+    }
+}
+
+// On a terminal, the help, the version and a wrong call draw no console:
+// the screen gets their text alone, line feeds made CR LF by the terminal.
+TEST(Run, HelpVersionAndWrongCallsDrawNoConsole) {
+    const std::string complaint =
+        "zel_cnt: unknown format 'x' (pcboard, ansi, pipe, ctrl-a, ascii, json)\n";
+    struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string text;
+    } cases[] = {
+        {{"--help"}, 0, helpText()},
+        {{"--version"}, 0, "zel_cnt " ZEL_VERSION "\n"},
+        {{"--format=x", "a.cfg", "r.bbs"}, 1, complaint + helpText()},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        writeFile(folder / "a.cfg", kPlainHeaders);
+        test::TerminalRun run = test::runOnTerminal(c.arguments, folder.path, 25, 80);
+        EXPECT_EQ(run.status, c.status) << c.arguments[0];
+        EXPECT_EQ(run.screenBytes, std::regex_replace(c.text, std::regex("\n"), "\r\n"))
+            << c.arguments[0];
+        EXPECT_FALSE(test::fileExists(folder / "r.bbs"));
     }
 }
 

@@ -168,8 +168,8 @@ std::string helpText() {
         "Counts the files and bytes of a bulletin board's file areas and writes the\n"
         "report display file its callers see.\n"
         "\n"
-        "  <cfgfile>        location & name of config file\n"
-        "  <outfile>        output file name\n"
+        "  <cfgfile>       location & name of config file\n"
+        "  <outfile>       output file name\n"
         "\n"
         "Options:\n";
     for (const OptionRow& row : kOptions) {

@@ -61,7 +61,7 @@ void startConsole(ConsoleScreen& console) {
     moveCursor(console, 9, 7);
     writeText(console, "ZEL_Count");
     moveCursor(console, 22, 7);
-    writeText(console, "1.0.0");
+    writeText(console, ZEL_VERSION);
     setWindow(console, 1, 13, kScreenColumns, bottom);
     moveCursor(console, 1, 1);
     if (console.plainText) {

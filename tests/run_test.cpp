@@ -337,7 +337,8 @@ TEST(Run, InterruptKeepsTheOldReport) {
 TEST(Run, OptionsAndTheirOutcomes) {
     const std::string help = helpText(), version = "zel_cnt " ZEL_VERSION "\n";
     const std::string formats = " (pcboard, ansi, pipe, ctrl-a, ascii, json)";
-    const std::string options = " (--format, -h, --help, --version)";
+    const std::string options = " (--format, --listing, -h, --help, --version)";
+    const std::string styles = " (pcboard, entries, files-bbs)";
     const std::string usage = "Syntax:      ZEL_CNT <cfgfile> <outfile>";
     struct {
         std::vector<std::string> arguments;
@@ -366,7 +367,11 @@ TEST(Run, OptionsAndTheirOutcomes) {
         {{"-", "r.bbs"}, 0, "", "", "r.bbs", "@CLS@\r\nfrom-"},
         {{"--", "-dash.cfg", "r.bbs"}, 0, "", "", "r.bbs", "@CLS@\r\ndash"},
         {{"--format=json", "a.cfg", "--", "--format=ansi"}, 0, "", "", "--format=ansi", "{"},
+        {{"--listing=entries", "a.cfg", "r.bbs"}, 0, "", "", "r.bbs", "@CLS@\r\n"},
+        {{"a.cfg", "--listing", "files-bbs", "--format=ascii", "r.bbs"}, 0, "", "", "r.bbs", "\r\nh1\r\n"},
         {{"--format=nope", "a.cfg", "r.bbs"}, 1, "", "unknown format 'nope'" + formats, "", ""},
+        {{"--listing=files.bbs", "a.cfg", "r.bbs"}, 1, "", "unknown listing 'files.bbs'" + styles, "", ""},
+        {{"a.cfg", "r.bbs", "--listing"}, 1, "", "option '--listing' needs a value" + styles, "", ""},
         {{"--format=ANSI", "a.cfg", "r.bbs"}, 1, "", "unknown format 'ANSI'" + formats, "", ""},
         {{"--format=", "a.cfg", "r.bbs"}, 1, "", "unknown format ''" + formats, "", ""},
         {{"--format", "--help", "a.cfg", "r.bbs"}, 1, "", "unknown format '--help'" + formats, "", ""},
@@ -492,14 +497,26 @@ TEST(Run, HelpReadmeAndManualPageAgree) {
     ASSERT_EQ(run.status, 0);
     std::string help = run.out.substr(run.out.find("\nOptions:\n"));
     std::set<std::string> options = optionWords(help);
-    EXPECT_EQ(options, (std::set<std::string>{"--format", "-h", "--help", "--version"}));
-    std::vector<std::string> dialects;
-    std::regex choice(R"(\n      ([a-z-]+) )");
-    for (std::sregex_iterator at(help.begin(), help.end(), choice), end; at != end; ++at) {
-        dialects.push_back((*at)[1]);
-    }
+    EXPECT_EQ(options,
+              (std::set<std::string>{"--format", "--listing", "-h", "--help", "--version"}));
+    // The values each option takes, as --help lists them under it.
+    auto choicesOf = [&help](const std::string& option) {
+        std::size_t from = help.find("\n  " + option + "=");
+        std::size_t to = help.find("\n  -", from + 1);
+        std::string block = help.substr(from, to - from);
+        std::vector<std::string> names;
+        std::regex choice(R"(\n      ([a-z-]+) )");
+        for (std::sregex_iterator at(block.begin(), block.end(), choice), end; at != end; ++at) {
+            names.push_back((*at)[1]);
+        }
+        return names;
+    };
+    std::vector<std::string> dialects = choicesOf("--format");
     EXPECT_EQ(dialects,
               (std::vector<std::string>{"pcboard", "ansi", "pipe", "ctrl-a", "ascii", "json"}));
+    std::vector<std::string> styles = choicesOf("--listing");
+    EXPECT_EQ(styles, (std::vector<std::string>{"pcboard", "entries", "files-bbs"}));
+    dialects.insert(dialects.end(), styles.begin(), styles.end());
 
     std::string readme = readFile(std::string(ZEL_SOURCE_DIR) + "/README.md");
     std::string manual = readFile(std::string(ZEL_SOURCE_DIR) + "/doc/zel_cnt.1");
@@ -522,6 +539,70 @@ TEST(Run, HelpReadmeAndManualPageAgree) {
     EXPECT_NE(manual.find("\"zel_cnt " ZEL_VERSION "\""), std::string::npos)
         << "manual page version";
     EXPECT_NE(readme.find("zel-cnt_" ZEL_VERSION "_amd64.deb"), std::string::npos);
+}
+
+// A FILES.BBS area named the DOS way: the sizes come from the folder, a
+// listed file that is not there counts 0 bytes and is told of on standard
+// error, and the run still completes.
+TEST(Run, FilesBbsAreaTakesItsSizesFromTheFolder) {
+    TempFolder folder;
+    ASSERT_EQ(::mkdir((folder / "areas").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((folder / "areas/util").c_str(), 0755), 0);
+    writeFile(folder / "areas/util/files.bbs",
+              dosLines({"PKZ204G.EXE  PKZIP 2.04g", " | Creates .ZIP", "GONE.ZIP     Offline",
+                        "-- comment", "Tde32.zip    Thomson-Davis"}));
+    writeFile(folder / "areas/util/pkz204g.exe", std::string(1234, 'x'));
+    writeFile(folder / "areas/util/TDE32.ZIP", std::string(66, 'y'));
+    writeFile(folder / "a.cfg", kPlainHeaders + dosLines({entryLine("AREAS\\UTIL\\FILES.BBS", "Util")}));
+
+    ToolRun run = runTool({"--listing=files-bbs", "a.cfg", "r.bbs"}, folder.path);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "zel_cnt: 'AREAS\\UTIL\\FILES.BBS': 1 listed file not found\n");
+    EXPECT_EQ(readFile(folder / "r.bbs"),
+              kPlainOpening + "@X0F    1@X0A         3@X0C           1300  @X0BUtil\r\n" +
+                  closingBlock(1, 3, 0));
+
+    // The same area counted the default way: every line not starting with a
+    // blank is a file, and no size is in columns 14 to 21; nothing is told.
+    ToolRun plain = runTool({"a.cfg", "r.bbs"}, folder.path);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err, "");
+    EXPECT_NE(readFile(folder / "r.bbs").find("@X0A         4@X0C              0"),
+              std::string::npos);
+}
+
+// On a terminal the line of listed files not found waits until the console
+// is finished, so that it cannot tear the picture.
+TEST(Run, NotesWaitForTheConsoleToFinish) {
+    TempFolder folder;
+    writeFile(folder / "files.bbs", dosLines({"GONE.ZIP     Offline"}));
+    writeFile(folder / "a.cfg", kPlainHeaders + dosLines({entryLine("files.bbs", "Gone")}));
+    test::TerminalRun run =
+        test::runOnTerminal({"--listing=files-bbs", "a.cfg", "r.bbs"}, folder.path, 25, 80);
+    EXPECT_EQ(run.status, 0);
+    std::size_t note = run.screenBytes.find("zel_cnt: 'files.bbs': 1 listed file not found");
+    ASSERT_NE(note, std::string::npos) << run.screenBytes;
+    EXPECT_LT(run.screenBytes.rfind('\x1b'), note) << "the note came before the console ended";
+}
+
+// --help or --version that cannot be written is a failure, not a success.
+TEST(Run, HelpIntoAFullDiskFails) {
+    for (const char* option : {"--help", "--version"}) {
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::setsid();
+            int full = ::open("/dev/full", O_WRONLY);
+            int none = ::open("/dev/null", O_WRONLY);
+            ::dup2(full, 1);
+            ::dup2(none, 2);
+            test::execTool({option});
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 101) << option;
+    }
 }
 
 // Runs the tool in `folder` with standard output or error (`fd`) writing

@@ -151,6 +151,16 @@ void finishConsole(ConsoleScreen& console) {
     }
     closeConsoleTerminal(console);
     console.present = false;
+    writeMessage(STDERR_FILENO, console.heldNotes);
+    console.heldNotes.clear();
+}
+
+void showNote(ConsoleScreen& console, std::string_view line) {
+    if (console.present) {
+        console.heldNotes += line;
+    } else {
+        writeMessage(STDERR_FILENO, line);
+    }
 }
 
 }  // namespace zel

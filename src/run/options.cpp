@@ -25,6 +25,14 @@ const Choice kDialects[] = {
     {"json", "the figures as JSON in UTF-8, for web pages and scripts"},
 };
 
+// In the order of ListingStyle.
+const Choice kListingStyles[] = {
+    {kListingStyleNames[0].data(), "every line not starting with a blank is a file (the default)"},
+    {kListingStyleNames[1].data(), "only lines shaped like file entries: name, size, date"},
+    {kListingStyleNames[2].data(), "names alone; sizes from the files in the listing's folder"},
+};
+static_assert(std::size(kListingStyles) == kListingStyleNames.size());
+
 enum class OptionKind { value, help, version };
 
 struct OptionRow {
@@ -43,6 +51,11 @@ const OptionRow kOptions[] = {
      std::size(kDialects),
      [](RunOptions& options, std::size_t choice) {
          options.dialect = static_cast<ReportDialect>(choice);
+     }},
+    {"listing", 0, OptionKind::value, "STYLE", "how listings are read, one of:", kListingStyles,
+     std::size(kListingStyles),
+     [](RunOptions& options, std::size_t choice) {
+         options.listingStyle = static_cast<ListingStyle>(choice);
      }},
     {"help", 'h', OptionKind::help, nullptr, "show this help and exit", nullptr, 0, nullptr},
     {"version", 0, OptionKind::version, nullptr, "show the version and exit", nullptr, 0, nullptr},

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "report/report.h"
+#include "tally/tally.h"
 
 namespace zel {
 
 struct RunOptions {
     ReportDialect dialect = ReportDialect::pcboard;
+    ListingStyle listingStyle = ListingStyle::pcboard;
     std::vector<std::string> plainArguments;  // in order; the first two are used
 };
 

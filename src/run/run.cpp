@@ -3,6 +3,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "console/console.h"
 #include "report/report.h"
 #include "run/options.h"
@@ -12,17 +15,29 @@
 
 namespace zel {
 
+namespace {
+
+// The help or the version on standard output; one that cannot be written
+// (a full disk, a closed pipe) is a failure, not a success.
+int answer(const std::string& text) {
+    if (writeMessage(STDOUT_FILENO, text)) return kExitComplete;
+    int error = errno;
+    writeMessage(STDERR_FILENO, std::string("zel_cnt: cannot write to standard output: ") +
+                                    std::strerror(error) + "\n");
+    return runErrorCode(error);
+}
+
+}  // namespace
+
 int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) {
     // Help, the version and a wrong option are answered before the console
     // is drawn.
     CommandLine command = readCommandLine(arguments);
     switch (command.action) {
         case CommandAction::showHelp:
-            writeMessage(STDOUT_FILENO, helpText());
-            return kExitComplete;
+            return answer(helpText());
         case CommandAction::showVersion:
-            writeMessage(STDOUT_FILENO, versionText());
-            return kExitComplete;
+            return answer(versionText());
         case CommandAction::wrongCall:
             writeMessage(STDERR_FILENO, "zel_cnt: " + command.complaint + "\n" + helpText());
             return kExitUsage;
@@ -58,7 +73,8 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
         stopIfInterrupted();
         totals.directoryCount += 1;
         DirectoryEntry entry = readEntry(config);
-        DirectoryTally tally = scanListing(listing, entry);
+        DirectoryTally tally = scanListing(listing, entry, command.options.listingStyle);
+        showNote(console, filesNotFoundMessage(entry, tally));
         writeDirectory(report, totals.directoryCount, entry, tally);
         showDirectory(console, totals.directoryCount, tally, entry.description);
         totals.fileTotal += tally.fileCount;

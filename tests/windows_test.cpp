@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "tally/tally.h"
 #include "test_support.h"
 #include "textio/file_services.h"
 #include "textio/textio.h"
@@ -79,6 +80,42 @@ TEST(WindowsText, CommandLineNamesAreKeptExactly) {
               std::string::npos);
     EXPECT_EQ(test::folderEntries(folder.path),
               (std::vector<std::string>{"one.lst", report, config}));
+}
+
+TEST(WindowsPaths, FolderAndNameOfAPath) {
+    struct {
+        std::string path, folder;
+        std::size_t nameAt;
+    } cases[] = {
+        {"r.bbs", ".", 0},        {"sub\\r.bbs", "sub", 4},
+        {"sub/r.bbs", "sub", 4},  {"C:\\bbs\\r.bbs", "C:\\bbs", 7},
+        {"C:\\r.bbs", "C:\\", 3}, {"C:r.bbs", "C:", 2},
+        {"\\r.bbs", "\\", 1},     {"C:\\bbs/sub\\r.bbs", "C:\\bbs/sub", 11},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parentFolder(c.path), c.folder) << c.path;
+        EXPECT_EQ(nameStart(c.path), c.nameAt) << c.path;
+    }
+}
+
+// A report named the Windows way is made beside the old one and put in its
+// place there; nothing is left in the folder the tool runs in.
+TEST(WindowsPaths, AReportNamedWithBackslashesIsReplacedInItsFolder) {
+    TempFolder folder;
+    test::makeFolder(folder / "display");
+    writeFile(folder / "a.cfg", kHeaders);
+    std::string whole = folder.path + "\\display\\whole.bbs";
+    std::replace(whole.begin(), whole.end(), '/', '\\');
+    for (std::string report : {std::string("display\\filecnt.bbs"), whole}) {
+        std::string replaced = folder / ("display/" + report.substr(report.rfind('\\') + 1));
+        writeFile(replaced, "old");
+        test::ToolRun run = test::runTool({"a.cfg", report}, folder.path);
+        ASSERT_EQ(run.status, 0) << report << ": " << run.out << run.err;
+        EXPECT_EQ(readFile(replaced).substr(0, 7), "@CLS@\r\n") << report;
+    }
+    EXPECT_EQ(test::folderEntries(folder.path), (std::vector<std::string>{"a.cfg", "display"}));
+    EXPECT_EQ(test::folderEntries(folder / "display"),
+              (std::vector<std::string>{"filecnt.bbs", "whole.bbs"}));
 }
 
 // A listing path in a configuration is code page 437: 0x82 is an e acute.
@@ -199,6 +236,41 @@ TEST(SameFile, TheConfigurationIsNeverReplaced) {
             << report;
     }
     EXPECT_EQ(readFile(folder / "zel_cnt.cfg"), config);
+}
+
+// A FILES.BBS listing's sizes come from its folder: names in any case, as
+// Windows finds them, and sizes past 4 GiB (a file of 5 GiB that takes no
+// room, made sparse by Wine on the Unix side).
+TEST(FilesBbsStyle, SizesComeFromTheFolderPastFourGigabytes) {
+    TempFolder folder;
+    test::makeFolder(folder / "area");
+    test::makeFolder(folder / "area/SUBDIR");
+    writeFile(folder / "area/pkz204g.exe", std::string(202, 'x'));
+    writeFile(folder / "outside.txt", std::string(1000, 'x'));
+    HANDLE big = CreateFileW(wideFromUtf8(folder.path + "\\area\\BIG.ISO").c_str(), GENERIC_WRITE,
+                             0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(big, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size;
+    size.QuadPart = 5LL << 30;
+    bool sized = SetFilePointerEx(big, size, nullptr, FILE_BEGIN) && SetEndOfFile(big);
+    CloseHandle(big);
+    if (!sized) GTEST_SKIP() << "no room for a file of 5 GiB here";
+    const std::string lines = dosLines({
+        "PKZ204G.EXE  PKZIP 2.04g",  // another case
+        "big.iso      A disc image",
+        "MISSING.ZIP  Offline",
+        "subdir       Not a file",
+        "..\\outside.txt  Out of the folder",
+        "-pkz204g.exe  a comment",
+        "FILES.BBS    this listing",
+    });
+    writeFile(folder / "area/FILES.BBS", lines);
+    TextLineReader listing;
+    DirectoryTally tally =
+        scanListing(listing, {folder / "area/FILES.BBS", ""}, ListingStyle::filesBbs);
+    EXPECT_EQ(tally.fileCount, 6);
+    EXPECT_EQ(tally.byteTotal, 202 + (5LL << 30) + static_cast<std::int64_t>(lines.size()));
+    EXPECT_EQ(tally.filesNotFound, 3);
 }
 
 // The file services open files for bytes: no CR LF is made of a LF, none

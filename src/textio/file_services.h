@@ -59,6 +59,9 @@ const FileServices& systemFileServices();
 // form the services take: unchanged on POSIX, converted to UTF-8 on Windows.
 std::string systemPathFromCodePage437(const std::string& path);
 
+// Whether a drive letter names a drive (Windows) or is only part of a name.
+extern const bool kSystemHasDrives;
+
 }  // namespace zel
 
 // What a system without symbolic links or sockets in its file modes lacks.

@@ -62,4 +62,18 @@ const FileServices& systemFileServices() { return kSystem; }
 
 std::string systemPathFromCodePage437(const std::string& path) { return path; }
 
+const bool kSystemHasDrives = false;
+
+std::string parentFolder(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::size_t nameStart(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
 }  // namespace zel

@@ -309,6 +309,32 @@ FileServices fileServices = kSystem;
 
 const FileServices& systemFileServices() { return kSystem; }
 
+const bool kSystemHasDrives = true;
+
+namespace {
+
+bool startsWithDrive(const std::string& path) {
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+}  // namespace
+
+std::size_t nameStart(const std::string& path) {
+    std::size_t separator = path.find_last_of("/\\");
+    std::size_t drive = startsWithDrive(path) ? 2 : 0;
+    return separator == std::string::npos ? drive : std::max(separator + 1, drive);
+}
+
+std::string parentFolder(const std::string& path) {
+    std::size_t start = nameStart(path);
+    std::size_t drive = startsWithDrive(path) ? 2 : 0;
+    if (start == 0) return ".";
+    if (start == drive) return path.substr(0, drive);          // "C:name"
+    if (start == drive + 1) return path.substr(0, drive + 1);  // "\\name", "C:\\name"
+    return path.substr(0, start - 1);
+}
+
 std::string systemPathFromCodePage437(const std::string& path) {
     int length =
         MultiByteToWideChar(437, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);

@@ -50,11 +50,6 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-std::string baseName(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Whether `other` names the file `info` describes. A terminal or a device
 // such as /dev/null may well be both read and written.
 bool isSameFile(const struct stat& info, const std::string& other) {
@@ -102,13 +97,6 @@ void keepOwner(int fd, const std::string& path, const struct stat& existing) {
 
 }  // namespace
 
-std::string parentFolder(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 void createReport(TextLineWriter& writer, const std::string& path, const std::string& sourcePath) {
     writer.path = path;
     writer.target = path;
@@ -134,7 +122,9 @@ void createReport(TextLineWriter& writer, const std::string& path, const std::st
     // A regular file, or nothing yet: the temporary file goes beside the file
     // the links lead to, even when the last link points at no file yet.
     writer.target = followLinks(path);
-    std::string pattern = parentFolder(writer.target) + "/." + baseName(writer.target) + ".XXXXXX";
+    std::size_t name = nameStart(writer.target);
+    std::string pattern =
+        writer.target.substr(0, name) + "." + writer.target.substr(name) + ".XXXXXX";
     int fd = fileServices.createTemporary(pattern.data());
     if (fd < 0) failCreate(path, errno);
     writer.fd = fd;

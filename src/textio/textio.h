@@ -86,7 +86,9 @@ extern void (*whileWaitingForFile)();
 
 // Writes all of the text to standard output or error as far as they take it:
 // for messages, where a failure leaves nothing more to do.
-void writeMessage(int fd, std::string_view text);
+// False, with errno set, when they did not take it all: only where the text
+// is the product (--help, --version) is that worth telling.
+bool writeMessage(int fd, std::string_view text);
 
 // Throws the RunError for `osError`; `action` reads like "open listing".
 [[noreturn]] void failRun(FailurePoint point, int code, const std::string& action,
@@ -184,7 +186,12 @@ void commitReport(TextLineWriter& writer);
 // Drops the unfinished report; an earlier report stays as it was.
 void discardReport(TextLineWriter& writer);
 
-// The folder part of a path: "." for a bare name, "/" for a name in the root.
+// The folder part of a path: "." for a bare name, "/" for a name in the root
+// (on Windows also "C:\\" or "C:" for a name on a drive). Each system has its
+// own, with the file services.
 std::string parentFolder(const std::string& path);
+// Where the last name of a path starts: after its last separator (on Windows
+// a backslash too, or a drive's colon).
+std::size_t nameStart(const std::string& path);
 
 }  // namespace zel

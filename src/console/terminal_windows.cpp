@@ -111,10 +111,13 @@ bool writeConsoleTerminal(ConsoleScreen& console, const char* bytes, std::size_t
         std::size_t left = text.size();
         while (left > 0) {
             DWORD wrote = 0;
-            if (!WriteConsoleW(handle, next, static_cast<DWORD>(left), &wrote, nullptr) ||
-                wrote == 0) {
+            if (!WriteConsoleW(handle, next, static_cast<DWORD>(left), &wrote, nullptr)) {
+                // Cancelled by the interrupt handler, which breaks off the run's
+                // waits: the console is still there.
+                if (GetLastError() == ERROR_OPERATION_ABORTED) continue;
                 return false;
             }
+            if (wrote == 0) return false;
             next += wrote;
             left -= wrote;
         }
@@ -123,9 +126,11 @@ bool writeConsoleTerminal(ConsoleScreen& console, const char* bytes, std::size_t
     // A console attached to a file, as the tests capture it: the bytes as they are.
     while (size > 0) {
         DWORD wrote = 0;
-        if (!WriteFile(handle, bytes, static_cast<DWORD>(size), &wrote, nullptr) || wrote == 0) {
+        if (!WriteFile(handle, bytes, static_cast<DWORD>(size), &wrote, nullptr)) {
+            if (GetLastError() == ERROR_OPERATION_ABORTED) continue;
             return false;
         }
+        if (wrote == 0) return false;
         bytes += wrote;
         size -= wrote;
     }

@@ -18,7 +18,7 @@ import os
 import pty
 import select
 import shutil
-import subprocess
+import signal
 import sys
 import tempfile
 import time
@@ -37,7 +37,10 @@ def run_on_terminal(command, folder, interrupt_when=None, timeout=120):
         os.execvp("sh", ["sh", "-c", command])
     deadline = time.time() + timeout
     interrupted = False
-    while time.time() < deadline:
+    while True:
+        if time.time() > deadline:
+            os.kill(pid, signal.SIGKILL)  # a run that hangs fails the check
+            break
         ready, _, _ = select.select([master], [], [], 0.2)
         if ready:
             try:

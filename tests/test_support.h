@@ -38,6 +38,9 @@ struct ToolRun {
 // In a child process: becomes the built zel_cnt with these arguments.
 [[noreturn]] void execTool(const std::vector<std::string>& arguments);
 
+// The built zel_cnt as the start of a shell command line.
+std::string toolCommand();
+
 // Runs the built zel_cnt with these arguments in `folder`, with no terminal.
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& folder);
 

@@ -4,4 +4,5 @@
 set(ZEL_TARGET_TRIPLE arm-linux-gnueabihf)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

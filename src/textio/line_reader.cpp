@@ -18,9 +18,10 @@
 
 // NEON: always there on 64-bit ARM; on 32-bit ARM only some processors have
 // it, so there the NEON code is built for it alone and chosen at run time.
+// The masks take the first byte as the lowest bit: little-endian only.
 #if (defined(__aarch64__) ||                                                \
      (defined(__arm__) && (defined(__ARM_NEON) || !defined(__clang__)))) && \
-    defined(__GNUC__) && !defined(ZEL_NARROW_LINE_ENDS)
+    defined(__GNUC__) && !defined(__ARM_BIG_ENDIAN) && !defined(ZEL_NARROW_LINE_ENDS)
 #define ZEL_NEON_LINE_ENDS 1
 #include <arm_neon.h>
 #if defined(__ARM_NEON) || defined(__aarch64__)

@@ -74,6 +74,16 @@ const FileServices kFailing = {
     systemFileServices().linkStatus,
     systemFileServices().readLink,
     systemFileServices().listFolder,
+    [](int fd, uid_t owner, gid_t group) {
+        return failsNow("change owner") ? -1 : systemFileServices().changeOwner(fd, owner, group);
+    },
+    [](const char* path) {
+        return failsNow("sync folder") ? -1 : systemFileServices().syncFolder(path);
+    },
+    // A hint: its failure changes nothing.
+    systemFileServices().adviseSequential,
+    systemFileServices().descriptorStatus,
+    systemFileServices().duplicate,
 };
 
 bool isKind(const char* kind, const char* wanted) { return kind && std::string(kind) == wanted; }
@@ -154,7 +164,9 @@ TEST(FaultSweep, EveryOperationFailsWithEveryError) {
             // "Not found" while creating the report means its folder is missing.
             std::string kind = injection.failedKind;
             int expected = runErrorCode(error);
-            if (error == ENOENT && (kind == "create" || kind == "change mode")) expected = 3;
+            if (error == ENOENT &&
+                (kind == "create" || kind == "change owner" || kind == "change mode"))
+                expected = 3;
             EXPECT_EQ(stopped.code, expected) << what;
             std::string message = runErrorMessage(stopped);
             char code[4];
@@ -165,7 +177,14 @@ TEST(FaultSweep, EveryOperationFailsWithEveryError) {
             EXPECT_TRUE(std::regex_search(stopped.detail,
                                           std::regex("'(z\\.cfg|areas/[abc]\\.lst|r\\.bbs)': ")))
                 << what << ": " << stopped.detail;
-            EXPECT_EQ(readFile(area.folder / "r.bbs"), area.oldReport) << what;
+            // The folder is synced after the rename: the new report is in place,
+            // but the run says it may not outlast a power cut.
+            bool afterRename = kind == "sync folder";
+            if (afterRename) {
+                EXPECT_EQ(failureLocation(stopped.point), std::string("0001:00A0")) << what;
+            }
+            EXPECT_EQ(readFile(area.folder / "r.bbs"), afterRename ? newReport : area.oldReport)
+                << what;
             EXPECT_EQ(folderEntries(area.folder.path), before) << what;
             EXPECT_EQ(folderEntries(area.folder / "areas"),
                       (std::vector<std::string>{"a.lst", "b.lst", "c.lst"}))

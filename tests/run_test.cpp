@@ -2,7 +2,9 @@
 // and every way a run can fail, with the earlier report left as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -393,6 +395,133 @@ TEST(Run, InterruptKeepsTheOldReport) {
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(readFile(folder / "r.bbs"), "old bulletin");
         EXPECT_EQ(folderEntries(folder.path), before);
+    }
+}
+
+// Runs the tool in `folder` with standard output or error (`fd`) writing
+// into a pipe or a socket, and gives what came through it; the other of the
+// two goes to `run.err`.
+ToolRun runIntoStream(const std::vector<std::string>& arguments, const std::string& folder, int fd,
+                      bool socket) {
+    int ends[2];
+    int made = socket ? ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends)
+                      : ::pipe2(ends, O_CLOEXEC);
+    EXPECT_EQ(made, 0);
+    TempFolder capture;
+    std::string otherPath = capture / "other";
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        if (::chdir(folder.c_str()) != 0) ::_exit(120);
+        int none = ::open("/dev/null", O_RDONLY);
+        int other = ::open(otherPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(none, 0);
+        ::dup2(other, fd == 1 ? 2 : 1);
+        ::dup2(ends[1], fd);
+        ::close_range(3, ~0u, 0);
+        test::execTool(arguments);
+    }
+    ::close(ends[1]);
+    ToolRun run;
+    char block[4096];
+    ssize_t got;
+    while ((got = ::read(ends[0], block, sizeof block)) > 0) run.out.append(block, got);
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.err = readFile(otherPath);
+    return run;
+}
+
+// A report path behind which stands the tool's own standard output or
+// error, a pipe or a socket: the whole report goes through it.
+TEST(Run, ReportIntoAPipeOrASocket) {
+    TempFolder folder;
+    writeFile(folder / "one.lst", oneFileListing(345));
+    writeFile(folder / "a.cfg", kPlainHeaders + dosLines({entryLine("one.lst", "Games")}));
+    ASSERT_EQ(::symlink("/dev/stdout", (folder / "to-stdout").c_str()), 0);
+    ASSERT_EQ(::symlink("/proc/self/fd/1", (folder / "to-proc").c_str()), 0);
+    ASSERT_EQ(::symlink("to-stdout", (folder / "to-link").c_str()), 0);
+    const std::string expected = kPlainOpening +
+                                 "@X0F    1@X0A         1@X0C            345  @X0BGames\r\n" +
+                                 closingBlock(1, 1, 0);
+    struct {
+        const char* path;
+        int fd;
+    } cases[] = {
+        {"/dev/stdout", 1}, {"/dev/stderr", 2}, {"/dev/fd/1", 1}, {"/proc/self/fd/1", 1},
+        {"/dev/fd/2", 2},   {"to-stdout", 1},   {"to-proc", 1},   {"to-link", 1},
+    };
+    std::vector<std::string> before = folderEntries(folder.path);
+    for (bool socket : {false, true}) {
+        for (const auto& c : cases) {
+            std::string what = std::string(c.path) + (socket ? " on a socket" : " on a pipe");
+            ToolRun run = runIntoStream({"a.cfg", c.path}, folder.path, c.fd, socket);
+            EXPECT_EQ(run.status, 0) << what << ": " << run.err;
+            EXPECT_EQ(run.out, expected) << what;
+            EXPECT_EQ(run.err, "") << what;
+            EXPECT_EQ(folderEntries(folder.path), before) << what << ": nothing made beside";
+        }
+    }
+}
+
+// However the report path reaches the configuration, the run stops before
+// anything is written, and the configuration keeps every byte.
+TEST(Run, TheConfigurationIsNeverReplaced) {
+    TempFolder folder;
+    ASSERT_EQ(::mkdir((folder / "sub").c_str(), 0755), 0);
+    writeFile(folder / "one.lst", oneFileListing(345));
+    const std::string config = kPlainHeaders + dosLines({entryLine("one.lst", "Games")});
+    writeFile(folder / "zel_cnt.cfg", config);
+    writeFile(folder / "copy.cfg", config);
+    ASSERT_EQ(::symlink("zel_cnt.cfg", (folder / "link.bbs").c_str()), 0);
+    ASSERT_EQ(::symlink("../link.bbs", (folder / "sub/link.bbs").c_str()), 0);
+    ASSERT_EQ(::link((folder / "zel_cnt.cfg").c_str(), (folder / "hard.bbs").c_str()), 0);
+    ASSERT_EQ(::symlink("later.bbs", (folder / "dangling.bbs").c_str()), 0);
+    struct {
+        const char* what;
+        std::string configPath, reportPath;
+    } same[] = {
+        {"the same path", "zel_cnt.cfg", "zel_cnt.cfg"},
+        {"a ./ prefix", "zel_cnt.cfg", "./zel_cnt.cfg"},
+        {"a folder and back", "zel_cnt.cfg", "sub/../zel_cnt.cfg"},
+        {"the whole path", "zel_cnt.cfg", folder / "zel_cnt.cfg"},
+        {"a symlink", "zel_cnt.cfg", "link.bbs"},
+        {"a symlink to a symlink", "zel_cnt.cfg", "sub/link.bbs"},
+        {"a hard link", "zel_cnt.cfg", "hard.bbs"},
+        {"the configuration by a symlink", "link.bbs", "zel_cnt.cfg"},
+    };
+    std::vector<std::string> before = folderEntries(folder.path);
+    for (const auto& c : same) {
+        ToolRun run = runTool({c.configPath, c.reportPath}, folder.path);
+        EXPECT_EQ(run.status, 5) << c.what;
+        EXPECT_EQ(run.out, "Runtime error 005 at 0001:0010.\r\n") << c.what;
+        EXPECT_EQ(run.err, "zel_cnt: cannot create report '" + c.reportPath +
+                               "': it is the configuration file\n")
+            << c.what;
+        EXPECT_EQ(readFile(folder / "zel_cnt.cfg"), config) << c.what;
+        EXPECT_EQ(folderEntries(folder.path), before) << c.what << ": nothing written";
+    }
+
+    const std::string report = kPlainOpening +
+                               "@X0F    1@X0A         1@X0C            345  @X0BGames\r\n" +
+                               closingBlock(1, 1, 0);
+    struct {
+        const char* what;
+        std::string reportPath, writtenAt;
+    } different[] = {
+        {"a report beside it", "r.bbs", "r.bbs"},
+        {"a report that does not exist yet", "new.bbs", "new.bbs"},
+        {"a copy of the configuration", "copy.cfg", "copy.cfg"},
+        {"a symlink to no file yet", "dangling.bbs", "later.bbs"},
+    };
+    writeFile(folder / "r.bbs", "old");
+    for (const auto& c : different) {
+        ToolRun run = runTool({"zel_cnt.cfg", c.reportPath}, folder.path);
+        EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+        EXPECT_EQ(readFile(folder / c.writtenAt), report) << c.what;
+        EXPECT_EQ(readFile(folder / "zel_cnt.cfg"), config) << c.what;
     }
 }
 

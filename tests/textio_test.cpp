@@ -12,6 +12,7 @@
 
 #include "reference_lines.h"
 #include "test_support.h"
+#include "textio/file_services.h"
 
 namespace zel {
 namespace {
@@ -376,6 +377,148 @@ TEST(ReportFile, FailuresCarryTheirCodes) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(runErrorCodeOf([&] { writeReport(c.path, "text"); }), c.code) << c.what;
+    }
+}
+
+// A nightly job run as root replaces a bulletin that belongs to the board's
+// own user: the new one keeps that owner and group, and the mode, set-group
+// bit and all (a change of owner clears it, so the mode must come after).
+TEST(ReportFile, ExistingReportKeepsItsOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+    for (mode_t mode : {0640, 02750, 06755}) {
+        TempFolder folder;
+        writeFile(folder / "old.bbs", "old");
+        ASSERT_EQ(::chown((folder / "old.bbs").c_str(), 1234, 2345), 0);
+        ASSERT_EQ(::chmod((folder / "old.bbs").c_str(), mode), 0);
+        writeReport(folder / "old.bbs", "new");
+        EXPECT_EQ(readFile(folder / "old.bbs"), "new");
+        struct stat info;
+        ASSERT_EQ(::stat((folder / "old.bbs").c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 1234u) << std::oct << mode;
+        EXPECT_EQ(info.st_gid, 2345u) << std::oct << mode;
+        EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+    }
+}
+
+// Services that record the calls a test looks at and answer some of them
+// with a chosen error.
+struct Recorded {
+    std::vector<std::string> calls;
+    int ownerError = 0;       // every change of owner fails with it
+    int folderSyncError = 0;  // syncing the folder fails with it
+    int hints = 0;
+};
+Recorded recorded;
+
+struct RecordingServices {
+    RecordingServices() {
+        recorded = Recorded{};
+        fileServices.rename = [](const char* from, const char* to) {
+            recorded.calls.push_back("rename to " + std::string(to));
+            return systemFileServices().rename(from, to);
+        };
+        fileServices.changeOwner = [](int fd, uid_t owner, gid_t group) {
+            recorded.calls.push_back("owner " + std::to_string(static_cast<int>(owner)) + ":" +
+                                     std::to_string(group));
+            if (recorded.ownerError == 0) return systemFileServices().changeOwner(fd, owner, group);
+            errno = recorded.ownerError;
+            return -1;
+        };
+        fileServices.syncFolder = [](const char* path) {
+            recorded.calls.push_back("sync folder " + std::string(path));
+            if (recorded.folderSyncError == 0) return systemFileServices().syncFolder(path);
+            errno = recorded.folderSyncError;
+            return -1;
+        };
+        fileServices.adviseSequential = [](int fd) {
+            ++recorded.hints;
+            return systemFileServices().adviseSequential(fd);
+        };
+    }
+    ~RecordingServices() { fileServices = systemFileServices(); }
+};
+
+// Where the system does not let the owner be kept, nor the group, the report
+// is still replaced, and keeps its mode.
+TEST(ReportFile, AnOwnerThatCannotBeKeptIsNoFailure) {
+    TempFolder folder;
+    writeFile(folder / "old.bbs", "old");
+    ASSERT_EQ(::chmod((folder / "old.bbs").c_str(), 0640), 0);
+    struct stat old;
+    ASSERT_EQ(::stat((folder / "old.bbs").c_str(), &old), 0);
+    RecordingServices services;
+    recorded.ownerError = EPERM;
+    writeReport(folder / "old.bbs", "new");
+    EXPECT_EQ(readFile(folder / "old.bbs"), "new");
+    struct stat info;
+    ASSERT_EQ(::stat((folder / "old.bbs").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    std::string owner = std::to_string(old.st_uid), group = std::to_string(old.st_gid);
+    EXPECT_EQ(recorded.calls, (std::vector<std::string>{
+                                  "owner " + owner + ":" + group, "owner -1:" + group,
+                                  "rename to " + folder / "old.bbs", "sync folder " + folder.path}))
+        << "the owner and group, then the group alone";
+}
+
+// The rename is synced through the folder the file is in, the one a symlink
+// leads to; a folder that cannot be synced (EINVAL) is no failure, any other
+// failure is, with the new report already in place.
+TEST(ReportFile, TheFolderIsSyncedAfterTheRename) {
+    struct {
+        int error;
+        int code;
+    } cases[] = {{0, 0}, {EINVAL, 0}, {EIO, 162}, {EACCES, 5}};
+    for (const auto& c : cases) {
+        TempFolder folder;
+        ASSERT_EQ(::mkdir((folder / "real").c_str(), 0755), 0);
+        writeFile(folder / "real/report.bbs", "old");
+        ASSERT_EQ(::symlink("real/report.bbs", (folder / "link.bbs").c_str()), 0);
+        RecordingServices services;
+        recorded.folderSyncError = c.error;
+        FailurePoint point = FailurePoint::interrupt;
+        int code = runErrorCodeOf([&] {
+            try {
+                writeReport(folder / "link.bbs", "new");
+            } catch (const RunError& error) {
+                point = error.point;
+                throw;
+            }
+        });
+        EXPECT_EQ(code, c.code) << c.error;
+        if (c.code != 0) {
+            EXPECT_EQ(point, FailurePoint::replaceReport) << c.error;
+        }
+        EXPECT_EQ(readFile(folder / "real/report.bbs"), "new") << c.error;
+        ASSERT_GE(recorded.calls.size(), 2u);
+        EXPECT_EQ(recorded.calls.back(), "sync folder " + folder / "real") << c.error;
+        EXPECT_EQ(recorded.calls[recorded.calls.size() - 2],
+                  "rename to " + folder / "real/report.bbs");
+        EXPECT_EQ(test::folderEntries(folder / "real"), std::vector<std::string>{"report.bbs"});
+    }
+}
+
+// Reading straight through is hinted to the system only for a file larger
+// than a block: on a small one the call would cost more than it saves.
+TEST(ReadLine, OnlyAFileLargerThanABlockIsHinted) {
+    struct {
+        const char* what;
+        std::size_t bytes;
+        int hints;
+    } cases[] = {
+        {"an empty file", 0, 0},
+        {"a small file", 1500, 0},
+        {"a byte short of a block", 128 * 1024 - 1, 0},
+        {"three blocks", 3 * 128 * 1024 + 10, 1},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        std::string bytes;
+        while (bytes.size() < c.bytes) bytes += "FILE.ZIP      1234 x\r\n";
+        bytes.resize(c.bytes);
+        writeFile(folder / "file", bytes);
+        RecordingServices services;
+        EXPECT_EQ(readAllLines(folder / "file"), referenceLines(bytes)) << c.what;
+        EXPECT_EQ(recorded.hints, c.hints) << c.what;
     }
 }
 

@@ -24,7 +24,7 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
     // The report is created first, so a missing report folder is found
     // before the configuration is looked at.
     TextLineWriter report;
-    createReport(report, reportPath);
+    createReport(report, reportPath, configPath);
     TextLineReader config(64 * 1024);
     openText(config, configPath, FailurePoint::openConfig, FailurePoint::readConfig,
              "configuration");

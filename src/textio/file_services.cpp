@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,9 +28,30 @@ int listFolder(const char* path, std::vector<std::string>& names) {
     return 0;
 }
 
+int syncFolder(const char* path) {
+    int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int synced = ::fsync(fd);
+    int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
+int adviseSequential(int fd) {
+    // posix_fadvise returns its error instead of setting errno.
+    int error = ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (error == 0) return 0;
+    errno = error;
+    return -1;
+}
+
+int duplicate(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
 const FileServices kSystem = {
-    openFile, createTemporary, ::read, ::write, ::close,    ::fsync,    ::fchmod,
-    ::rename, ::unlink,        ::stat, ::lstat, ::readlink, listFolder,
+    openFile,   createTemporary, ::read,     ::write,          ::close, ::fsync,
+    ::fchmod,   ::rename,        ::unlink,   ::stat,           ::lstat, ::readlink,
+    listFolder, ::fchown,        syncFolder, adviseSequential, ::fstat, duplicate,
 };
 
 }  // namespace

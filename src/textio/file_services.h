@@ -28,6 +28,14 @@ struct FileServices {
     ssize_t (*readLink)(const char* path, char* into, std::size_t size);
     // The names in a folder, "." and ".." left out; -1 and errno when it cannot be read.
     int (*listFolder)(const char* path, std::vector<std::string>& names);
+    int (*changeOwner)(int fd, uid_t owner, gid_t group);  // fchown
+    // Opens the folder, syncs its entries to the disk and closes it; -1 and errno.
+    int (*syncFolder)(const char* path);
+    // Tells the system a file will be read straight through; a hint only.
+    int (*adviseSequential)(int fd);
+    // For a report path that names a socket the tool holds as a descriptor:
+    int (*descriptorStatus)(int fd, struct stat* info);  // fstat
+    int (*duplicate)(int fd);                            // a new descriptor for the same file
 };
 
 extern FileServices fileServices;

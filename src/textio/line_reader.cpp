@@ -68,6 +68,13 @@ bool refill(TextLineReader& reader) {
         int error = errno;
         failRun(reader.readPoint, runErrorCode(error), "read " + reader.what, reader.path, error);
     }
+    if (reader.firstRead) {
+        // A file that filled the whole first block is worth a hint that it
+        // will be read straight through; a small one is not worth the call.
+        reader.firstRead = false;
+        if (static_cast<std::size_t>(got) == reader.capacity - reader.end)
+            fileServices.adviseSequential(reader.fd);  // a hint only: its failure changes nothing
+    }
     if (got == 0) {
         reader.noMoreInput = true;
         return false;
@@ -331,10 +338,10 @@ bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoi
     reader.pos = 0;
     reader.end = 0;
     reader.noMoreInput = false;
+    reader.firstRead = true;
     reader.headLength = 0;
     reader.lineOpen = false;
     reader.pairOpen = false;
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // a hint only: its failure changes nothing
     return true;
 }
 

@@ -55,6 +55,51 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether `other` names the file `info` describes. A terminal or a device
+// such as /dev/null may well be both read and written.
+bool isSameFile(const struct stat& info, const std::string& other) {
+    if (S_ISCHR(info.st_mode)) return false;
+    struct stat otherInfo;
+    return fileServices.status(other.c_str(), &otherInfo) == 0 && otherInfo.st_dev == info.st_dev &&
+           otherInfo.st_ino == info.st_ino;
+}
+
+// A socket cannot be opened by its name; when it is one the tool was given
+// as standard output or error (/dev/stdout under a service manager), that
+// descriptor is written through.
+int socketDescriptor(const struct stat& socket) {
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO, STDIN_FILENO}) {
+        struct stat info;
+        if (fileServices.descriptorStatus(fd, &info) == 0 && info.st_dev == socket.st_dev &&
+            info.st_ino == socket.st_ino)
+            return fileServices.duplicate(fd);
+    }
+    errno = ENXIO;
+    return -1;
+}
+
+int openDirectly(const std::string& path, const struct stat& existing) {
+    int fd;
+    do {
+        stopIfInterrupted();  // opening a FIFO waits for its reader
+        fd = fileServices.open(path.c_str(), O_WRONLY | O_TRUNC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ENXIO && S_ISSOCK(existing.st_mode)) fd = socketDescriptor(existing);
+    if (fd < 0) failCreate(path, errno);
+    return fd;
+}
+
+// The new report belongs to the old one's owner and group where the system
+// allows it: root may give it any; another user may keep a group of theirs.
+// Where neither is allowed, the report becomes the running user's.
+void keepOwner(int fd, const std::string& path, const struct stat& existing) {
+    if (fileServices.changeOwner(fd, existing.st_uid, existing.st_gid) == 0) return;
+    if (errno == EPERM &&
+        fileServices.changeOwner(fd, static_cast<uid_t>(-1), existing.st_gid) == 0)
+        return;
+    if (errno != EPERM) failCreate(path, errno);
+}
+
 }  // namespace
 
 std::string parentFolder(const std::string& path) {
@@ -64,33 +109,38 @@ std::string parentFolder(const std::string& path) {
     return path.substr(0, slash);
 }
 
-void createReport(TextLineWriter& writer, const std::string& path) {
+void createReport(TextLineWriter& writer, const std::string& path, const std::string& sourcePath) {
     writer.path = path;
-    writer.target = followLinks(path);
+    writer.target = path;
     writer.pending.reserve(64 * 1024 + kShortTextMax);
 
+    // What the path names, every link followed by the system itself: a /proc
+    // link to a pipe is followed to the pipe, though its text names no file.
     struct stat existing;
-    bool exists = fileServices.status(writer.target.c_str(), &existing) == 0;
+    bool exists = fileServices.status(path.c_str(), &existing) == 0;
     if (!exists && errno != ENOENT) failCreate(path, errno);
     if (exists && S_ISDIR(existing.st_mode)) failCreate(path, EISDIR);
+    if (exists && !sourcePath.empty() && isSameFile(existing, sourcePath)) {
+        throw RunError{5, FailurePoint::createReport,
+                       "cannot create report '" + path + "': it is the configuration file"};
+    }
 
     if (exists && !S_ISREG(existing.st_mode)) {
         // A FIFO or a device such as /dev/stdout cannot be replaced: write into it.
-        int fd;
-        do {
-            stopIfInterrupted();  // opening a FIFO waits for its reader
-            fd = fileServices.open(writer.target.c_str(), O_WRONLY | O_TRUNC);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) failCreate(path, errno);
-        writer.fd = fd;
+        writer.fd = openDirectly(path, existing);
         return;
     }
 
+    // A regular file, or nothing yet: the temporary file goes beside the file
+    // the links lead to, even when the last link points at no file yet.
+    writer.target = followLinks(path);
     std::string pattern = parentFolder(writer.target) + "/." + baseName(writer.target) + ".XXXXXX";
     int fd = fileServices.createTemporary(pattern.data());
     if (fd < 0) failCreate(path, errno);
     writer.fd = fd;
     writer.tempPath = pattern;
+    // The owner first: a change of owner may clear the set-user and set-group bits.
+    if (exists) keepOwner(fd, path, existing);
     mode_t mode = exists ? (existing.st_mode & 07777) : newFileMode();
     if (fileServices.changeMode(fd, mode) != 0) failCreate(path, errno);
 }
@@ -117,6 +167,13 @@ void commitReport(TextLineWriter& writer) {
                 error);
     }
     writer.committed = true;
+    // The rename reaches the disk only with the folder's entries. A file
+    // system that cannot sync a folder says EINVAL: there is nothing to do.
+    if (fileServices.syncFolder(parentFolder(writer.target).c_str()) != 0 && errno != EINVAL) {
+        int error = errno;
+        failRun(FailurePoint::replaceReport, runErrorCode(error), "sync the folder of report",
+                writer.path, error);
+    }
 }
 
 void discardReport(TextLineWriter& writer) {

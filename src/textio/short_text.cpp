@@ -1,6 +1,5 @@
 // Short texts and number fields.
-#include <cinttypes>
-#include <cstdio>
+#include <cstdint>
 
 #include "textio/textio.h"
 
@@ -18,11 +17,24 @@ std::string_view columns(std::string_view text, std::size_t first, std::size_t c
 }
 
 std::string formatNumber(std::int64_t value, int width) {
+    // Digits from the last one back, by hand: a report of many directories
+    // writes three numbers a line, and snprintf costs more than the rest of it.
     char digits[24];
-    int length = std::snprintf(digits, sizeof digits, "%" PRId64, value);
+    char* const end = digits + sizeof digits;
+    char* first = end;
+    // The magnitude as unsigned, so that the most negative value has one too.
+    std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    do {
+        *--first = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--first = '-';
+    std::size_t length = static_cast<std::size_t>(end - first);
     std::string field;
-    if (length < width) field.assign(static_cast<std::size_t>(width - length), ' ');
-    field.append(digits, static_cast<std::size_t>(length));
+    if (width > 0 && length < static_cast<std::size_t>(width))
+        field.assign(static_cast<std::size_t>(width) - length, ' ');
+    field.append(first, length);
     return field;
 }
 

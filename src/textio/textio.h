@@ -101,6 +101,7 @@ struct TextLineReader {
     std::size_t pos = 0;           // next byte not yet taken
     std::size_t end = 0;           // end of the bytes read and before any Ctrl-Z
     bool noMoreInput = false;      // the physical end or a Ctrl-Z has been reached
+    bool firstRead = true;         // nothing has been read from this file yet
     char longLine[kShortTextMax];  // a cut line, or the head of a line split by a read
     // Reading by line heads only:
     std::size_t headLength = 0;  // bytes of a split line's head kept in longLine
@@ -165,7 +166,10 @@ struct TextLineWriter {
     TextLineWriter& operator=(const TextLineWriter&) = delete;
 };
 
-void createReport(TextLineWriter& writer, const std::string& path);
+// `sourcePath`, when given, is the configuration the report is made from: a
+// report path that names the same file is a run error, and nothing is written.
+void createReport(TextLineWriter& writer, const std::string& path,
+                  const std::string& sourcePath = {});
 void writeText(TextLineWriter& writer, std::string_view text);
 void writeNumber(TextLineWriter& writer, std::int64_t value, int width);
 void endLine(TextLineWriter& writer);

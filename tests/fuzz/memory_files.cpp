@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "textio/file_services.h"
@@ -89,6 +90,19 @@ int closeFile(int fd) {
 
 int syncFile(int) { return 0; }
 int changeMode(int, mode_t) { return 0; }
+int changeOwner(int, uid_t, gid_t) { return 0; }
+int syncFolder(const char*) { return 0; }
+int adviseSequential(int) { return 0; }
+
+int descriptorStatus(int, struct stat*) {
+    errno = EBADF;
+    return -1;
+}
+
+int duplicate(int) {
+    errno = EBADF;
+    return -1;
+}
 
 int renameFile(const char* from, const char* to) {
     auto found = memoryFiles.find(from);
@@ -116,6 +130,8 @@ int status(const char* path, struct stat* info) {
         return -1;
     }
     info->st_mode = S_IFREG | 0644;
+    // Each name its own file, so that two names are never taken for one.
+    info->st_ino = static_cast<ino_t>(std::hash<std::string>()(found->first)) | 1;
     info->st_size = static_cast<off_t>(found->second.size());
     return 0;
 }
@@ -134,9 +150,10 @@ int listFolder(const char*, std::vector<std::string>&) {
 
 void useMemoryFiles() {
     openFiles.clear();
-    fileServices = {openFile, createTemporary, readFile,   writeFile,  closeFile,
-                    syncFile, changeMode,      renameFile, removeFile, status,
-                    status,   readLink,        listFolder};
+    fileServices = {openFile,         createTemporary,  readFile,   writeFile,   closeFile,
+                    syncFile,         changeMode,       renameFile, removeFile,  status,
+                    status,           readLink,         listFolder, changeOwner, syncFolder,
+                    adviseSequential, descriptorStatus, duplicate};
 }
 
 }  // namespace zel::fuzz

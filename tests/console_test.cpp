@@ -8,8 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <regex>
+
+#include "console/terminal.h"
 #include "run/run.h"
 #include "test_support.h"
+#include "textio/file_services.h"
 #include "virtual_terminal.h"
 
 namespace zel {
@@ -269,6 +273,23 @@ TEST(Console, LongDescriptionsWrapAtTheWindowEdge) {
     EXPECT_EQ(screen.rowText(17), repeat(H, 66) + std::string(14, ' '));
 }
 
+// Numbers on the console are those of the report, blank-padded and never cut.
+TEST(Console, NumbersAreShownAsTheReportWritesThem) {
+    const std::int64_t values[] = {0,      7,      -7,      1000,      920192,   99999,
+                                   100000, -99999, -100000, INT64_MAX, INT64_MIN};
+    for (std::int64_t value : values) {
+        for (int width : {1, 5, 10, 15, 21}) {
+            CapturedConsole captured(1, 80);
+            writeNumber(captured.console, value, width);
+            VirtualTerminal screen(1, 80);
+            screen.feed(captured.bytes());
+            std::string expected = formatNumber(value, width);
+            EXPECT_EQ(screen.rowText(1).substr(0, expected.size()), expected) << value;
+            EXPECT_EQ(captured.console.cursorColumn, 1 + static_cast<int>(expected.size()));
+        }
+    }
+}
+
 // Control bytes from a configuration are shown as glyphs: nothing in a
 // description can move the cursor, clear the screen or change the terminal.
 TEST(Console, HostileDescriptionsCannotTouchTheScreen) {
@@ -366,6 +387,268 @@ TEST(Console, ToolOnAPseudoTerminal) {
         EXPECT_EQ(screen.cursorRow(), 24);
         EXPECT_TRUE(test::fileExists(out / "r.bbs"));
     }
+}
+
+// Everything a terminal emulator shows: every cell's text and colours, and the cursor.
+std::string wholeScreen(const VirtualTerminal& screen) {
+    std::string all;
+    for (int row = 1; row <= screen.rows; ++row) {
+        all += screen.rowText(row) + "\n";
+        for (int column = 1; column <= screen.columns; ++column) {
+            test::ScreenCell cell = screen.cell(column, row);
+            all += std::to_string(cell.foreground) + "/" + std::to_string(cell.background) + " ";
+        }
+        all += "\n";
+    }
+    return all + "cursor " + std::to_string(screen.cursorRow()) + "," +
+           std::to_string(screen.cursorColumn());
+}
+
+// A frame falls due before every `frameEvery`th file the run opens.
+int frameEvery = 0, opensSeen = 0;
+int openAndMaybeDueAFrame(const char* path, int flags) {
+    if (frameEvery > 0 && ++opensSeen % frameEvery == 0) consoleFrameDue = true;
+    return systemFileServices().open(path, flags);
+}
+
+// However the frames fall in a run, the terminal ends up showing the same
+// screen, cell by cell, as with one frame at the end: scrolls sent as scrolls
+// and lines sent late or never change nothing of it.
+TEST(Console, FramesAtAnyPointLeaveTheSameScreen) {
+    struct {
+        int rows, columns;
+    } sizes[] = {{25, 80}, {12, 80}, {25, 60}, {50, 80}};
+    for (const auto& size : sizes) {
+        TempFolder area;
+        // Descriptions of every length up to three rows, so that lines wrap and
+        // a frame falls within and between the rows of one line.
+        std::string listing = area / "a.lst";
+        writeFile(listing, dosLines({"FILE.ZIP         1000 01-01-94  x"}));
+        std::vector<std::string> lines = {"h1", "h2", "h3", "h4", "h5"};
+        for (int i = 0; i < 40; ++i) {
+            lines.push_back(listing + std::string(32 - listing.size(), ' ') +
+                            std::string(static_cast<std::size_t>(i * 37 % 190), 'a' + i % 26));
+        }
+        writeFile(area / "a.cfg", dosLines(lines));
+        std::string once;
+        for (int every : {0, 1, 2, 3, 5, 12, 13, 14, 27}) {
+            frameEvery = every;
+            opensSeen = 0;
+            fileServices.open = openAndMaybeDueAFrame;
+            CapturedConsole captured(size.rows, size.columns);
+            int status = runOnConsole(captured, {area / "a.cfg", area / "r.bbs"});
+            fileServices = systemFileServices();
+            consoleFrameDue = false;
+            ASSERT_EQ(status, 0);
+            VirtualTerminal screen(size.rows, size.columns);
+            screen.feed(captured.bytes());
+            if (every == 0) {
+                once = wholeScreen(screen);
+            } else {
+                EXPECT_EQ(wholeScreen(screen), once)
+                    << size.rows << "x" << size.columns << ", a frame every " << every;
+            }
+        }
+    }
+}
+
+// The same with lines in every colour, in the banner's window and in a window
+// narrower than the screen, which the terminal cannot scroll itself.
+TEST(Console, ColouredScrollsBetweenFramesLeaveTheSameScreen) {
+    struct {
+        int left, top, right, bottom;
+    } windows[] = {{1, 13, 80, 25}, {10, 5, 50, 20}, {1, 1, 80, 25}};
+    for (const auto& window : windows) {
+        std::string everyLine;
+        for (int every : {1, 2, 7, 13, 14, 16, 17, 40}) {
+            CapturedConsole captured(25, 80);
+            startConsole(captured.console);
+            setWindow(captured.console, window.left, window.top, window.right, window.bottom);
+            for (int i = 0; i < 40; ++i) {
+                setForeground(captured.console, i % 16);
+                setBackground(captured.console, i * 3 % 8);
+                writeText(captured.console, "line " + std::to_string(i) + std::string(i, '*'));
+                endLine(captured.console);
+                if ((i + 1) % every == 0) flushConsole(captured.console);
+            }
+            finishConsole(captured.console);
+            VirtualTerminal screen(25, 80);
+            screen.feed(captured.bytes());
+            if (every == 1) {
+                everyLine = wholeScreen(screen);
+            } else {
+                EXPECT_EQ(wholeScreen(screen), everyLine)
+                    << "window from row " << window.top << ", a frame every " << every;
+            }
+        }
+    }
+}
+
+// A run of thousands of directories sends a few frames, not every line.
+TEST(Console, ManyDirectoriesSendLittle) {
+    TempFolder area;
+    std::string config = writeArea(area, 5000);
+    CapturedConsole captured(25, 80);
+    ASSERT_EQ(runOnConsole(captured, {config, area / "r.bbs"}), 0);
+    std::string bytes = captured.bytes();
+    EXPECT_LT(bytes.size(), 8000u);
+    VirtualTerminal screen(25, 80);
+    screen.feed(bytes);
+    EXPECT_EQ(screen.rowText(17).substr(0, 36), " 4999         1           1000  Area");
+    EXPECT_EQ(screen.rowText(21).substr(0, 32), "  Total Directories:        5000");
+}
+
+// While the run waits for a listing (a FIFO no one writes yet), the lines of
+// the directories counted before it are on the terminal.
+TEST(Console, LinesCountedAreShownWhileTheRunWaits) {
+    TempFolder area;
+    ASSERT_EQ(::mkfifo((area / "slow.lst").c_str(), 0600), 0);
+    writeFile(area / "a.lst", dosLines({"FILE.ZIP         1000 01-01-94  x"}));
+    std::vector<std::string> lines = {"h1", "h2", "h3", "h4", "h5"};
+    for (int i = 0; i < 30; ++i) lines.push_back("a.lst                           Area");
+    lines.push_back("slow.lst                        Slow");
+    writeFile(area / "a.cfg", dosLines(lines));
+    auto thirtiethShown = [](const std::string& drawn) {
+        VirtualTerminal screen(25, 80);
+        screen.feed(drawn);
+        return screen.rowText(24).substr(0, 36) == "   30         1           1000  Area";
+    };
+    test::TerminalOptions options;
+    options.heldAt = area / "slow.lst";
+    options.drawnWhileHeld = thirtiethShown;
+    options.feedWhenHeld = dosLines({"SLOW.ZIP          777 01-01-94  y"});
+    test::TerminalRun run = test::runOnTerminal({"a.cfg", "r.bbs"}, area.path, 25, 80, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(thirtiethShown(run.drawnWhileHeld)) << "the 30th line was not shown in 3 seconds";
+    VirtualTerminal screen(25, 80);
+    screen.feed(run.screenBytes);
+    EXPECT_EQ(screen.rowText(18).substr(0, 36), "   31         1            777  Slow");
+    EXPECT_EQ(screen.rowText(23).substr(0, 32), "  Total MegaBytes:             0");
+}
+
+// A run error's message follows the lines drawn before it, under them.
+TEST(Console, RunErrorFollowsTheLinesDrawn) {
+    TempFolder area;
+    writeFile(area / "a.lst", dosLines({"FILE.ZIP         1000 01-01-94  x"}));
+    writeFile(area / "a.cfg",
+              dosLines({"1", "2", "3", "4", "5", "a.lst", "a.lst", "a.lst", "gone.lst"}));
+    test::TerminalRun run = test::runOnTerminal({"a.cfg", "r.bbs"}, area.path, 25, 80);
+    EXPECT_EQ(run.status, 2);
+    VirtualTerminal screen(25, 80);
+    screen.feed(run.screenBytes);
+    EXPECT_EQ(screen.rowText(17).substr(0, 31), "    3         1           1000 ");
+    EXPECT_EQ(screen.rowText(18).substr(0, 31), "Runtime error 002 at 0001:0050.");
+    EXPECT_EQ(screen.rowText(19).substr(0, 39), "zel_cnt: cannot open listing 'gone.lst'");
+}
+
+// The lines a run sends to a terminal without cursor control, as they were
+// sent: the pseudo-terminal's line discipline makes a line feed CR LF, so
+// CR CR LF comes back for each CR LF.
+std::vector<std::string> plainLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string text = std::regex_replace(bytes, std::regex("\r\r\n"), "\r\n");
+    std::size_t from = 0, end;
+    while ((end = text.find("\r\n", from)) != std::string::npos) {
+        lines.push_back(text.substr(from, end - from));
+        from = end + 2;
+    }
+    if (from < text.size()) lines.push_back(text.substr(from) + "<no line end>");
+    return lines;
+}
+
+// TERM unset, empty or "dumb": lines of plain text, no escape sequence, no
+// control code; code page 437 as UTF-8 glyphs, or in another locale ASCII
+// and dots.
+TEST(Console, TerminalWithoutCursorControlGetsPlainLines) {
+    TempFolder area;
+    writeFile(area / "a.lst", dosLines({"FILE.ZIP         1000 01-01-94  x"}));
+    writeFile(
+        area / "a.cfg",
+        dosLines({"1", "2", "3", "4", "5",
+                  "a.lst" + std::string(27, ' ') + "Tools \xAE\x1b[2J\x07\x08\x9b!", "a.lst"}));
+    const std::optional<std::string> unset;
+    struct {
+        std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+        std::vector<std::string> arguments;
+        int status;
+        std::vector<std::string> lines;  // after the title and the name and version
+    } cases[] = {
+        {{{"TERM", "dumb"}},
+         {"a.cfg", "r.bbs"},
+         0,
+         {"« ZEL Online Services »", "", "Processing:  a.cfg", "",
+          "    1         1           1000  Tools «←[2J•◘¢!", "    2         1           1000  ",
+          repeat(H, 66), "", "  Total Directories:           2", "  Total Files:                 2",
+          "  Total MegaBytes:             0", ""}},
+        {{{"TERM", unset}, {"LANG", "C"}, {"LC_ALL", "C"}},
+         {"a.cfg", "r.bbs"},
+         0,
+         {". ZEL Online Services .", "", "Processing:  a.cfg", "",
+          "    1         1           1000  Tools ..[2J...!", "    2         1           1000  ",
+          std::string(66, '.'), "", "  Total Directories:           2",
+          "  Total Files:                 2", "  Total MegaBytes:             0", ""}},
+        {{{"TERM", ""}},
+         {"a.cfg"},
+         1,
+         {"« ZEL Online Services »", "", "Syntax:      ZEL_CNT <cfgfile> <outfile> ", "",
+          "   where <cfgfile>  location & name of config file" + std::string(25, ' '),
+          "         <outfile>  output file name" + std::string(39, ' '), ""}},
+    };
+    for (const auto& c : cases) {
+        test::TerminalOptions options;
+        options.environment = c.environment;
+        test::TerminalRun run = test::runOnTerminal(c.arguments, area.path, 25, 80, options);
+        EXPECT_EQ(run.status, c.status);
+        for (char byte : run.screenBytes) {
+            unsigned char code = static_cast<unsigned char>(byte);
+            ASSERT_TRUE(code >= 0x20 || code == '\r' || code == '\n')
+                << "control code " << int(code);
+        }
+        std::vector<std::string> lines = plainLines(run.screenBytes);
+        ASSERT_GE(lines.size(), 2u) << run.screenBytes;
+        // The name and version: "ZEL_Count   v" and the version.
+        EXPECT_EQ(lines[1].substr(0, 13), "ZEL_Count   v");
+        lines.erase(lines.begin() + 1);
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+// NO_COLOR: the same screen cell for cell, in the terminal's own colours;
+// set but empty, it asks for nothing.
+TEST(Console, NoColorDrawsTheSameScreenWithoutColours) {
+    TempFolder out;
+    auto runWith = [&](std::optional<std::string> noColour) {
+        test::TerminalOptions options;
+        options.environment = {{"NO_COLOR", noColour}};
+        return test::runOnTerminal({"examples/zel_cnt.cfg", out / "r.bbs"}, ZEL_SOURCE_DIR, 25, 80,
+                                   options);
+    };
+    test::TerminalRun coloured = runWith(std::nullopt), empty = runWith(""),
+                      colourless = runWith("1");
+    ASSERT_EQ(colourless.status, 0);
+    VirtualTerminal withColours(25, 80), emptyNoColour(25, 80), without(25, 80);
+    withColours.feed(coloured.screenBytes);
+    emptyNoColour.feed(empty.screenBytes);
+    without.feed(colourless.screenBytes);
+    expectBanner(withColours);
+    EXPECT_EQ(wholeScreen(emptyNoColour), wholeScreen(withColours));
+    for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(without.rowText(row), withColours.rowText(row)) << "row " << row;
+        for (int column = 1; column <= 80; ++column) {
+            test::ScreenCell cell = without.cell(column, row);
+            ASSERT_EQ(cell.foreground, -1) << "row " << row << " column " << column;
+            ASSERT_EQ(cell.background, -1) << "row " << row << " column " << column;
+        }
+    }
+    EXPECT_EQ(without.cursorRow(), withColours.cursorRow());
+    const std::regex sgr("\x1b\\[[0-9;]*m");
+    std::size_t resets = 0;
+    for (auto found = std::sregex_iterator(colourless.screenBytes.begin(),
+                                           colourless.screenBytes.end(), sgr);
+         found != std::sregex_iterator(); ++found, ++resets) {
+        EXPECT_EQ(found->str(), "\x1b[0m");
+    }
+    EXPECT_GE(resets, 1u);
 }
 
 TEST(Console, InterruptShowsCaretCAndKeepsTheOldReport) {

@@ -8,10 +8,11 @@
 #include <unistd.h>
 #include <vterm.h>
 
-#include "test_support.h"
-
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
+
+#include "test_support.h"
 
 namespace zel::test {
 
@@ -104,7 +105,7 @@ std::string repeat(const std::string& glyph, int count) {
 }
 
 TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::string& folder,
-                          int rows, int columns, const std::string& interruptAfter) {
+                          int rows, int columns, const TerminalOptions& options) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
@@ -115,17 +116,49 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::
         ::setenv("LANG", "C.UTF-8", 1);
         ::setenv("LC_ALL", "C.UTF-8", 1);
         ::setenv("TERM", "xterm-256color", 1);
+        ::unsetenv("NO_COLOR");
+        for (const auto& [name, value] : options.environment) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
         execTool(arguments);
     }
     TerminalRun run;
     int feeder = -1;
+    bool holding = false;
+    timespec heldSince{};
+    auto secondsHeld = [&heldSince] {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return double(now.tv_sec - heldSince.tv_sec) + (now.tv_nsec - heldSince.tv_nsec) / 1e9;
+    };
     char block[4096];
     for (;;) {
-        if (!interruptAfter.empty() && feeder < 0) {
+        if (!options.heldAt.empty() && feeder < 0) {
             // The FIFO opens for writing only once the run has opened it to
             // read: then the run is waiting for its first line.
-            feeder = ::open(interruptAfter.c_str(), O_WRONLY | O_NONBLOCK);
-            if (feeder >= 0) ::kill(child, SIGINT);
+            feeder = ::open(options.heldAt.c_str(), O_WRONLY | O_NONBLOCK);
+            if (feeder >= 0 && options.interruptWhenHeld) ::kill(child, SIGINT);
+            if (feeder >= 0 && !options.interruptWhenHeld) {
+                holding = true;
+                ::clock_gettime(CLOCK_MONOTONIC, &heldSince);
+            }
+        }
+        if (holding && ((options.drawnWhileHeld && options.drawnWhileHeld(run.screenBytes)) ||
+                        secondsHeld() > 3)) {
+            run.drawnWhileHeld = run.screenBytes;
+            holding = false;
+            std::size_t written = 0;
+            while (written < options.feedWhenHeld.size()) {
+                ssize_t wrote = ::write(feeder, options.feedWhenHeld.data() + written,
+                                        options.feedWhenHeld.size() - written);
+                if (wrote <= 0) break;
+                written += static_cast<std::size_t>(wrote);
+            }
+            ::close(feeder);
         }
         pollfd ready{master, POLLIN, 0};
         if (::poll(&ready, 1, 10) == 0) continue;
@@ -140,10 +173,18 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (feeder >= 0) ::close(feeder);
+    if (feeder >= 0 && (options.interruptWhenHeld || holding)) ::close(feeder);
     ::close(master);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::string& folder,
+                          int rows, int columns, const std::string& interruptAfter) {
+    TerminalOptions options;
+    options.heldAt = interruptAfter;
+    options.interruptWhenHeld = true;
+    return runOnTerminal(arguments, folder, rows, columns, options);
 }
 
 }  // namespace zel::test

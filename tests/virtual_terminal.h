@@ -2,7 +2,10 @@
 // console's bytes go in, cells with their characters and colours come out.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct VTerm;
@@ -34,15 +37,32 @@ struct VirtualTerminal {
 // Where a string of UTF-8 glyphs is `count` characters long.
 std::string repeat(const std::string& glyph, int count);
 
+// How the tool is run on the pseudo-terminal. By default in a UTF-8 locale,
+// with TERM=xterm-256color and no NO_COLOR, whatever the tests' environment.
+struct TerminalOptions {
+    // Set, or with no value unset, after the defaults.
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+    // A FIFO the run will read. Once the run has opened it, the helper either
+    // sends SIGINT and feeds nothing, or waits until what the run has drawn
+    // satisfies `drawnWhileHeld` (at most three seconds), then writes
+    // `feedWhenHeld` into the FIFO and closes it.
+    std::string heldAt;
+    bool interruptWhenHeld = false;
+    std::function<bool(const std::string& drawn)> drawnWhileHeld;
+    std::string feedWhenHeld;
+};
+
 // Runs the built zel_cnt on a pseudo-terminal of this size, in `folder`,
-// and returns everything it drew. `interruptAfter`, when not empty, is a
-// FIFO the run will read: the helper waits until the run opens it, then
-// sends SIGINT and feeds nothing.
+// and returns everything it drew.
 struct TerminalRun {
     int status = -1;
     std::string screenBytes;
-    std::string out;  // the tool's standard output went to the terminal too
+    std::string drawnWhileHeld;  // the bytes drawn up to the end of the hold
 };
+TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::string& folder,
+                          int rows, int columns, const TerminalOptions& options);
+// `interruptAfter`, when not empty, is a FIFO the run will read: the helper
+// waits until the run opens it, then sends SIGINT and feeds nothing.
 TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::string& folder,
                           int rows, int columns, const std::string& interruptAfter = "");
 

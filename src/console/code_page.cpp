@@ -64,4 +64,13 @@ void appendGlyph(std::string& out, unsigned char code, bool utf8) {
     }
 }
 
+void appendPlainGlyph(std::string& out, unsigned char code, bool utf8) {
+    if (utf8) {
+        appendGlyph(out, code, true);
+        return;
+    }
+    // Plain text may not reach a code page 437 terminal: only ASCII is sure to show.
+    out += code >= 0x20 && code < 0x7F ? static_cast<char>(code) : '.';
+}
+
 }  // namespace zel

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
+#include "console/terminal.h"
 #include "textio/textio.h"
 
 namespace zel {
@@ -29,10 +31,23 @@ const std::string kUsageOutput = padded("         <outfile>  output file name");
 // 66 box-drawing characters, code 196.
 const std::string kRule(66, '\xC4');
 
+// The console that a wait for a file sends frames of: the one on its own
+// terminal, whose timer breaks such waits off.
+ConsoleScreen* waitingConsole = nullptr;
+
+void sendFrameWhileWaiting() {
+    int error = errno;  // the interrupted call's, which its caller looks at next
+    flushConsoleWhenDue(*waitingConsole);
+    errno = error;
+}
+
 }  // namespace
 
 void startConsole(ConsoleScreen& console) {
-    if (!console.present) openTerminal(console);
+    if (!console.present && openConsoleTerminal(console)) {
+        waitingConsole = &console;
+        whileWaitingForFile = sendFrameWhileWaiting;
+    }
     if (!console.present) return;
     clearWindow(console);
     // The 60 line ends of start-up scroll a blank screen: only where the
@@ -49,6 +64,10 @@ void startConsole(ConsoleScreen& console) {
     writeText(console, "1.0.0");
     setWindow(console, 1, 13, kScreenColumns, bottom);
     moveCursor(console, 1, 1);
+    if (console.plainText) {
+        writeRowsAsText(console, 1, kBannerRows);
+        endLine(console);
+    }
     flushConsole(console);
 }
 
@@ -93,9 +112,10 @@ void showDirectory(ConsoleScreen& console, std::int64_t directoryNumber,
     writeNumber(console, directoryNumber, 5);
     writeNumber(console, tally.fileCount, 10);
     writeNumber(console, tally.byteTotal, 15);
-    writeText(console, joinShort("  ", description));
+    writeText(console, "  ");  // the two blanks and the description are one short text
+    writeText(console, description.substr(0, kShortTextMax - 2));
     endLine(console);
-    flushConsole(console);
+    flushConsoleWhenDue(console);
 }
 
 void showSummary(ConsoleScreen& console, const RunTotals& totals) {
@@ -124,18 +144,12 @@ void showInterrupt(ConsoleScreen& console) {
 }
 
 void finishConsole(ConsoleScreen& console) {
-    if (console.present) {
-        // ESC [ 0 m resets the colours, ESC [ r the scrolling region (it also
-        // homes the cursor, so the cursor is put back after it).
-        console.pending += "\x1b[0m\x1b[r";
-        console.shownAttribute = -1;
-        int row = console.cursorRowOnScreen;
-        if (console.cursorColumn > console.windowLeft && row < console.rows) row += 1;
-        console.pending += "\x1b[" + std::to_string(row) + ";1H";
-        flushConsole(console);
+    restoreTerminal(console);
+    if (waitingConsole == &console) {
+        whileWaitingForFile = nullptr;
+        waitingConsole = nullptr;
     }
-    if (console.ownsFd && console.fd >= 0) ::close(console.fd);
-    console.fd = -1;
+    closeConsoleTerminal(console);
     console.present = false;
 }
 

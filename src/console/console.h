@@ -3,10 +3,19 @@
 // bottom row, in the sixteen colours of the PC text screen.
 //
 // ConsoleScreen keeps its own model of the screen (size, window, cursor,
-// colour, and every cell) and realises it on the controlling terminal with
-// standard escape sequences. Text is code page 437: each byte is shown by its
-// glyph, and no byte of a configuration file can reach the terminal as a
-// control: only carriage return, line feed, backspace and bell act.
+// colour, and every cell), brought up to date on every line, and realises it
+// on the controlling terminal with standard escape sequences in frames: at
+// most about 30 a second, and at once wherever the run may stop or wait. A
+// frame sends only the cells that differ from what the terminal shows, and
+// the window's scrolls as scrolls, so lines that scroll through the window
+// between two frames cost nothing. Text is code page 437: each byte is shown
+// by its glyph, and no byte of a configuration file can reach the terminal as
+// a control: only carriage return, line feed, backspace and bell act.
+//
+// A terminal without cursor control (TERM dumb or unset) gets plain text
+// instead: the banner's text and then every line, ended with CR LF, without
+// one escape sequence. With NO_COLOR set the console is drawn as ever but in
+// the terminal's own colours.
 //
 // With no terminal (cron, a service) the console is absent and shows nothing,
 // except the usage text, which then goes plainly to standard error so that a
@@ -15,6 +24,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,25 +44,42 @@ constexpr int kScreenColumns = 80;
 using BannerImage = std::array<std::uint8_t, kBannerRows * kScreenColumns * 2>;
 const BannerImage& bannerImage();
 
+// A cell of the screen: its character in bits 0 to 7, its attribute in bits 8
+// to 15, and kErasedCell for a blank the terminal made by clearing or
+// scrolling, which a terminal may show otherwise than a written blank.
+using ConsoleCell = std::uint32_t;
+constexpr ConsoleCell kErasedCell = 1u << 16;
+constexpr ConsoleCell kUnknownCell = ~0u;
+
 struct ConsoleScreen {
     bool present = false;  // a terminal is attached and still answering
     int fd = -1;
     bool ownsFd = false;
-    bool utf8 = true;  // glyphs as UTF-8, else bytes as they are for a code page 437 terminal
+    bool utf8 = true;        // glyphs as UTF-8, else bytes as they are for a code page 437 terminal
+    bool plainText = false;  // no cursor control: lines of plain text, no escape sequence
+    bool colours = true;     // false: the terminal's own colours, SGR resets only
     int rows = 25;
     int columns = kScreenColumns;  // the terminal's width, at most 80
     int windowLeft = 1, windowTop = 1, windowRight = kScreenColumns, windowBottom = 25;
     int cursorColumn = 1, cursorRowOnScreen = 1;  // screen coordinates
     TextAttribute attribute = 0x07;
-    std::vector<std::uint16_t> cells;  // attribute << 8 | character, row by row
-    std::string pending;               // escape output not yet sent
-    int shownAttribute = -1;           // the colours the terminal has now
+    std::vector<ConsoleCell> cells;  // the model, row after row...
+    std::vector<int> rowStart;       // ...each screen row's at cells[rowStart[row - 1]]
+    // What the terminal shows, as far as the frames sent have told it.
+    std::vector<ConsoleCell> shownCells;  // row by row; kUnknownCell where not known
+    int shownColumn = 0, shownRow = 0;    // its cursor; 0 when not known
+    int shownAttribute = -1;              // its colours; -1 when not known
+    std::vector<TextAttribute>
+        scrollsToSend;  // each scroll's new row colours, since the last frame
+    int bellsToSend = 0;
+    std::string pending;    // escape output not yet sent
+    std::string plainLine;  // plain text: the line being written
 };
 
-// Attaches the console to a terminal already open on `fd`, of this size.
+// Attaches the console to a terminal already open on `fd`, of this size: a
+// full console, in colour, until plainText or colours are changed.
+// (openConsoleTerminal, in console/terminal.h, finds the terminal itself.)
 void attachConsole(ConsoleScreen& console, int fd, int rows, int columns, bool utf8);
-// Attaches the controlling terminal, if there is one.
-void openTerminal(ConsoleScreen& console);
 
 // The screen operations.
 void clearWindow(ConsoleScreen& console);
@@ -65,10 +92,19 @@ void moveCursor(ConsoleScreen& console, int column, int row);  // within the win
 int cursorRow(const ConsoleScreen& console);                   // within the window
 void setWindow(ConsoleScreen& console, int left, int top, int right, int bottom);
 void placeImage(ConsoleScreen& console, const BannerImage& image);
-// Sends what the operations above have built, in one write.
+// Plain text: instead of the line being written, the text of these rows, a
+// line for each row that holds any, without the box-drawing around it.
+void writeRowsAsText(ConsoleScreen& console, int firstRow, int lastRow);
+// Sends the last frame and puts the terminal's colours, scrolling region and
+// cursor as a shell expects them.
+void restoreTerminal(ConsoleScreen& console);
+// Sends a frame: brings the terminal up to the model in one write.
 void flushConsole(ConsoleScreen& console);
+// Sends a frame only when one is due (consoleFrameDue).
+void flushConsoleWhenDue(ConsoleScreen& console);
 
-// The console lines of a run, each sent in one write.
+// The console lines of a run. Each directory line is sent with the next
+// frame due; everything else at once.
 void startConsole(ConsoleScreen& console);
 void showUsage(ConsoleScreen& console);
 void showProgressHeading(ConsoleScreen& console, std::string_view configPath);
@@ -81,7 +117,14 @@ void showInterrupt(ConsoleScreen& console);
 // the cursor below the last line. The banner and the output stay on screen.
 void finishConsole(ConsoleScreen& console);
 
+// Set about 30 times a second, by the terminal's timer, while a console is
+// open: the next frame is due.
+extern std::atomic<bool> consoleFrameDue;
+
 // One code page 437 character as the terminal shows it.
 void appendGlyph(std::string& out, unsigned char code, bool utf8);
+// The same as plain text: UTF-8 glyphs, else the bytes 32 to 126 and a dot
+// for every other.
+void appendPlainGlyph(std::string& out, unsigned char code, bool utf8);
 
 }  // namespace zel

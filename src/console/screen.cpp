@@ -2,24 +2,19 @@
 //
 // The model follows the PC text screen: the cursor wraps at the window's right
 // column and a line feed on the window's bottom row scrolls the window. The
-// terminal is told the same with cursor addressing, SGR colours and, for a
-// window as wide as the screen, a scrolling region; a narrower window is
-// scrolled by drawing its rows again from the model.
-#include <fcntl.h>
-#include <langinfo.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
+// operations change the model only; a frame then sends the difference between
+// the model and what the terminal shows: the window's scrolls since the last
+// frame (for a window as wide as the screen, as scrolls of a scrolling region),
+// then each cell that differs, with cursor addressing and SGR colours.
 #include <algorithm>
-#include <cerrno>
-#include <clocale>
-#include <csignal>
-#include <cstring>
 
 #include "console/console.h"
+#include "console/terminal.h"
 #include "textio/textio.h"
 
 namespace zel {
+
+std::atomic<bool> consoleFrameDue{false};
 
 namespace {
 
@@ -30,27 +25,42 @@ constexpr TextAttribute kStartAttribute = 0x07;  // light grey on black, blink o
 // 1; the PC numbers them blue, green, cyan, red, magenta, brown, grey.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::uint16_t makeCell(std::uint8_t character, TextAttribute attribute) {
-    return static_cast<std::uint16_t>(attribute << 8 | character);
+ConsoleCell makeCell(std::uint8_t character, TextAttribute attribute) {
+    return static_cast<ConsoleCell>(attribute << 8 | character);
 }
 
-std::uint16_t& cellAt(ConsoleScreen& console, int column, int row) {
-    return console.cells[static_cast<std::size_t>((row - 1) * console.columns + (column - 1))];
+ConsoleCell erasedCell(TextAttribute attribute) {
+    return makeCell(kBlank, attribute) | kErasedCell;
+}
+
+TextAttribute attributeOf(ConsoleCell cell) { return static_cast<TextAttribute>(cell >> 8); }
+
+ConsoleCell& cellAt(ConsoleScreen& console, int column, int row) {
+    return console.cells[static_cast<std::size_t>(console.rowStart[row - 1] + (column - 1))];
+}
+
+ConsoleCell& shownAt(ConsoleScreen& console, int column, int row) {
+    return console.shownCells[static_cast<std::size_t>((row - 1) * console.columns + (column - 1))];
 }
 
 // ESC [ row ; column H: put the terminal's cursor on a cell.
 void sendCursorTo(ConsoleScreen& console, int column, int row) {
+    if (column == console.shownColumn && row == console.shownRow) return;
     console.pending += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
-
-void sendCursor(ConsoleScreen& console) {
-    sendCursorTo(console, console.cursorColumn, console.cursorRowOnScreen);
+    console.shownColumn = column;
+    console.shownRow = row;
 }
 
 // ESC [ 0 ; fg ; bg m. The bright colours 8 to 15 are SGR 90 to 97: bold does
 // not brighten on every terminal, and dark grey sent as bold black shows black.
+// Without colours, ESC [ 0 m alone, once.
 void sendAttribute(ConsoleScreen& console, TextAttribute attribute) {
     if (attribute == console.shownAttribute) return;
+    if (!console.colours) {
+        if (console.shownAttribute < 0) console.pending += "\x1b[0m";
+        console.shownAttribute = attribute;
+        return;
+    }
     int foreground = attribute & 0x0F;
     int background = (attribute >> 4) & 0x07;
     int sgrForeground =
@@ -60,15 +70,6 @@ void sendAttribute(ConsoleScreen& console, TextAttribute attribute) {
     if (attribute & 0x80) console.pending += ";5";  // blink
     console.pending += "m";
     console.shownAttribute = attribute;
-}
-
-// One row down, scrolling the region at its bottom. A terminal's line
-// discipline may turn a line feed into CR LF, so away from the left column the
-// escape that does the same without a carriage return is sent instead.
-void sendIndex(ConsoleScreen& console) {
-    console.pending += console.cursorColumn == 1 ? "\n"
-                                                 : "\x1b"
-                                                   "D";
 }
 
 // The terminal can scroll the window itself only when it spans the screen's width.
@@ -81,18 +82,83 @@ bool windowIsScreen(const ConsoleScreen& console) {
            console.windowBottom == console.rows;
 }
 
-void drawCells(ConsoleScreen& console, int row, int fromColumn, int toColumn) {
-    sendCursorTo(console, fromColumn, row);
-    for (int column = fromColumn; column <= toColumn; ++column) {
-        std::uint16_t cell = cellAt(console, column, row);
-        sendAttribute(console, static_cast<TextAttribute>(cell >> 8));
-        appendGlyph(console.pending, static_cast<unsigned char>(cell & 0xFF), console.utf8);
+// The scrolls of the window since the last frame, each a line feed on the
+// bottom row of the scrolling region, in the colours its new row was cleared
+// in. The cursor is at the left column there, so a line discipline that turns
+// a line feed into CR LF changes nothing.
+void sendScrolls(ConsoleScreen& console) {
+    int count = static_cast<int>(console.scrollsToSend.size());
+    if (count == 0) return;
+    sendCursorTo(console, 1, console.windowBottom);
+    for (TextAttribute attribute : console.scrollsToSend) {
+        sendAttribute(console, attribute);
+        console.pending += "\n";
     }
+    for (int row = console.windowTop; row <= console.windowBottom - count; ++row) {
+        std::copy_n(&shownAt(console, 1, row + count), console.columns, &shownAt(console, 1, row));
+    }
+    for (int i = 0; i < count; ++i) {
+        std::fill_n(&shownAt(console, 1, console.windowBottom - count + 1 + i), console.columns,
+                    erasedCell(console.scrollsToSend[static_cast<std::size_t>(i)]));
+    }
+    console.scrollsToSend.clear();
+}
+
+// One row's cells that differ from what the terminal shows.
+void sendRow(ConsoleScreen& console, int row) {
+    for (int column = 1; column <= console.columns; ++column) {
+        ConsoleCell cell = cellAt(console, column, row);
+        if (cell == shownAt(console, column, row)) continue;
+        sendCursorTo(console, column, row);
+        sendAttribute(console, attributeOf(cell));
+        if (cell & kErasedCell) {
+            // ESC [ n X erases n cells in the current colours, as a clear or a
+            // scroll would have; the cursor stays.
+            int last = column;
+            while (last < console.columns && cellAt(console, last + 1, row) == cell &&
+                   shownAt(console, last + 1, row) != cell) {
+                ++last;
+            }
+            console.pending += "\x1b[" + std::to_string(last - column + 1) + "X";
+            std::fill(&shownAt(console, column, row), &shownAt(console, last, row) + 1, cell);
+            column = last;
+            continue;
+        }
+        appendGlyph(console.pending, static_cast<unsigned char>(cell & 0xFF), console.utf8);
+        shownAt(console, column, row) = cell;
+        // Past the right column the terminal's cursor waits to wrap: not a place to write on.
+        console.shownColumn = column < console.columns ? column + 1 : 0;
+    }
+}
+
+// Appends to `pending` what brings the terminal up to the model.
+void composeFrame(ConsoleScreen& console) {
+    if (console.plainText) return;  // plain text is composed as it is written
+    sendScrolls(console);
+    console.pending.append(static_cast<std::size_t>(console.bellsToSend), '\a');
+    console.bellsToSend = 0;
+    for (int row = 1; row <= console.rows; ++row) sendRow(console, row);
+    sendCursorTo(console, console.cursorColumn, console.cursorRowOnScreen);
 }
 
 // Moves the window's content up one row; the new bottom row is blank in the
 // current attribute. The cursor is on the window's bottom row.
 void scrollWindow(ConsoleScreen& console) {
+    if (terminalScrolls(console)) {
+        // Whole rows: their places move round, the cells stay where they are.
+        std::rotate(console.rowStart.begin() + (console.windowTop - 1),
+                    console.rowStart.begin() + console.windowTop,
+                    console.rowStart.begin() + console.windowBottom);
+        std::fill_n(&cellAt(console, 1, console.windowBottom), console.columns,
+                    erasedCell(console.attribute));
+        console.scrollsToSend.push_back(console.attribute);
+        // Of more scrolls than the window has rows, only the last ones show.
+        int height = console.windowBottom - console.windowTop + 1;
+        if (static_cast<int>(console.scrollsToSend.size()) > height) {
+            console.scrollsToSend.erase(console.scrollsToSend.begin());
+        }
+        return;
+    }
     for (int row = console.windowTop; row < console.windowBottom; ++row) {
         for (int column = console.windowLeft; column <= console.windowRight; ++column) {
             cellAt(console, column, row) = cellAt(console, column, row + 1);
@@ -101,40 +167,33 @@ void scrollWindow(ConsoleScreen& console) {
     for (int column = console.windowLeft; column <= console.windowRight; ++column) {
         cellAt(console, column, console.windowBottom) = makeCell(kBlank, console.attribute);
     }
-    if (terminalScrolls(console)) {
-        sendAttribute(console, console.attribute);  // the new row takes the current background
-        sendIndex(console);
-        return;
-    }
-    for (int row = console.windowTop; row <= console.windowBottom; ++row) {
-        drawCells(console, row, console.windowLeft, console.windowRight);
-    }
-    sendCursor(console);
 }
 
-void carriageReturn(ConsoleScreen& console) {
-    console.cursorColumn = console.windowLeft;
-    if (console.windowLeft == 1) {
-        console.pending += "\r";
-    } else {
-        sendCursor(console);
-    }
-}
+void carriageReturn(ConsoleScreen& console) { console.cursorColumn = console.windowLeft; }
 
 void lineFeed(ConsoleScreen& console) {
     if (console.cursorRowOnScreen == console.windowBottom) {
         scrollWindow(console);
-        return;
-    }
-    console.cursorRowOnScreen += 1;
-    if (terminalScrolls(console)) {
-        sendIndex(console);
     } else {
-        sendCursor(console);
+        console.cursorRowOnScreen += 1;
     }
 }
 
+// Plain text: the console's own line ends end a line; every other byte is
+// shown, a control code as its glyph or a dot.
+void writePlainCharacter(ConsoleScreen& console, unsigned char code) {
+    if (code == '\r') return;  // a line end is CR LF: the line feed ends the line
+    if (code == '\n') {
+        console.pending += console.plainLine;
+        console.pending += "\r\n";
+        console.plainLine.clear();
+        return;
+    }
+    appendPlainGlyph(console.plainLine, code, console.utf8);
+}
+
 void writeCharacter(ConsoleScreen& console, unsigned char code) {
+    if (console.plainText) writePlainCharacter(console, code);
     switch (code) {
         case '\r':
             carriageReturn(console);
@@ -143,19 +202,14 @@ void writeCharacter(ConsoleScreen& console, unsigned char code) {
             lineFeed(console);
             return;
         case '\b':
-            if (console.cursorColumn > console.windowLeft) {
-                console.cursorColumn -= 1;
-                console.pending += "\b";
-            }
+            if (console.cursorColumn > console.windowLeft) console.cursorColumn -= 1;
             return;
         case '\a':
-            console.pending += "\a";
+            console.bellsToSend += 1;
             return;
     }
     cellAt(console, console.cursorColumn, console.cursorRowOnScreen) =
         makeCell(code, console.attribute);
-    sendAttribute(console, console.attribute);
-    appendGlyph(console.pending, code, console.utf8);
     console.cursorColumn += 1;
     if (console.cursorColumn > console.windowRight) {
         carriageReturn(console);
@@ -163,10 +217,12 @@ void writeCharacter(ConsoleScreen& console, unsigned char code) {
     }
 }
 
-bool localeIsUtf8() {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+void sendPending(ConsoleScreen& console) {
+    if (console.present && !console.pending.empty() &&
+        !writeConsoleTerminal(console, console.pending.data(), console.pending.size())) {
+        console.present = false;  // the terminal has gone away
+    }
+    console.pending.clear();
 }
 
 }  // namespace
@@ -175,6 +231,8 @@ void attachConsole(ConsoleScreen& console, int fd, int rows, int columns, bool u
     console.present = rows > 0 && columns > 0;
     console.fd = fd;
     console.utf8 = utf8;
+    console.plainText = false;
+    console.colours = true;
     console.rows = std::max(rows, 1);
     console.columns = std::clamp(columns, 1, kScreenColumns);
     console.windowLeft = 1;
@@ -184,73 +242,101 @@ void attachConsole(ConsoleScreen& console, int fd, int rows, int columns, bool u
     console.cursorColumn = 1;
     console.cursorRowOnScreen = 1;
     console.attribute = kStartAttribute;
-    console.cells.assign(static_cast<std::size_t>(console.rows * console.columns),
-                         makeCell(kBlank, kStartAttribute));
-    console.pending.clear();
-    console.shownAttribute = -1;
-}
-
-void openTerminal(ConsoleScreen& console) {
-    int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return;  // no controlling terminal: no console
-    winsize size{};
-    int rows = 25, columns = kScreenColumns;
-    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        rows = size.ws_row;
-        columns = size.ws_col;
+    std::size_t cellCount = static_cast<std::size_t>(console.rows * console.columns);
+    console.cells.assign(cellCount, makeCell(kBlank, kStartAttribute));
+    console.rowStart.resize(static_cast<std::size_t>(console.rows));
+    for (int row = 0; row < console.rows; ++row) {
+        console.rowStart[static_cast<std::size_t>(row)] = row * console.columns;
     }
-    attachConsole(console, fd, rows, columns, localeIsUtf8());
-    console.ownsFd = true;
-    // A terminal that hangs up ends the console, not the run: the report is
-    // still written.
-    std::signal(SIGHUP, SIG_IGN);
+    console.shownCells.assign(cellCount, kUnknownCell);
+    console.shownColumn = 0;
+    console.shownRow = 0;
+    console.shownAttribute = -1;
+    console.scrollsToSend.clear();
+    console.bellsToSend = 0;
+    console.pending.clear();
+    console.plainLine.clear();
 }
 
 void flushConsole(ConsoleScreen& console) {
-    if (!console.present) {
-        console.pending.clear();
-        return;
-    }
-    const char* next = console.pending.data();
-    std::size_t left = console.pending.size();
-    while (left > 0) {
-        ssize_t wrote = ::write(console.fd, next, left);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            console.present = false;  // the terminal has gone away
-            break;
-        }
-        next += wrote;
-        left -= static_cast<std::size_t>(wrote);
-    }
-    console.pending.clear();
+    consoleFrameDue.store(false, std::memory_order_relaxed);
+    if (console.present) composeFrame(console);
+    sendPending(console);
+}
+
+void flushConsoleWhenDue(ConsoleScreen& console) {
+    if (consoleFrameDue.load(std::memory_order_relaxed)) flushConsole(console);
 }
 
 void clearWindow(ConsoleScreen& console) {
-    for (int row = console.windowTop; row <= console.windowBottom; ++row) {
-        for (int column = console.windowLeft; column <= console.windowRight; ++column) {
-            cellAt(console, column, row) = makeCell(kBlank, console.attribute);
-        }
-    }
     if (windowIsScreen(console)) {
-        sendAttribute(console, console.attribute);
-        console.pending += "\x1b[2J";  // erase the display in the current colours
+        // ESC [ 2 J erases the display in the current colours: whatever the
+        // terminal showed and whatever was still to be sent is gone.
+        std::fill(console.cells.begin(), console.cells.end(), erasedCell(console.attribute));
+        if (!console.plainText) {
+            console.scrollsToSend.clear();
+            sendAttribute(console, console.attribute);
+            console.pending += "\x1b[2J";
+            std::fill(console.shownCells.begin(), console.shownCells.end(),
+                      erasedCell(console.attribute));
+        }
     } else {
         for (int row = console.windowTop; row <= console.windowBottom; ++row) {
-            drawCells(console, row, console.windowLeft, console.windowRight);
+            for (int column = console.windowLeft; column <= console.windowRight; ++column) {
+                cellAt(console, column, row) = makeCell(kBlank, console.attribute);
+            }
         }
     }
     console.cursorColumn = console.windowLeft;
     console.cursorRowOnScreen = console.windowTop;
-    sendCursor(console);
+}
+
+bool actsOnTheCursor(unsigned char code) {
+    return code == '\r' || code == '\n' || code == '\b' || code == '\a';
 }
 
 void writeText(ConsoleScreen& console, std::string_view text) {
-    for (char code : text) writeCharacter(console, static_cast<unsigned char>(code));
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (!console.plainText) {
+            // The characters that go into cells of the cursor's row, short of
+            // the column where the cursor wraps, go in as one run.
+            ConsoleCell* row = &cellAt(console, 1, console.cursorRowOnScreen);
+            ConsoleCell attribute = static_cast<ConsoleCell>(console.attribute) << 8;
+            int column = console.cursorColumn;
+            while (at < text.size() && column < console.windowRight) {
+                unsigned char code = static_cast<unsigned char>(text[at]);
+                if (actsOnTheCursor(code)) break;
+                row[column - 1] = attribute | code;
+                ++column;
+                ++at;
+            }
+            console.cursorColumn = column;
+            if (at == text.size()) break;
+        }
+        writeCharacter(console, static_cast<unsigned char>(text[at++]));
+    }
 }
 
+// As formatNumber gives it, without making a string: this is on every line.
 void writeNumber(ConsoleScreen& console, std::int64_t value, int width) {
-    writeText(console, formatNumber(value, width));
+    char field[21];  // the sign and 19 digits at most, from the end backwards
+    char* first = field + sizeof field;
+    std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    do {
+        *--first = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--first = '-';
+    std::size_t length = static_cast<std::size_t>(field + sizeof field - first);
+    constexpr std::string_view kBlanks = "                ";
+    for (std::size_t blanks = width > 0 ? static_cast<std::size_t>(width) : 0; blanks > length;) {
+        std::size_t run = std::min(blanks - length, kBlanks.size());
+        writeText(console, kBlanks.substr(0, run));
+        blanks -= run;
+    }
+    writeText(console, std::string_view(first, length));
 }
 
 void endLine(ConsoleScreen& console) { writeText(console, "\r\n"); }
@@ -273,7 +359,6 @@ void moveCursor(ConsoleScreen& console, int column, int row) {
     }
     console.cursorColumn = screenColumn;
     console.cursorRowOnScreen = screenRow;
-    sendCursor(console);
 }
 
 int cursorRow(const ConsoleScreen& console) {
@@ -285,19 +370,23 @@ void setWindow(ConsoleScreen& console, int left, int top, int right, int bottom)
         bottom > console.rows) {
         return;
     }
+    composeFrame(console);  // what scrolled, scrolled in the old window
     console.windowLeft = left;
     console.windowTop = top;
     console.windowRight = right;
     console.windowBottom = bottom;
-    // ESC [ top ; bottom r sets the scrolling region; ESC [ r makes it the whole screen.
+    console.cursorColumn = left;
+    console.cursorRowOnScreen = top;
+    if (console.plainText) return;
+    // ESC [ top ; bottom r sets the scrolling region; ESC [ r makes it the
+    // whole screen. Either moves the terminal's cursor.
     if (terminalScrolls(console)) {
         console.pending += "\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r";
     } else {
         console.pending += "\x1b[r";
     }
-    console.cursorColumn = left;
-    console.cursorRowOnScreen = top;
-    sendCursor(console);
+    console.shownColumn = 0;
+    console.shownRow = 0;
 }
 
 void placeImage(ConsoleScreen& console, const BannerImage& image) {
@@ -309,9 +398,42 @@ void placeImage(ConsoleScreen& console, const BannerImage& image) {
                 static_cast<std::size_t>(((row - 1) * kScreenColumns + column - 1) * 2);
             cellAt(console, column, row) = makeCell(image[at], image[at + 1]);
         }
-        drawCells(console, row, 1, columns);
     }
-    sendCursor(console);
+}
+
+void writeRowsAsText(ConsoleScreen& console, int firstRow, int lastRow) {
+    auto isFrame = [](unsigned char code) {
+        return code == kBlank || (code >= 179 && code <= 218);
+    };
+    console.plainLine.clear();
+    for (int row = firstRow; row <= std::min(lastRow, console.rows); ++row) {
+        int first = 1, last = console.columns;
+        auto code = [&](int column) {
+            return static_cast<unsigned char>(cellAt(console, column, row) & 0xFF);
+        };
+        while (first <= last && isFrame(code(first))) ++first;
+        while (last >= first && isFrame(code(last))) --last;
+        if (first > last) continue;
+        for (int column = first; column <= last; ++column) {
+            appendPlainGlyph(console.pending, code(column), console.utf8);
+        }
+        console.pending += "\r\n";
+    }
+}
+
+void restoreTerminal(ConsoleScreen& console) {
+    if (console.present && console.plainText) {
+        if (!console.plainLine.empty()) endLine(console);
+    } else if (console.present) {
+        composeFrame(console);
+        // ESC [ 0 m resets the colours, ESC [ r the scrolling region (it also
+        // homes the cursor, so the cursor is put back after it).
+        console.pending += "\x1b[0m\x1b[r";
+        int row = console.cursorRowOnScreen;
+        if (console.cursorColumn > console.windowLeft && row < console.rows) row += 1;
+        console.pending += "\x1b[" + std::to_string(row) + ";1H";
+    }
+    sendPending(console);
 }
 
 }  // namespace zel

@@ -63,6 +63,7 @@ bool refill(TextLineReader& reader) {
     do {
         stopIfInterrupted();
         got = fileServices.read(reader.fd, data + reader.end, reader.capacity - reader.end);
+        if (got < 0 && errno == EINTR && whileWaitingForFile) whileWaitingForFile();
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
         int error = errno;
@@ -327,6 +328,7 @@ bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoi
     do {
         stopIfInterrupted();
         fd = fileServices.open(path.c_str(), O_RDONLY);
+        if (fd < 0 && errno == EINTR && whileWaitingForFile) whileWaitingForFile();
     } while (fd < 0 && errno == EINTR);
     int error = errno;
     if (fd < 0 && (error == ENOENT || error == ENOTDIR)) return false;

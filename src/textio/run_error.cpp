@@ -21,6 +21,8 @@ extern "C" void noteInterrupt(int) { interruptRequested = 1; }
 
 }  // namespace
 
+void (*whileWaitingForFile)() = nullptr;
+
 void installInterruptHandlers() {
     struct sigaction action {};
     action.sa_handler = noteInterrupt;

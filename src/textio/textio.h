@@ -79,6 +79,11 @@ std::string runErrorMessage(const RunError& error);
 void installInterruptHandlers();
 void stopIfInterrupted();
 
+// Called when a wait for a file (opening or reading a FIFO, say) was broken
+// off by a signal, before the call is made again: the console sends its frame
+// there. It leaves errno as it was. Null when nothing is to be done.
+extern void (*whileWaitingForFile)();
+
 // Writes all of the text to standard output or error as far as they take it:
 // for messages, where a failure leaves nothing more to do.
 void writeMessage(int fd, std::string_view text);

@@ -1,0 +1,27 @@
+// The console's terminal: the part of the console that depends on the system.
+// Each system has its own file behind these three calls (terminal_posix.cpp);
+// the rest of the console only builds its screen and hands the bytes over.
+#pragma once
+
+#include <cstddef>
+
+#include "console/console.h"
+
+namespace zel {
+
+// Opens the terminal the console draws on; false when there is none.
+// Finds it, sizes it, attaches the console to it (attachConsole) and sets
+// ownsFd; also decides what the terminal is shown, as the system's
+// conventions say: utf8 (the locale), plainText (a terminal without cursor
+// control) and colours (the user's wish). While it is open it sets
+// consoleFrameDue about 30 times a second, and a wait for a file that would
+// keep the frame from going out is broken off as often (whileWaitingForFile).
+bool openConsoleTerminal(ConsoleScreen& console);
+
+// Sends bytes to the console's terminal; false when it has gone away.
+bool writeConsoleTerminal(ConsoleScreen& console, const char* bytes, std::size_t size);
+
+// Gives the terminal back as it was found and closes what the console opened.
+void closeConsoleTerminal(ConsoleScreen& console);
+
+}  // namespace zel

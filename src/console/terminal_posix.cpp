@@ -1,0 +1,111 @@
+// The console's terminal on a POSIX system: the controlling terminal,
+// /dev/tty, whatever standard output is.
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/terminal.h"
+
+namespace zel {
+
+namespace {
+
+bool localeIsUtf8() {
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// TERM unset, empty or "dumb": a terminal that takes no cursor control nor colours.
+bool terminalIsPlain() {
+    const char* term = std::getenv("TERM");
+    return term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+}
+
+// NO_COLOR set to anything but the empty string: the user wants no colours.
+bool coloursRefused() {
+    const char* noColour = std::getenv("NO_COLOR");
+    return noColour != nullptr && *noColour != '\0';
+}
+
+// A frame is due 30 times a second. The timer's signal also breaks off a wait
+// for a file (it is not restarted), so that the frame is sent while the run waits.
+constexpr long kFrameMicroseconds = 1000000 / 30;
+struct sigaction timerActionBefore;
+bool timerRunning = false;
+
+extern "C" void noteFrameDue(int) { consoleFrameDue.store(true, std::memory_order_relaxed); }
+
+void startFrameTimer() {
+    struct sigaction action {};
+    action.sa_handler = noteFrameDue;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    if (::sigaction(SIGALRM, &action, &timerActionBefore) != 0) return;
+    itimerval every{{0, kFrameMicroseconds}, {0, kFrameMicroseconds}};
+    if (::setitimer(ITIMER_REAL, &every, nullptr) != 0) {
+        ::sigaction(SIGALRM, &timerActionBefore, nullptr);
+        return;
+    }
+    timerRunning = true;
+}
+
+void stopFrameTimer() {
+    if (!timerRunning) return;
+    itimerval never{};
+    ::setitimer(ITIMER_REAL, &never, nullptr);  // a signal on its way arrives before this returns
+    ::sigaction(SIGALRM, &timerActionBefore, nullptr);
+    timerRunning = false;
+}
+
+}  // namespace
+
+bool openConsoleTerminal(ConsoleScreen& console) {
+    int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;  // no controlling terminal: no console
+    // Plain text is not laid out on the screen: its model is a whole PC screen.
+    bool plain = terminalIsPlain();
+    winsize size{};
+    int rows = 25, columns = kScreenColumns;
+    if (!plain && ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows = size.ws_row;
+        columns = size.ws_col;
+    }
+    attachConsole(console, fd, rows, columns, localeIsUtf8());
+    console.ownsFd = true;
+    console.plainText = plain;
+    console.colours = !coloursRefused();
+    // A terminal that hangs up ends the console, not the run: the report is
+    // still written.
+    std::signal(SIGHUP, SIG_IGN);
+    startFrameTimer();
+    return console.present;
+}
+
+bool writeConsoleTerminal(ConsoleScreen& console, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        ssize_t wrote = ::write(console.fd, bytes, size);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        bytes += wrote;
+        size -= static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+void closeConsoleTerminal(ConsoleScreen& console) {
+    if (console.ownsFd) stopFrameTimer();
+    if (console.ownsFd && console.fd >= 0) ::close(console.fd);
+    console.fd = -1;
+    console.ownsFd = false;
+}
+
+}  // namespace zel

@@ -43,7 +43,7 @@ std::vector<BannerRow> expectedBanner() {
     std::string nameRow = sides;
     // Columns 9 to 26 are single-byte blanks in `sides`, past seven glyphs of three bytes.
     std::size_t at = 3 * 4 + 3 + 1;  // byte offset of column 9
-    nameRow.replace(at, 18, "ZEL_Count   v1.0.0");
+    nameRow.replace(at, 18, "ZEL_Count   v" ZEL_VERSION);
     const std::vector<std::array<int, 3>> sidesColours = {
         {1, 2, 0x38},   {3, 4, 0x30},   {5, 6, 0x3F},   {7, 7, 0x30},   {8, 71, 0x0F},
         {72, 73, 0x3F}, {74, 75, 0x30}, {76, 77, 0x3F}, {78, 78, 0x3B}, {79, 80, 0x0F}};

@@ -2,6 +2,9 @@
 // reference the buffered reader must agree with, in the tests and the fuzzers.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,37 @@ inline std::vector<std::string> referenceLines(const std::string& bytes) {
         lines.push_back(line);
     }
     return lines;
+}
+
+struct ReferenceCount {
+    std::int64_t files = 0, bytes = 0;
+};
+
+// The entries a listing holds, read by a regular expression: a first
+// character that is no blank, twelve free characters, a size that takes
+// columns 14 to 21 (blanks, then an optional sign and decimal digits or "$"
+// and hexadecimal digits, or digits grouped by commas), two free columns, and
+// a date MM-DD-YY or MM/DD/YY.
+inline ReferenceCount referenceEntries(const std::string& bytes) {
+    static const std::regex entry(
+        R"([^ ][\s\S]{12}( *(?:[+-]?(?:[0-9]+|\$[0-9A-Fa-f]+)|[0-9]{1,3}(?:,[0-9]{3})+)))"
+        R"([\s\S]{2}[0-9]{2}([-/])[0-9]{2}\2[0-9]{2})");
+    ReferenceCount count;
+    for (const std::string& line : referenceLines(bytes)) {
+        std::smatch match;
+        std::string head = line.substr(0, 31);
+        if (!std::regex_match(head, match, entry) || match.length(1) != 8) continue;
+        std::string size = match[1];
+        size.erase(std::remove(size.begin(), size.end(), ' '), size.end());
+        size.erase(std::remove(size.begin(), size.end(), ','), size.end());
+        std::size_t dollar = size.find('$');
+        std::int64_t value = dollar == std::string::npos
+                                 ? std::stoll(size)
+                                 : std::stoll(size.substr(dollar + 1), nullptr, 16);
+        count.files += 1;
+        count.bytes += size[0] == '-' && dollar != std::string::npos ? -value : value;
+    }
+    return count;
 }
 
 }  // namespace zel::test

@@ -10,9 +10,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <regex>
+#include <set>
 
+#include "run/options.h"
 #include "run/totals.h"
 #include "test_support.h"
+#include "virtual_terminal.h"
 
 namespace zel {
 namespace {
@@ -395,6 +399,280 @@ TEST(Run, InterruptKeepsTheOldReport) {
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(readFile(folder / "r.bbs"), "old bulletin");
         EXPECT_EQ(folderEntries(folder.path), before);
+    }
+}
+
+// The options: a table of argument lists and what each gives. A wrong call
+// names what is wrong and the choices, then shows the usage, and writes no
+// file.
+TEST(Run, OptionsAndTheirOutcomes) {
+    const std::string help = helpText(), version = "zel_cnt " ZEL_VERSION "\n";
+    const std::string formats = " (pcboard, ansi, pipe, ctrl-a, ascii, json)";
+    const std::string options = " (--format, --listing, -h, --help, --version)";
+    const std::string styles = " (pcboard, entries, files-bbs)";
+    const std::string usage = "Syntax:      ZEL_CNT <cfgfile> <outfile>";
+    struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+        std::string err;          // a complaint is followed by the help text
+        std::string report;       // the report file written, if any
+        std::string reportStart;  // how it starts: which dialect it is in
+    } cases[] = {
+        // clang-format off
+        {{"--help"}, 0, help, "", "", ""},
+        {{"-h"}, 0, help, "", "", ""},
+        {{"a.cfg", "r.bbs", "--help"}, 0, help, "", "", ""},
+        {{"--help", "--format=nope"}, 0, help, "", "", ""},
+        {{"--version"}, 0, version, "", "", ""},
+        {{"--version", "a.cfg", "r.bbs"}, 0, version, "", "", ""},
+        {{"a.cfg", "r.bbs"}, 0, "", "", "r.bbs", "@CLS@\r\n"},
+        {{"--format=pcboard", "a.cfg", "r.bbs"}, 0, "", "", "r.bbs", "@CLS@\r\n"},
+        {{"--format=ansi", "a.cfg", "r.bbs"}, 0, "", "", "r.bbs", "\x1b[2J"},
+        {{"--format", "pipe", "a.cfg", "r.bbs"}, 0, "", "", "r.bbs", "|CL\r\n"},
+        {{"a.cfg", "--format=ctrl-a", "r.bbs"}, 0, "", "", "r.bbs", "\001L\r\n"},
+        {{"a.cfg", "r.bbs", "--format", "ascii"}, 0, "", "", "r.bbs", "\r\nh1\r\n"},
+        {{"--format=ascii", "a.cfg", "r.bbs", "--format=json"}, 0, "", "", "r.bbs", "{\"headers\""},
+        {{"--form=json", "a.cfg", "r.bbs"}, 0, "", "", "r.bbs", "{\"headers\""},
+        {{"a.cfg", "r.bbs", "extra", "-", "more"}, 0, "", "", "r.bbs", "@CLS@"},
+        {{"-", "r.bbs"}, 0, "", "", "r.bbs", "@CLS@\r\nfrom-"},
+        {{"--", "-dash.cfg", "r.bbs"}, 0, "", "", "r.bbs", "@CLS@\r\ndash"},
+        {{"--format=json", "a.cfg", "--", "--format=ansi"}, 0, "", "", "--format=ansi", "{"},
+        {{"--listing=entries", "a.cfg", "r.bbs"}, 0, "", "", "r.bbs", "@CLS@\r\n"},
+        {{"a.cfg", "--listing", "files-bbs", "--format=ascii", "r.bbs"}, 0, "", "", "r.bbs", "\r\nh1\r\n"},
+        {{"--format=nope", "a.cfg", "r.bbs"}, 1, "", "unknown format 'nope'" + formats, "", ""},
+        {{"--listing=files.bbs", "a.cfg", "r.bbs"}, 1, "", "unknown listing 'files.bbs'" + styles, "", ""},
+        {{"a.cfg", "r.bbs", "--listing"}, 1, "", "option '--listing' needs a value" + styles, "", ""},
+        {{"--format=ANSI", "a.cfg", "r.bbs"}, 1, "", "unknown format 'ANSI'" + formats, "", ""},
+        {{"--format=", "a.cfg", "r.bbs"}, 1, "", "unknown format ''" + formats, "", ""},
+        {{"--format", "--help", "a.cfg", "r.bbs"}, 1, "", "unknown format '--help'" + formats, "", ""},
+        {{"a.cfg", "r.bbs", "--format"}, 1, "", "option '--format' needs a value" + formats, "", ""},
+        {{"--nope", "a.cfg", "r.bbs"}, 1, "", "unknown option '--nope'" + options, "", ""},
+        {{"a.cfg", "r.bbs", "--nope=3"}, 1, "", "unknown option '--nope'" + options, "", ""},
+        {{"-x", "a.cfg", "r.bbs"}, 1, "", "unknown option '-x'" + options, "", ""},
+        {{"--format=nope", "--help"}, 1, "", "unknown format 'nope'" + formats, "", ""},
+        {{"--help=yes"}, 1, "", "option '--help' takes no value", "", ""},
+        {{"--format=json"}, 1, "", usage, "", ""},
+        {{"--", "a.cfg"}, 1, "", usage, "", ""},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        std::string call;
+        for (const std::string& word : c.arguments) call += " " + word;
+        TempFolder folder;
+        writeFile(folder / "a.cfg", kPlainHeaders);
+        writeFile(folder / "-", dosLines({"from-", "", "", "", ""}));
+        writeFile(folder / "-dash.cfg", dosLines({"dash", "", "", "", ""}));
+        std::vector<std::string> before = folderEntries(folder.path);
+
+        ToolRun run = runTool(c.arguments, folder.path);
+        EXPECT_EQ(run.status, c.status) << call;
+        EXPECT_EQ(run.out, c.out) << call;
+        if (c.err.rfind(usage, 0) == 0) {
+            EXPECT_EQ(run.err.rfind(usage, 0), 0u) << call << ": " << run.err;
+        } else if (!c.err.empty()) {
+            EXPECT_EQ(run.err, "zel_cnt: " + c.err + "\n" + help) << call;
+        } else {
+            EXPECT_EQ(run.err, "") << call;
+        }
+        std::vector<std::string> after = before;
+        if (!c.report.empty()) {
+            after.push_back(c.report);
+            std::sort(after.begin(), after.end());
+            EXPECT_EQ(readFile(folder / c.report).rfind(c.reportStart, 0), 0u) << call;
+        }
+        EXPECT_EQ(folderEntries(folder.path), after) << call;
+    }
+}
+
+// Every dialect is written through the same temporary file: a run that
+// fails leaves the earlier report as it was and nothing beside it.
+TEST(Run, EveryDialectKeepsTheOldReportWhenARunFails) {
+    for (const char* dialect : {"pcboard", "ansi", "pipe", "ctrl-a", "ascii", "json"}) {
+        TempFolder folder;
+        writeFile(folder / "one.lst", oneFileListing(100));
+        writeFile(folder / "a.cfg", kPlainHeaders + dosLines({entryLine("one.lst", "One"),
+                                                              entryLine("lost.lst", "Lost")}));
+        writeFile(folder / "r.bbs", "yesterday's bulletin");
+        std::vector<std::string> before = folderEntries(folder.path);
+        ToolRun run = runTool({"--format", dialect, "a.cfg", "r.bbs"}, folder.path);
+        EXPECT_EQ(run.status, 2) << dialect;
+        EXPECT_EQ(run.out, "Runtime error 002 at 0001:0050.\r\n") << dialect;
+        EXPECT_EQ(readFile(folder / "r.bbs"), "yesterday's bulletin") << dialect;
+        EXPECT_EQ(folderEntries(folder.path), before) << dialect;
+    }
+}
+
+// On a terminal, the help, the version and a wrong call draw no console:
+// the screen gets their text alone, line feeds made CR LF by the terminal.
+TEST(Run, HelpVersionAndWrongCallsDrawNoConsole) {
+    const std::string complaint =
+        "zel_cnt: unknown format 'x' (pcboard, ansi, pipe, ctrl-a, ascii, json)\n";
+    struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string text;
+    } cases[] = {
+        {{"--help"}, 0, helpText()},
+        {{"--version"}, 0, "zel_cnt " ZEL_VERSION "\n"},
+        {{"--format=x", "a.cfg", "r.bbs"}, 1, complaint + helpText()},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        writeFile(folder / "a.cfg", kPlainHeaders);
+        test::TerminalRun run = test::runOnTerminal(c.arguments, folder.path, 25, 80);
+        EXPECT_EQ(run.status, c.status) << c.arguments[0];
+        EXPECT_EQ(run.screenBytes, std::regex_replace(c.text, std::regex("\n"), "\r\n"))
+            << c.arguments[0];
+        EXPECT_FALSE(test::fileExists(folder / "r.bbs"));
+    }
+}
+
+// Options after the plain arguments, even where getopt would stop at the
+// first plain argument.
+TEST(Run, OptionsAfterPlainArgumentsWithPosixlyCorrect) {
+    TempFolder folder;
+    writeFile(folder / "a.cfg", kPlainHeaders);
+    ::setenv("POSIXLY_CORRECT", "1", 1);
+    ToolRun run = runTool({"a.cfg", "r.bbs", "--format=json"}, folder.path);
+    ::unsetenv("POSIXLY_CORRECT");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(folder / "r.bbs").rfind("{\"headers\"", 0), 0u);
+}
+
+// The section of `text` from the line `heading` to the next line starting
+// with `nextHeading`.
+std::string section(const std::string& text, const std::string& heading,
+                    const std::string& nextHeading) {
+    std::size_t start = text.find("\n" + heading + "\n");
+    EXPECT_NE(start, std::string::npos) << heading;
+    if (start == std::string::npos) return "";
+    std::size_t end = text.find("\n" + nextHeading, start + heading.size() + 2);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// "--format", "-h" and the like, not the "-a" of "ctrl-a".
+std::set<std::string> optionWords(const std::string& text) {
+    std::set<std::string> words;
+    std::regex option(R"((^|[^A-Za-z0-9-])(--?[a-z][a-z-]*))");
+    for (std::sregex_iterator at(text.begin(), text.end(), option), end; at != end; ++at) {
+        words.insert((*at)[2]);
+    }
+    return words;
+}
+
+// --help, the README and the manual page name the same options and the same
+// dialects, and the version is the build's.
+TEST(Run, HelpReadmeAndManualPageAgree) {
+    ToolRun run = runTool({"--help"}, ".");
+    ASSERT_EQ(run.status, 0);
+    std::string help = run.out.substr(run.out.find("\nOptions:\n"));
+    std::set<std::string> options = optionWords(help);
+    EXPECT_EQ(options,
+              (std::set<std::string>{"--format", "--listing", "-h", "--help", "--version"}));
+    // The values each option takes, as --help lists them under it.
+    auto choicesOf = [&help](const std::string& option) {
+        std::size_t from = help.find("\n  " + option + "=");
+        std::size_t to = help.find("\n  -", from + 1);
+        std::string block = help.substr(from, to - from);
+        std::vector<std::string> names;
+        std::regex choice(R"(\n      ([a-z-]+) )");
+        for (std::sregex_iterator at(block.begin(), block.end(), choice), end; at != end; ++at) {
+            names.push_back((*at)[1]);
+        }
+        return names;
+    };
+    std::vector<std::string> dialects = choicesOf("--format");
+    EXPECT_EQ(dialects,
+              (std::vector<std::string>{"pcboard", "ansi", "pipe", "ctrl-a", "ascii", "json"}));
+    std::vector<std::string> styles = choicesOf("--listing");
+    EXPECT_EQ(styles, (std::vector<std::string>{"pcboard", "entries", "files-bbs"}));
+    dialects.insert(dialects.end(), styles.begin(), styles.end());
+
+    std::string readme = readFile(std::string(ZEL_SOURCE_DIR) + "/README.md");
+    std::string manual = readFile(std::string(ZEL_SOURCE_DIR) + "/doc/zel_cnt.1");
+    std::string manualOptions = section(manual, ".SH OPTIONS", ".SH ");
+    manualOptions = std::regex_replace(manualOptions, std::regex(R"(\\-)"), "-");
+    struct {
+        const char* where;
+        std::string text;
+    } documents[] = {
+        {"README", section(readme, "## Options", "## ")},
+        {"manual page", manualOptions},
+    };
+    for (const auto& document : documents) {
+        EXPECT_EQ(optionWords(document.text), options) << document.where;
+        for (const std::string& dialect : dialects) {
+            EXPECT_TRUE(std::regex_search(document.text, std::regex("\\b" + dialect + "\\b")))
+                << document.where << " says nothing of " << dialect;
+        }
+    }
+    EXPECT_NE(manual.find("\"zel_cnt " ZEL_VERSION "\""), std::string::npos)
+        << "manual page version";
+    EXPECT_NE(readme.find("zel-cnt_" ZEL_VERSION "_amd64.deb"), std::string::npos);
+}
+
+// A FILES.BBS area named the DOS way: the sizes come from the folder, a
+// listed file that is not there counts 0 bytes and is told of on standard
+// error, and the run still completes.
+TEST(Run, FilesBbsAreaTakesItsSizesFromTheFolder) {
+    TempFolder folder;
+    ASSERT_EQ(::mkdir((folder / "areas").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((folder / "areas/util").c_str(), 0755), 0);
+    writeFile(folder / "areas/util/files.bbs",
+              dosLines({"PKZ204G.EXE  PKZIP 2.04g", " | Creates .ZIP", "GONE.ZIP     Offline",
+                        "-- comment", "Tde32.zip    Thomson-Davis"}));
+    writeFile(folder / "areas/util/pkz204g.exe", std::string(1234, 'x'));
+    writeFile(folder / "areas/util/TDE32.ZIP", std::string(66, 'y'));
+    writeFile(folder / "a.cfg", kPlainHeaders + dosLines({entryLine("AREAS\\UTIL\\FILES.BBS", "Util")}));
+
+    ToolRun run = runTool({"--listing=files-bbs", "a.cfg", "r.bbs"}, folder.path);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "zel_cnt: 'AREAS\\UTIL\\FILES.BBS': 1 listed file not found\n");
+    EXPECT_EQ(readFile(folder / "r.bbs"),
+              kPlainOpening + "@X0F    1@X0A         3@X0C           1300  @X0BUtil\r\n" +
+                  closingBlock(1, 3, 0));
+
+    // The same area counted the default way: every line not starting with a
+    // blank is a file, and no size is in columns 14 to 21; nothing is told.
+    ToolRun plain = runTool({"a.cfg", "r.bbs"}, folder.path);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err, "");
+    EXPECT_NE(readFile(folder / "r.bbs").find("@X0A         4@X0C              0"),
+              std::string::npos);
+}
+
+// On a terminal the line of listed files not found waits until the console
+// is finished, so that it cannot tear the picture.
+TEST(Run, NotesWaitForTheConsoleToFinish) {
+    TempFolder folder;
+    writeFile(folder / "files.bbs", dosLines({"GONE.ZIP     Offline"}));
+    writeFile(folder / "a.cfg", kPlainHeaders + dosLines({entryLine("files.bbs", "Gone")}));
+    test::TerminalRun run =
+        test::runOnTerminal({"--listing=files-bbs", "a.cfg", "r.bbs"}, folder.path, 25, 80);
+    EXPECT_EQ(run.status, 0);
+    std::size_t note = run.screenBytes.find("zel_cnt: 'files.bbs': 1 listed file not found");
+    ASSERT_NE(note, std::string::npos) << run.screenBytes;
+    EXPECT_LT(run.screenBytes.rfind('\x1b'), note) << "the note came before the console ended";
+}
+
+// --help or --version that cannot be written is a failure, not a success.
+TEST(Run, HelpIntoAFullDiskFails) {
+    for (const char* option : {"--help", "--version"}) {
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::setsid();
+            int full = ::open("/dev/full", O_WRONLY);
+            int none = ::open("/dev/null", O_WRONLY);
+            ::dup2(full, 1);
+            ::dup2(none, 2);
+            test::execTool({option});
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 101) << option;
     }
 }
 

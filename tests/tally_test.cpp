@@ -1,5 +1,6 @@
 // The configuration's header and entry lines, the size field, the listing
-// line rule, and real listing files from public BBS archives.
+// line rules of each listing style, and real listing files from public BBS
+// archives.
 #include "tally/tally.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
+#include <regex>
 
 #include "reference_lines.h"
 #include "test_support.h"
+#include "textio/file_services.h"
 
 namespace zel {
 namespace {
@@ -280,6 +284,309 @@ TEST(ScanListing, RandomBytesTallyAsTheRulesSay) {
     }
 }
 
+TEST(ListingStyles, NamedAsTheSysopWritesThem) {
+    struct {
+        const char* name;
+        bool known;
+        ListingStyle style;
+    } cases[] = {
+        {"pcboard", true, ListingStyle::pcboard},     {"entries", true, ListingStyle::entries},
+        {"files-bbs", true, ListingStyle::filesBbs},  {"PCBoard", false, ListingStyle::filesBbs},
+        {"files_bbs", false, ListingStyle::filesBbs}, {"", false, ListingStyle::filesBbs},
+        {"entries ", false, ListingStyle::filesBbs},
+    };
+    for (const auto& c : cases) {
+        ListingStyle style = ListingStyle::filesBbs;
+        EXPECT_EQ(listingStyleNamed(c.name, style), c.known) << c.name;
+        EXPECT_EQ(style, c.style) << c.name;
+    }
+}
+
+// Each line alone in a listing, with each kind of line end, and then all of
+// them in one listing.
+TEST(EntriesStyle, CountsOnlyLinesShapedLikeEntries) {
+    struct {
+        const char* what;
+        std::string line;
+        std::int64_t files, bytes;
+    } cases[] = {
+        // A real PCBoard heading block, then its first entry.
+        {"heading: a title", "CP/M.  Sep. 1994.  Walnut Creek CDROM.", 0, 0},
+        {"heading: the area's name", "Beehive collection", 0, 0},
+        {"heading: a path ending in digits in columns 14 and 15", "path: \\cpm\\z280", 0, 0},
+        {"heading: a rule of dashes", std::string(38, '-'), 0, 0},
+        {"heading: column names", "Name           Size      Date    Description", 0, 0},
+        {"heading: a rule of = signs", "============ ========  ========  =====", 0, 0},
+        {"an entry", "README.TXT     123183  01-27-94  ", 1, 123183},
+        {"an entry with slashes in its date", "README.TXT     123183  01/27/94", 1, 123183},
+        {"an entry of 0 bytes", "EMPTY.TXT           0  01-01-90  Nothing", 1, 0},
+        {"a comma size", "AUTOMEX.INF    11,392  07-13-94  ", 1, 11392},
+        {"a comma size filling the field", "BIG.ZIP       999,999  01-01-95", 1, 999999},
+        {"a small size among comma sizes", "INIKP.MEX          95  08-18-85", 1, 95},
+        {"a nine-digit size pushes the date out", "BIG.ISO      123456789  01-01-95", 0, 0},
+        {"a left-aligned size", "PKZ204G.EXE  202574    02-01-93  PKZIP", 0, 0},
+        {"a date but no size", "README.TXT" + std::string(13, ' ') + "01-27-94  x", 0, 0},
+        {"a size but no date", "README.TXT     123183            x", 0, 0},
+        {"a date one column early", "F0000001.ZIP  1234567 01-01-95  x", 0, 0},
+        {"a hexadecimal size", "TDE32.ZIP      $3A2F0  03-03-94", 1, 238320},
+        {"a negative size", "NEG.ZIP          -512  01-01-90", 1, -512},
+        {"a size with a plus sign", "POS.ZIP          +512  01-01-90", 1, 512},
+        {"a negative hexadecimal size", "NEG.ZIP         -$100  01-01-90", 1, -256},
+        {"a lone sign", "NEG.ZIP             -  01-01-90", 0, 0},
+        {"a lone $", "HEX.ZIP             $  01-01-90", 0, 0},
+        {"no sign before a comma size", "NEG.ZIP        -1,234  01-01-90", 0, 0},
+        {"commas every digit", "ODD.ZIP         1,2,3  01-01-90", 0, 0},
+        {"a group of two", "ODD.ZIP         12,34  01-01-90", 0, 0},
+        {"four digits before a comma", "ODD.ZIP      1234,567  01-01-90", 0, 0},
+        {"a comma in a hexadecimal size", "ODD.ZIP        $1,234  01-01-90", 0, 0},
+        {"a comma at the end", "ODD.ZIP          123,  01-01-90", 0, 0},
+        {"a blank inside the size", "ODD.ZIP       12 3456  01-01-90", 0, 0},
+        {"a year of three digits runs into column 32", "OLD.ZIP          1024  07-23-102", 1, 1024},
+        {"two separators that differ", "ODD.ZIP          1024  07-23/94", 0, 0},
+        {"dots in the date", "ODD.ZIP          1024  07.23.94", 0, 0},
+        {"a date cut short by the line's end", "README.TXT     123183  01-27-9", 0, 0},
+        {"a name running into column 13", "LONGFILENAME1    1024  01-01-90", 1, 1024},
+        {"columns 22 and 23 are free", "ODDCOLS.ZIP      1024xy01-01-90", 1, 1024},
+        {"a blank in column 1", " INDENT.ZIP      1024  01-01-90", 0, 0},
+        {"a continuation line", std::string(31, ' ') + "| more text", 0, 0},
+        {"an empty line", "", 0, 0},
+    };
+    TempFolder folder;
+    std::int64_t allFiles = 0, allBytes = 0;
+    for (const auto& c : cases) {
+        // In every place of a group of four, beside two entries and a
+        // continuation line shaped like one: the scan reads lines in groups.
+        for (std::size_t place = 0; place < 4; ++place) {
+            std::vector<std::string> group = {c.line, "PLAIN.ZIP         100  01-01-95  x",
+                                              " INDENTED.ZIP    9999  01-01-95  not a file",
+                                              "PLAIN2.ZIP         20  12/31/99  y"};
+            std::rotate(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(place),
+                        group.end());
+            writeFile(folder / "list", dosLines(group));
+            TextLineReader listing;
+            DirectoryTally tally =
+                scanListing(listing, {folder / "list", ""}, ListingStyle::entries);
+            EXPECT_EQ(tally.fileCount, c.files + 2) << c.what << " in place " << place;
+            EXPECT_EQ(tally.byteTotal, c.bytes + 120) << c.what << " in place " << place;
+        }
+        for (const char* end : {"\r\n", "\n", "\r"}) {
+            writeFile(folder / "list", c.line + end);
+            TextLineReader listing;
+            DirectoryTally tally =
+                scanListing(listing, {folder / "list", ""}, ListingStyle::entries);
+            EXPECT_EQ(tally.fileCount, c.files) << c.what;
+            EXPECT_EQ(tally.byteTotal, c.bytes) << c.what;
+        }
+        allFiles += c.files;
+        allBytes += c.bytes;
+    }
+    for (const char* end : {"\r\n", "\n"}) {
+        std::string bytes;
+        for (const auto& c : cases) bytes += c.line + end;
+        writeFile(folder / "list", bytes);
+        TextLineReader listing;
+        DirectoryTally tally = scanListing(listing, {folder / "list", ""}, ListingStyle::entries);
+        EXPECT_EQ(tally.fileCount, allFiles);
+        EXPECT_EQ(tally.byteTotal, allBytes);
+        EXPECT_EQ(tally.filesNotFound, 0);
+    }
+}
+
+// Listings put together at random from the pieces entry lines are made of,
+// right and wrong, counted by the scan and by the pattern.
+TEST(EntriesStyle, RandomLinesCountAsThePatternSays) {
+    const std::vector<std::string> starts = {"FILE.ZIP     ",
+                                             "LONGFILENAME1",
+                                             " INDENT.ZIP  ",
+                                             "\tTAB.ZIP     ",
+                                             "",
+                                             "-----------",
+                                             "X"};
+    const std::vector<std::string> sizes = {
+        "  123456", "12345678", "       0", "  11,392", " 999,999", "   1,000", "  $3A2F0",
+        "    -512", "   -$1f ", "  -1,234", "  1,2,34", "123     ", "        ", "   12,34",
+        "  1234,5", "     +7 ", " $1,234 ", "      ,1", "  0x1234", "12,345,6"};
+    const std::vector<std::string> middles = {"  ", " x", "\t\t", "1,", " "};
+    const std::vector<std::string> dates = {"01-27-94", "12/31/99", "07-23-102", "01-27/94",
+                                            "1-27-94 ", "01-27-9",  "",          "00/00/00"};
+    const std::vector<std::string> ends = {"  description", "", "\xC4\xC4\xC4", "  12,345"};
+    std::uint64_t state = 777;
+    auto pick = [&](const std::vector<std::string>& from) -> const std::string& {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return from[(state >> 33) % from.size()];
+    };
+    TempFolder folder;
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes;
+        for (int line = 0; line < 40; ++line) {
+            bytes += pick(starts) + pick(sizes) + pick(middles) + pick(dates) + pick(ends);
+            bytes += round % 2 ? "\n" : "\r\n";
+        }
+        writeFile(folder / "list", bytes);
+        test::ReferenceCount expected = test::referenceEntries(bytes);
+        TextLineReader listing;
+        DirectoryTally tally = scanListing(listing, {folder / "list", ""}, ListingStyle::entries);
+        ASSERT_EQ(tally.fileCount, expected.files) << "round " << round << "\n" << bytes;
+        ASSERT_EQ(tally.byteTotal, expected.bytes) << "round " << round << "\n" << bytes;
+    }
+}
+
+// A file area as a FILES.BBS listing shows it: the files, and the listing
+// among them. Each line alone, then all in one listing.
+TEST(FilesBbsStyle, SizesComeFromTheListingsFolder) {
+    TempFolder folder;
+    ::mkdir((folder / "area").c_str(), 0755);
+    ::mkdir((folder / "area/SUBDIR").c_str(), 0755);
+    writeFile(folder / "area/pkz204g.exe", std::string(202, 'x'));
+    writeFile(folder / "area/README.TXT", std::string(17, 'x'));
+    writeFile(folder / "area/Readme.txt", std::string(5, 'x'));
+    writeFile(folder / "area/a-very-long-file-name.tar.gz", std::string(31, 'x'));
+    writeFile(folder / "area/NAME-ONLY.ZIP", std::string(3, 'x'));
+    writeFile(folder / "outside.txt", std::string(1000, 'x'));
+    ASSERT_EQ(::symlink("pkz204g.exe", (folder / "area/LINKED.EXE").c_str()), 0);
+    ASSERT_EQ(::symlink("gone.zip", (folder / "area/DANGLING.ZIP").c_str()), 0);
+    struct {
+        const char* what;
+        std::string line;
+        std::int64_t files, bytes, notFound;
+    } cases[] = {
+        {"a name in another case", "PKZ204G.EXE  PKZIP 2.04g", 1, 202, 0},
+        {"an exact name wins", "Readme.txt   Read me", 1, 5, 0},
+        {"of several names, the first in sorted order", "readme.TXT   Read me", 1, 17, 0},
+        {"a name alone", "NAME-ONLY.ZIP", 1, 3, 0},
+        {"a name longer than 12 characters", "a-very-long-file-name.tar.gz  Sources", 1, 31, 0},
+        {"a missing file", "MISSING.ZIP  Offline, ask the sysop", 1, 0, 1},
+        {"a folder of that name", "subdir       Not a file", 1, 0, 1},
+        {"a link to a file counts the file", "linked.exe   A link", 1, 202, 0},
+        {"a link to nothing", "DANGLING.ZIP A link", 1, 0, 1},
+        {"a name leading out of the folder", "../outside.txt  x", 1, 0, 1},
+        {"the folder itself", ".  x", 1, 0, 1},
+        {"the folder above", "..", 1, 0, 1},
+        {"a comment", "-------- Utilities --------", 0, 0, 0},
+        {"a comment naming a file", "-pkz204g.exe", 0, 0, 0},
+        {"a continuation line", "             | more about PKZIP", 0, 0, 0},
+        {"a continuation naming a file", " PKZ204G.EXE", 0, 0, 0},
+        {"an empty line", "", 0, 0, 0},
+    };
+    std::int64_t allFiles = 0, allBytes = 0, allNotFound = 0;
+    std::string all;
+    for (const auto& c : cases) {
+        writeFile(folder / "area/FILES.BBS", c.line + "\r\n");
+        TextLineReader listing;
+        DirectoryTally tally =
+            scanListing(listing, {folder / "area/FILES.BBS", ""}, ListingStyle::filesBbs);
+        EXPECT_EQ(tally.fileCount, c.files) << c.what;
+        EXPECT_EQ(tally.byteTotal, c.bytes) << c.what;
+        EXPECT_EQ(tally.filesNotFound, c.notFound) << c.what;
+        allFiles += c.files;
+        allBytes += c.bytes;
+        allNotFound += c.notFound;
+        all += c.line + "\n";
+    }
+    all += "FILES.BBS    this listing\n";
+    writeFile(folder / "area/FILES.BBS", all);
+    TextLineReader listing;
+    DirectoryTally tally =
+        scanListing(listing, {folder / "area/FILES.BBS", ""}, ListingStyle::filesBbs);
+    EXPECT_EQ(tally.fileCount, allFiles + 1);
+    EXPECT_EQ(tally.byteTotal, allBytes + static_cast<std::int64_t>(all.size()));
+    EXPECT_EQ(tally.filesNotFound, allNotFound);
+}
+
+int countingListFolderCalls = 0;
+
+int countingListFolder(const char* path, std::vector<std::string>& names) {
+    ++countingListFolderCalls;
+    return systemFileServices().listFolder(path, names);
+}
+
+// The listing's folder is the folder of the file found, also when the
+// listing is named the DOS way; it is read once however many files it holds.
+TEST(FilesBbsStyle, ReadsTheFolderOnceAndFindsDosNamedListings) {
+    TempFolder folder;
+    ::mkdir((folder / "areas").c_str(), 0755);
+    ::mkdir((folder / "areas/util").c_str(), 0755);
+    std::string listed;
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "file" + std::to_string(i) + ".zip";
+        writeFile(folder / "areas/util/" + name, std::string(static_cast<std::size_t>(i), 'x'));
+        std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+        listed += name + "  a file\r\n";
+    }
+    listed += "NOTHERE.ZIP  offline\r\nGONE.ZIP\r\n";
+    writeFile(folder / "areas/util/files.bbs", listed);
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(::chdir(folder.path.c_str()), 0);
+    fileServices.listFolder = countingListFolder;
+    countingListFolderCalls = 0;
+    TextLineReader listing;
+    DirectoryEntry entry{"C:AREAS\\UTIL\\FILES.BBS", "Utilities"};
+    DirectoryTally tally = scanListing(listing, entry, ListingStyle::filesBbs);
+    int folderReads = countingListFolderCalls;
+    fileServices = systemFileServices();
+    ASSERT_EQ(::chdir(here), 0);
+    EXPECT_EQ(tally.fileCount, 302);
+    EXPECT_EQ(tally.byteTotal, 299 * 300 / 2);
+    EXPECT_EQ(tally.filesNotFound, 2);
+    EXPECT_EQ(folderReads,
+              3 + 1);  // one for each name on the way to the listing, one for its files
+    EXPECT_EQ(filesNotFoundMessage(entry, tally),
+              "zel_cnt: 'C:AREAS\\UTIL\\FILES.BBS': 2 listed files not found\n");
+}
+
+int unreadableFolder(const char*, std::vector<std::string>&) {
+    errno = EACCES;
+    return -1;
+}
+
+// A folder that cannot be listed holds no files for the scan; the run goes on.
+TEST(FilesBbsStyle, AFolderThatCannotBeReadHoldsNoFiles) {
+    TempFolder folder;
+    writeFile(folder / "A.ZIP", "xyz");
+    writeFile(folder / "FILES.BBS", "A.ZIP  here, but the folder cannot be listed\r\n");
+    fileServices.listFolder = unreadableFolder;
+    TextLineReader listing;
+    DirectoryTally tally = scanListing(listing, {folder / "FILES.BBS", ""}, ListingStyle::filesBbs);
+    fileServices = systemFileServices();
+    EXPECT_EQ(tally.fileCount, 1);
+    EXPECT_EQ(tally.byteTotal, 0);
+    EXPECT_EQ(tally.filesNotFound, 1);
+}
+
+TEST(FilesBbsStyle, NotFoundMessage) {
+    struct {
+        std::int64_t notFound;
+        std::string message;
+    } cases[] = {
+        {0, ""},
+        {1, "zel_cnt: 'AREAS\\UTIL\\FILES.BBS': 1 listed file not found\n"},
+        {3, "zel_cnt: 'AREAS\\UTIL\\FILES.BBS': 3 listed files not found\n"},
+    };
+    for (const auto& c : cases) {
+        DirectoryTally tally;
+        tally.fileCount = 10;
+        tally.filesNotFound = c.notFound;
+        EXPECT_EQ(filesNotFoundMessage({"AREAS\\UTIL\\FILES.BBS", "Utilities"}, tally), c.message);
+    }
+}
+
+// A listing that cannot be read fails the run whatever the style.
+TEST(ListingStyles, AMissingListingFailsInEveryStyle) {
+    TempFolder folder;
+    for (ListingStyle style :
+         {ListingStyle::pcboard, ListingStyle::entries, ListingStyle::filesBbs}) {
+        TextLineReader listing;
+        try {
+            scanListing(listing, {folder / "none.bbs", ""}, style);
+            ADD_FAILURE() << "a missing listing was read";
+        } catch (const RunError& error) {
+            EXPECT_EQ(error.code, 2);
+            EXPECT_EQ(error.point, FailurePoint::openListing);
+        }
+    }
+}
+
 // Listing paths written under DOS, found in a tree made on this host. Each
 // file holds one line naming itself, so the test sees which one was found.
 TEST(DosPaths, FoundWithoutRegardToCase) {
@@ -365,6 +672,80 @@ TEST(RealListings, GiveTheirKnownCounts) {
         EXPECT_EQ(tally.fileCount, c.files) << c.file;
         EXPECT_EQ(tally.byteTotal, c.bytes) << c.file;
     }
+}
+
+// The PCBoard-style listings (and the RBBS and Spitfire forms of the same
+// areas) read by entries: the scan against the pattern, and against the
+// entries the archive notes count by hand.
+TEST(RealListings, ByEntriesGiveTheirEntries) {
+    const std::string folder = ZEL_REALDATA_DIR;
+    struct stat info;
+    if (::stat(folder.c_str(), &info) != 0) {
+        GTEST_SKIP() << "no real listings at " << folder << "; this test needs that folder";
+    }
+    struct {
+        const char* file;
+        std::int64_t entries, bytes;
+    } cases[] = {
+        {"wccpm_PCB_DIR1", 1, 123183},         {"wccpm_PCB_DIR89", 345, 5423568},
+        {"wccpm_PCB_DIR226", 215, 5777997},    {"wccpm_PCB_DIR417", 16, 214452},
+        {"wccpm_PCB_DIR166", 5, 914276},       {"wccpm_RBBS_226.DIR", 215, 5777997},
+        {"wccpm_SF_SFFILES.89", 345, 5423568}, {"wccpm_MAX_HC089.BBS", 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::string path = folder + "/" + c.file;
+        test::ReferenceCount expected = test::referenceEntries(test::readFile(path));
+        TextLineReader listing;
+        DirectoryTally tally = scanListing(listing, {path, ""}, ListingStyle::entries);
+        EXPECT_EQ(tally.fileCount, expected.files) << c.file;
+        EXPECT_EQ(tally.byteTotal, expected.bytes) << c.file;
+        EXPECT_EQ(expected.files, c.entries) << c.file;
+        EXPECT_EQ(expected.bytes, c.bytes) << c.file;
+    }
+}
+
+// The FILES.BBS form of an area (no sizes) in a folder holding the area's
+// files as its PCBoard form lists them, named in lower case as a CD-ROM shows
+// them here: files-bbs finds every file and the PCBoard form's byte total.
+TEST(RealListings, ByFilesBbsFindTheAreasFiles) {
+    const std::string folder = ZEL_REALDATA_DIR;
+    struct stat info;
+    if (::stat(folder.c_str(), &info) != 0) {
+        GTEST_SKIP() << "no real listings at " << folder << "; this test needs that folder";
+    }
+    TempFolder area;
+    writeFile(area / "HC089.BBS", test::readFile(folder + "/wccpm_MAX_HC089.BBS"));
+    const std::regex entry(R"(([^ ]+) +([0-9]+)  [0-9]{2}-[0-9]{2}-[0-9]{2}.*)");
+    std::int64_t files = 0, bytes = 0;
+    std::vector<std::string> names;
+    for (const std::string& line :
+         test::referenceLines(test::readFile(folder + "/wccpm_PCB_DIR89"))) {
+        std::smatch match;
+        if (!std::regex_match(line, match, entry)) continue;
+        std::string name = match[1];
+        std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+        writeFile(area / name, "");
+        ASSERT_EQ(::truncate((area / name).c_str(), std::stoll(match[2])), 0);
+        names.push_back(name);
+        files += 1;
+        bytes += std::stoll(match[2]);
+    }
+    EXPECT_EQ(files, 345);
+    EXPECT_EQ(bytes, 5423568);
+    TextLineReader listing;
+    DirectoryTally tally = scanListing(listing, {area / "HC089.BBS", ""}, ListingStyle::filesBbs);
+    EXPECT_EQ(tally.fileCount, files);
+    EXPECT_EQ(tally.byteTotal, bytes);
+    EXPECT_EQ(tally.filesNotFound, 0);
+
+    for (std::size_t i = 0; i < 3; ++i) {
+        bytes -= static_cast<std::int64_t>(test::readFile(area / names[i * 100]).size());
+        ASSERT_EQ(::unlink((area / names[i * 100]).c_str()), 0);
+    }
+    tally = scanListing(listing, {area / "HC089.BBS", ""}, ListingStyle::filesBbs);
+    EXPECT_EQ(tally.fileCount, files);
+    EXPECT_EQ(tally.byteTotal, bytes);
+    EXPECT_EQ(tally.filesNotFound, 3);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Code page 437 shown on a terminal: each byte's glyph as a Unicode character,
 // including the pictures the PC screen shows for codes 1 to 31 and 127.
+#include "console/code_page.h"
+
 #include "console/console.h"
 
 namespace zel {
@@ -43,14 +45,7 @@ const char16_t kCodePage437[256] = {
 
 }  // namespace
 
-void appendGlyph(std::string& out, unsigned char code, bool utf8) {
-    if (!utf8) {
-        // A terminal set to code page 437 shows 128 to 255 itself; controls
-        // must never reach it raw, so they show as a dot.
-        bool control = code < 0x20 || code == 0x7F;
-        out += control ? '.' : static_cast<char>(code);
-        return;
-    }
+void appendGlyphUtf8(std::string& out, unsigned char code) {
     char16_t glyph = kCodePage437[code];
     if (glyph < 0x80) {
         out += static_cast<char>(glyph);
@@ -62,6 +57,17 @@ void appendGlyph(std::string& out, unsigned char code, bool utf8) {
         out += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (glyph & 0x3F));
     }
+}
+
+void appendGlyph(std::string& out, unsigned char code, bool utf8) {
+    if (!utf8) {
+        // A terminal set to code page 437 shows 128 to 255 itself; controls
+        // must never reach it raw, so they show as a dot.
+        bool control = code < 0x20 || code == 0x7F;
+        out += control ? '.' : static_cast<char>(code);
+        return;
+    }
+    appendGlyphUtf8(out, code);
 }
 
 void appendPlainGlyph(std::string& out, unsigned char code, bool utf8) {

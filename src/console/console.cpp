@@ -61,7 +61,7 @@ void startConsole(ConsoleScreen& console) {
     moveCursor(console, 9, 7);
     writeText(console, "ZEL_Count");
     moveCursor(console, 22, 7);
-    writeText(console, "1.0.0");
+    writeText(console, ZEL_VERSION);
     setWindow(console, 1, 13, kScreenColumns, bottom);
     moveCursor(console, 1, 1);
     if (console.plainText) {
@@ -151,6 +151,16 @@ void finishConsole(ConsoleScreen& console) {
     }
     closeConsoleTerminal(console);
     console.present = false;
+    writeMessage(STDERR_FILENO, console.heldNotes);
+    console.heldNotes.clear();
+}
+
+void showNote(ConsoleScreen& console, std::string_view line) {
+    if (console.present) {
+        console.heldNotes += line;
+    } else {
+        writeMessage(STDERR_FILENO, line);
+    }
 }
 
 }  // namespace zel

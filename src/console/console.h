@@ -74,6 +74,7 @@ struct ConsoleScreen {
     int bellsToSend = 0;
     std::string pending;    // escape output not yet sent
     std::string plainLine;  // plain text: the line being written
+    std::string heldNotes;  // lines for standard error, held while the console draws
 };
 
 // Attaches the console to a terminal already open on `fd`, of this size: a
@@ -113,6 +114,10 @@ void showDirectory(ConsoleScreen& console, std::int64_t directoryNumber,
                    const DirectoryTally& tally, std::string_view description);
 void showSummary(ConsoleScreen& console, const RunTotals& totals);
 void showInterrupt(ConsoleScreen& console);
+// A line for standard error that does not stop the run ("3 listed files not
+// found"): written at once without a console, else held until the console is
+// finished, so that it cannot tear the picture on the same terminal.
+void showNote(ConsoleScreen& console, std::string_view line);
 // Leaves the terminal usable: colours reset, the whole screen scrolling again,
 // the cursor below the last line. The banner and the output stay on screen.
 void finishConsole(ConsoleScreen& console);

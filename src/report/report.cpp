@@ -1,53 +1,190 @@
-// The report's lines, exactly as the bulletin board's display file needs them.
+// The report's content and colours, described once as lines in PCBoard's
+// codes, and the table that says how each dialect writes them.
 #include "report/report.h"
+
+#include <string>
+
+#include "report/coded_text.h"
+#include "report/json.h"
 
 namespace zel {
 
 namespace {
+
+// How one dialect writes the screen: a colour change, a clear screen, a
+// line end, plain text, and what ends the file. PCBoard's own dialect
+// writes the codes as they are, so that not a byte of the configuration's
+// text changes, and needs no colour or clear screen of its own.
+struct ScreenDialect {
+    bool keepsCodes;
+    void (*colour)(Report& report, int colour);
+    void (*clearScreen)(Report& report);
+    void (*lineEnd)(Report& report);
+    void (*text)(Report& report, std::string_view text);
+    const char* ending;
+};
+
+// The PC's colour order (blue 1, red 4) is not ANSI's (red 1, blue 4).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void writeCrLf(Report& report) { endLine(report.file); }
+void writeAsIs(Report& report, std::string_view text) { writeText(report.file, text); }
+void writeNothing(Report&) {}
+void dropColour(Report&, int) {}
+
+// A colour the caller's screen already has is not sent again; after a clear
+// screen it is not known, as some boards reset the colour there.
+bool colourChanges(Report& report, int colour) {
+    if (colour == report.shownColour) return false;
+    report.shownColour = colour;
+    return true;
+}
+
+// SGR 0, then 1 for a bright foreground and 5 for a background of 8 to F
+// (the PC's blink bit), then the foreground and the background: the form
+// BBS terminals and ANSI art viewers read. The colours are always given, as
+// a terminal's own may not be light grey on black.
+void ansiColour(Report& report, int colour) {
+    if (!colourChanges(report, colour)) return;
+    int foreground = colour & 0x0F, background = colour >> 4;
+    std::string sgr = "\x1b[0";
+    if (foreground & 8) sgr += ";1";
+    if (background & 8) sgr += ";5";
+    sgr += ";3" + std::to_string(kAnsiColour[foreground & 7]);
+    sgr += ";4" + std::to_string(kAnsiColour[background & 7]) + "m";
+    writeText(report.file, sgr);
+}
+void ansiClearScreen(Report& report) {
+    writeText(report.file, "\x1b[2J\x1b[1;1H");
+    report.shownColour = -1;
+}
+
+// |00 to |15 the foreground, |16 to |23 the background, both in the PC's
+// order; pipe codes have no blink, so a background of 8 to F is written as
+// the one of 0 to 7 it blinks on.
+void pipeColour(Report& report, int colour) {
+    int foreground = colour & 0x0F, background = (colour >> 4) & 7;
+    if (!colourChanges(report, background * 16 + foreground)) return;
+    auto twoDigits = [](int value) {
+        return std::string{char('0' + value / 10), char('0' + value % 10)};
+    };
+    writeText(report.file, "|" + twoDigits(foreground) + "|" + twoDigits(16 + background));
+}
+void pipeClearScreen(Report& report) {
+    writeText(report.file, "|CL");
+    report.shownColour = -1;
+}
+
+// Ctrl-A N (normal), H if bright, I if blinking, the foreground's letter and
+// the background's digit unless it is black, both in ANSI's order.
+void ctrlAColour(Report& report, int colour) {
+    if (!colourChanges(report, colour)) return;
+    int foreground = colour & 0x0F, background = colour >> 4;
+    std::string codes = "\x01N";
+    if (foreground & 8) codes += "\x01H";
+    if (background & 8) codes += "\x01I";
+    codes += '\x01';
+    codes += "KRGYBMCW"[kAnsiColour[foreground & 7]];
+    if (background & 7) {
+        codes += '\x01';
+        codes += static_cast<char>('0' + kAnsiColour[background & 7]);
+    }
+    writeText(report.file, codes);
+}
+void ctrlAClearScreen(Report& report) {
+    writeText(report.file, "\x01L");
+    report.shownColour = -1;
+}
+
+// In the order of ReportDialect; JSON is not a screen.
+const ScreenDialect kScreenDialects[] = {
+    {true, nullptr, nullptr, writeCrLf, writeAsIs, ""},
+    {false, ansiColour, ansiClearScreen, writeCrLf, writeAsIs, "\x1b[0m"},
+    {false, pipeColour, pipeClearScreen, writeCrLf, writeAsIs, ""},
+    {false, ctrlAColour, ctrlAClearScreen, writeCrLf, writeAsIs, ""},
+    {false, dropColour, writeNothing, writeCrLf, writeAsIs, ""},
+};
+
+const ScreenDialect& screenOf(const Report& report) {
+    return kScreenDialects[static_cast<int>(report.dialect)];
+}
+
+// PCBoard-coded text in a dialect's own codes.
+void writeTranslated(Report& report, const ScreenDialect& screen, std::string_view coded) {
+    while (!coded.empty()) {
+        CodedPiece piece = firstPiece(coded);
+        switch (piece.kind) {
+            case CodedPiece::text:
+                screen.text(report, piece.bytes);
+                break;
+            case CodedPiece::colourCode:
+                screen.colour(report, piece.colour);
+                break;
+            case CodedPiece::clearScreen:
+                screen.clearScreen(report);
+                break;
+        }
+        coded.remove_prefix(piece.bytes.size());
+    }
+}
+
+// One line of the report in PCBoard's codes, written in the report's
+// dialect.
+void writeLine(Report& report, std::string_view coded) {
+    const ScreenDialect& screen = screenOf(report);
+    if (screen.keepsCodes) {
+        screen.text(report, coded);
+    } else {
+        writeTranslated(report, screen, coded);
+    }
+    screen.lineEnd(report);
+}
 
 // 66 box-drawing characters, code 196 in code page 437.
 const std::string kRule(66, '\xC4');
 
 }  // namespace
 
-void writeOpening(TextLineWriter& report, const HeaderLines& headers) {
-    writeText(report, "@CLS@");
-    endLine(report);
+void writeOpening(Report& report, const HeaderLines& headers) {
+    if (report.dialect == ReportDialect::json) return writeJsonOpening(report, headers);
+    writeLine(report, "@CLS@");
     for (const ShortText& header : headers) {
         // A header longer than 251 characters loses part of the colour code.
-        writeText(report, joinShort(header, "@X07"));
-        endLine(report);
+        writeLine(report, joinShort(header, "@X07"));
     }
-    endLine(report);
+    writeLine(report, "");
 }
 
-void writeDirectory(TextLineWriter& report, std::int64_t directoryNumber,
-                    const DirectoryTally& tally, std::string_view description) {
-    writeText(report, "@X0F");
-    writeNumber(report, directoryNumber, 5);
-    writeText(report, "@X0A");
-    writeNumber(report, tally.fileCount, 10);
-    writeText(report, "@X0C");
-    writeNumber(report, tally.byteTotal, 15);
-    writeText(report, joinShort("  @X0B", description));
-    endLine(report);
+void writeDirectory(Report& report, std::int64_t directoryNumber, const DirectoryEntry& entry,
+                    const DirectoryTally& tally) {
+    if (report.dialect == ReportDialect::json) {
+        return writeJsonDirectory(report, directoryNumber, entry, tally);
+    }
+    // Built in the report's own line, whose memory serves every directory.
+    std::string& line = report.line;
+    line.assign("@X0F");
+    line += formatNumber(directoryNumber, 5);
+    line += "@X0A";
+    line += formatNumber(tally.fileCount, 10);
+    line += "@X0C";
+    line += formatNumber(tally.byteTotal, 15);
+    // As joinShort("  @X0B", description) would cut it.
+    const std::string_view lead = "  @X0B";
+    line += lead;
+    line += std::string_view(entry.description).substr(0, kShortTextMax - lead.size());
+    writeLine(report, line);
 }
 
-void writeClosing(TextLineWriter& report, const RunTotals& totals) {
-    endLine(report);
-    writeText(report, "@X13" + kRule + "@X07");
-    endLine(report);
-    endLine(report);
-    writeText(report, "  @X0BTotal Directories:  @X0D");
-    writeNumber(report, totals.directoryCount, 10);
-    endLine(report);
-    writeText(report, "  @X0BTotal Files:        @X0E");
-    writeNumber(report, totals.fileTotal, 10);
-    endLine(report);
-    writeText(report, "  @X0BTotal MegaBytes:    @X09");
-    writeNumber(report, totals.megabytesRounded, 10);
-    endLine(report);
-    endLine(report);
+void writeClosing(Report& report, const RunTotals& totals) {
+    if (report.dialect == ReportDialect::json) return writeJsonClosing(report, totals);
+    writeLine(report, "");
+    writeLine(report, "@X13" + kRule + "@X07");
+    writeLine(report, "");
+    writeLine(report, "  @X0BTotal Directories:  @X0D" + formatNumber(totals.directoryCount, 10));
+    writeLine(report, "  @X0BTotal Files:        @X0E" + formatNumber(totals.fileTotal, 10));
+    writeLine(report, "  @X0BTotal MegaBytes:    @X09" + formatNumber(totals.megabytesRounded, 10));
+    writeLine(report, "");
+    writeText(report.file, screenOf(report).ending);
 }
 
 }  // namespace zel

@@ -1,11 +1,17 @@
-// The report display file the bulletin board shows its callers: "@CLS@", the
-// five header lines, one coloured line per directory, and the run's totals.
-// "@X" and two hexadecimal digits, background then foreground, set the colour
-// of the text that follows.
+// The report display file the bulletin board shows its callers: a clear
+// screen, the five header lines, one coloured line per directory, and the
+// run's totals.
+//
+// The report is described once, in PCBoard's own codes: "@CLS@" clears the
+// screen and "@X" with two hexadecimal digits, background then foreground,
+// sets the colour of the text that follows. Header lines and descriptions
+// from the configuration carry the same codes. Each dialect writes that one
+// screen in the codes its boards read; the JSON one writes the same content
+// as data instead.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include <string>
 
 #include "run/totals.h"
 #include "tally/tally.h"
@@ -13,9 +19,27 @@
 
 namespace zel {
 
-void writeOpening(TextLineWriter& report, const HeaderLines& headers);
-void writeDirectory(TextLineWriter& report, std::int64_t directoryNumber,
-                    const DirectoryTally& tally, std::string_view description);
-void writeClosing(TextLineWriter& report, const RunTotals& totals);
+enum class ReportDialect {
+    pcboard,  // "@X" codes, written exactly as the configuration has them
+    ansi,     // ANSI escape sequences, for every board and terminal
+    pipe,     // "|07" codes: Mystic, Renegade, Telegard, ENiGMA, WWIV, Maximus
+    ctrlA,    // Ctrl-A codes: Synchronet
+    ascii,    // the text alone
+    json,     // the figures as data, in UTF-8, for web pages and scripts
+};
+
+struct Report {
+    TextLineWriter file;
+    ReportDialect dialect = ReportDialect::pcboard;
+    int shownColour = -1;  // the colour the caller's screen has now; -1 when not known
+    std::int64_t directoriesWritten = 0;
+    std::string line;  // the line being put together, its memory kept from one to the next
+};
+
+void writeOpening(Report& report, const HeaderLines& headers);
+void writeDirectory(Report& report, std::int64_t directoryNumber, const DirectoryEntry& entry,
+                    const DirectoryTally& tally);
+// Ends the report; it still has to be committed.
+void writeClosing(Report& report, const RunTotals& totals);
 
 }  // namespace zel

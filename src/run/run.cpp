@@ -1,30 +1,66 @@
 // The order of a run, step by step.
 #include "run/run.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "console/console.h"
 #include "report/report.h"
+#include "run/options.h"
 #include "run/totals.h"
 #include "tally/tally.h"
 #include "textio/textio.h"
 
 namespace zel {
 
+namespace {
+
+// The help or the version on standard output; one that cannot be written
+// (a full disk, a closed pipe) is a failure, not a success.
+int answer(const std::string& text) {
+    if (writeMessage(STDOUT_FILENO, text)) return kExitComplete;
+    int error = errno;
+    writeMessage(STDERR_FILENO, std::string("zel_cnt: cannot write to standard output: ") +
+                                    std::strerror(error) + "\n");
+    return runErrorCode(error);
+}
+
+}  // namespace
+
 int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) {
+    // Help, the version and a wrong option are answered before the console
+    // is drawn.
+    CommandLine command = readCommandLine(arguments);
+    switch (command.action) {
+        case CommandAction::showHelp:
+            return answer(helpText());
+        case CommandAction::showVersion:
+            return answer(versionText());
+        case CommandAction::wrongCall:
+            writeMessage(STDERR_FILENO, "zel_cnt: " + command.complaint + "\n" + helpText());
+            return kExitUsage;
+        case CommandAction::run:
+            break;
+    }
     installInterruptHandlers();
     startConsole(console);
-    if (arguments.size() < 2) {
+    const std::vector<std::string>& plain = command.options.plainArguments;
+    if (plain.size() < 2) {
         showUsage(console);
         return kExitUsage;
     }
-    const std::string& configPath = arguments[0];
-    const std::string& reportPath = arguments[1];
+    const std::string& configPath = plain[0];
+    const std::string& reportPath = plain[1];
 
     RunTotals totals;
     showProgressHeading(console, configPath);
     // The report is created first, so a missing report folder is found
     // before the configuration is looked at.
-    TextLineWriter report;
-    createReport(report, reportPath, configPath);
+    Report report;
+    report.dialect = command.options.dialect;
+    createReport(report.file, reportPath, configPath);
     TextLineReader config(64 * 1024);
     openText(config, configPath, FailurePoint::openConfig, FailurePoint::readConfig,
              "configuration");
@@ -37,8 +73,9 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
         stopIfInterrupted();
         totals.directoryCount += 1;
         DirectoryEntry entry = readEntry(config);
-        DirectoryTally tally = scanListing(listing, entry);
-        writeDirectory(report, totals.directoryCount, tally, entry.description);
+        DirectoryTally tally = scanListing(listing, entry, command.options.listingStyle);
+        showNote(console, filesNotFoundMessage(entry, tally));
+        writeDirectory(report, totals.directoryCount, entry, tally);
         showDirectory(console, totals.directoryCount, tally, entry.description);
         totals.fileTotal += tally.fileCount;
         totals.byteTotal += tally.byteTotal;
@@ -48,7 +85,7 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
     writeClosing(report, totals);
     showSummary(console, totals);
     closeText(config, FailurePoint::closeConfig);
-    commitReport(report);
+    commitReport(report.file);
     return kExitComplete;
 }
 

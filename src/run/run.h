@@ -9,7 +9,7 @@
 namespace zel {
 
 // Counts the directories the configuration names and writes the report.
-// `arguments` are the command words after the command name: the
+// `arguments` are the command words after the command name: options, the
 // configuration file and the report file; further ones are ignored.
 // Returns the exit status; a failed file operation or an interrupt throws
 // RunError. The console is the caller's, so that it can be left usable

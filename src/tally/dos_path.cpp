@@ -1,7 +1,8 @@
-// Finding a listing named the DOS way on a Linux host. Configurations made
-// under DOS write "C:\PCB\DIR1" or "FILES\Util.Lst" for what is "/pcb/dir1"
-// or "files/util.lst" here: backslashes separate folders, a drive letter
-// means nothing, and names are matched without regard to case.
+// Finding files named the DOS way on a Linux host. Configurations made under
+// DOS write "C:\PCB\DIR1" or "FILES\Util.Lst" for what is "/pcb/dir1" or
+// "files/util.lst" here: backslashes separate folders, a drive letter means
+// nothing, and names are matched without regard to case. A FILES.BBS listing
+// names its files the same way ("PKZ204G.EXE" for "pkz204g.exe").
 #include <algorithm>
 #include <cerrno>
 
@@ -14,18 +15,41 @@ namespace {
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lowerAscii(x) == lowerAscii(y);
-           });
+std::string foldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = lowerAscii(c);
+    return folded;
 }
 
-std::string joined(const std::string& folder, const std::string& name) {
-    if (folder == ".") return name;
-    return folder == "/" ? "/" + name : folder + "/" + name;
+std::string joined(const std::string& folder, std::string_view name) {
+    if (folder == ".") return std::string(name);
+    return (folder == "/" ? "/" : folder + "/").append(name);
 }
 
 }  // namespace
+
+bool readDosFolder(const std::string& path, DosFolder& folder) {
+    folder.path = path;
+    folder.names.clear();
+    folder.firstByFoldedName.clear();
+    if (fileServices.listFolder(path.c_str(), folder.names) != 0) return false;
+    std::sort(folder.names.begin(),
+              folder.names.end());  // where several match, always the same one
+    folder.firstByFoldedName.reserve(folder.names.size());
+    for (std::size_t i = 0; i < folder.names.size(); ++i) {
+        folder.firstByFoldedName.emplace(foldedName(folder.names[i]), i);  // a later one is not put
+    }
+    return true;
+}
+
+std::string findDosName(const DosFolder& folder, std::string_view wanted) {
+    if (std::binary_search(folder.names.begin(), folder.names.end(), wanted)) {
+        return joined(folder.path, wanted);  // an exact match wins
+    }
+    auto match = folder.firstByFoldedName.find(foldedName(wanted));
+    if (match == folder.firstByFoldedName.end()) return "";
+    return joined(folder.path, folder.names[match->second]);
+}
 
 std::string findDosPath(const std::string& written, int& code) {
     std::string path = written;
@@ -41,29 +65,25 @@ std::string findDosPath(const std::string& written, int& code) {
         start = slash + 1;
     }
     std::string found = !path.empty() && path[0] == '/' ? "/" : ".";
+    DosFolder folder;
     for (std::size_t i = 0; i < components.size(); ++i) {
         bool last = i + 1 == components.size();
         const std::string& wanted = components[i];
         struct stat info;
         std::string exact = joined(found, wanted);
         if (fileServices.linkStatus(exact.c_str(), &info) == 0) {
-            found = exact;  // an exact match wins
+            found = exact;  // an exact match wins, and needs no listing of the folder
             continue;
         }
-        std::vector<std::string> names;
-        if (fileServices.listFolder(found.c_str(), names) != 0) {
+        if (!readDosFolder(found, folder)) {
             code = 3;
             return "";
         }
-        std::sort(names.begin(), names.end());  // where several match, always the same one
-        auto match = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
-            return sameIgnoringCase(name, wanted);
-        });
-        if (match == names.end()) {
+        found = findDosName(folder, wanted);
+        if (found.empty()) {
             code = last ? 2 : 3;
             return "";
         }
-        found = joined(found, *match);
     }
     if (components.empty()) {
         code = 2;

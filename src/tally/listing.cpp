@@ -1,11 +1,15 @@
 // The listing scan. This is the hot path of a run over a large file base: each
 // line is looked at in the reader's buffer, where only its first character and
-// its size field are read.
+// its size field are read (and, for a listing read by entries, its date).
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
 
 #include "tally/tally.h"
+#include "textio/file_services.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -18,6 +22,9 @@ namespace {
 constexpr std::size_t kSizeColumn = 14;
 constexpr std::size_t kSizeWidth = 8;
 constexpr std::size_t kHeadWidth = kSizeColumn + kSizeWidth - 1;  // all a line's count depends on
+constexpr std::size_t kDateColumn = 24;
+constexpr std::size_t kDateWidth = 8;
+constexpr std::size_t kEntryWidth = kDateColumn + kDateWidth - 1;  // all an entry depends on
 
 int digitValue(char c, int base) {
     int value = -1;
@@ -164,18 +171,32 @@ void tallyLine(DirectoryTally& tally, std::string_view line) {
     tally.byteTotal += size & -isFile;
 }
 
-DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry) {
-    DirectoryTally tally;
-    if (entry.listingPath.empty()) return tally;
-    if (!openTextIfThere(listing, entry.listingPath, FailurePoint::openListing,
-                         FailurePoint::readListing, "listing")) {
-        int code;
-        std::string found = findDosPath(entry.listingPath, code);
-        if (found.empty()) {
-            failRun(FailurePoint::openListing, code, "open listing", entry.listingPath, ENOENT);
+bool listingStyleNamed(std::string_view name, ListingStyle& style) {
+    for (std::size_t i = 0; i < kListingStyleNames.size(); ++i) {
+        if (kListingStyleNames[i] == name) {
+            style = static_cast<ListingStyle>(i);
+            return true;
         }
-        openText(listing, found, FailurePoint::openListing, FailurePoint::readListing, "listing");
     }
+    return false;
+}
+
+namespace {
+
+// Opens the listing as written, or else as a DOS-made path; gives the path opened.
+std::string openListing(TextLineReader& listing, const std::string& written) {
+    if (openTextIfThere(listing, written, FailurePoint::openListing, FailurePoint::readListing,
+                        "listing")) {
+        return written;
+    }
+    int code;
+    std::string found = findDosPath(written, code);
+    if (found.empty()) failRun(FailurePoint::openListing, code, "open listing", written, ENOENT);
+    openText(listing, found, FailurePoint::openListing, FailurePoint::readListing, "listing");
+    return found;
+}
+
+void tallyPcboardLines(TextLineReader& listing, DirectoryTally& tally) {
     std::string_view heads[256];
     while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kHeadWidth)) {
         if (fourLinesAtOnce) {
@@ -184,8 +205,269 @@ DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry)
             for (std::size_t i = 0; i < count; ++i) tallyLine(tally, heads[i]);
         }
     }
+}
+
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// "MM-DD-YY" or "MM/DD/YY", its eight bytes tested together in one 64-bit
+// word: six digits and the same separator twice. The values are not looked
+// at: listings hold months 00 and years such as 102.
+bool isEntryDate(const char* date) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = kOnes * 0x80, kLowBits = kOnes * 0x7F;
+    constexpr std::uint64_t kDigitPlaces = 0x8080008080008080ull;  // all but the third and sixth
+    std::uint64_t bytes;
+    std::memcpy(&bytes, date, sizeof bytes);  // the first character is the lowest byte
+    std::uint64_t digits = bytes ^ (kOnes * '0');
+    std::uint64_t notDigit = (((digits & kLowBits) + kOnes * (0x80 - 10)) | digits) & kHighBits;
+    unsigned first = (bytes >> 16) & 0xFF, second = (bytes >> 40) & 0xFF;
+    return ((notDigit & kDigitPlaces) == 0) & (first == second) & ((first | 2) == '/');
+}
+
+// The pcboard forms: an optional sign, then decimal digits or "$" and
+// hexadecimal digits, to the end of the text.
+bool isSignedSize(std::string_view text) {
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    int base = 10;
+    if (at < text.size() && text[at] == '$') {
+        base = 16;
+        ++at;
+    }
+    if (at == text.size()) return false;
+    for (; at < text.size(); ++at) {
+        if (digitValue(text[at], base) < 0) return false;
+    }
+    return true;
+}
+
+// Thousands grouped by commas: one to three digits, then groups of a comma
+// and exactly three digits, to the end of the text ("11,392").
+bool readGroupedSize(std::string_view text, std::int64_t& size) {
+    std::size_t lead = 0;
+    while (lead < text.size() && isDigit(text[lead])) ++lead;
+    if (lead == 0 || lead > 3 || lead == text.size()) return false;
+    std::int64_t value = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        bool comma = at >= lead && (at - lead) % 4 == 0;
+        if (comma ? text[at] != ',' : !isDigit(text[at])) return false;
+        if (!comma) value = value * 10 + (text[at] - '0');
+    }
+    if ((text.size() - lead) % 4 != 0) return false;  // a last group of fewer than three digits
+    size = value;
+    return true;
+}
+
+// A size field right-aligned in its eight columns in a form other than
+// blanks and decimal digits: an optional sign and "$", or commas.
+bool readOtherEntrySize(const char* field, std::int64_t& size) {
+    std::string_view text(field, kSizeWidth);
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    if (isSignedSize(text)) {
+        size = parseSize(std::string_view(field, kSizeWidth));
+        return true;
+    }
+    return readGroupedSize(text, size);
+}
+
+// Counts the line only when it is shaped like a file entry: a name from
+// column 1, a size in columns 14 to 21 and a date in columns 24 to 31. As in
+// tallyLine, continuation and file lines take the same path: the usual size
+// field, blanks and then decimal digits, or blanks alone, is tested and read
+// as one 64-bit word as readPlainSize does (kept apart from it, so that the
+// default's hot path is compiled on its own), and only a field of other
+// characters goes further.
+void tallyEntryLine(DirectoryTally& tally, std::string_view line) {
+    if (line.size() < kEntryWidth) return;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = kOnes * 0x80, kLowBits = kOnes * 0x7F;
+    const char* field = line.data() + kSizeColumn - 1;
+    std::uint64_t bytes;
+    std::memcpy(&bytes, field, sizeof bytes);      // the first character is the lowest byte
+    std::uint64_t digits = bytes ^ (kOnes * '0');  // a digit byte becomes 0 to 9
+    std::uint64_t notDigit = (((digits & kLowBits) + kOnes * (0x80 - 10)) | digits) & kHighBits;
+    std::uint64_t blanks = bytes ^ (kOnes * ' ');  // a blank byte becomes 0
+    std::uint64_t blank = ~(((blanks & kLowBits) + kLowBits) | blanks) & kHighBits;
+    std::uint64_t digit = ~notDigit & kHighBits;
+    std::int64_t size = 0;
+    bool sized;
+    if ((digit | blank) == kHighBits) {
+        // Right-aligned: every blank before the first digit, and a digit at all.
+        sized = blank < (digit & (~digit + 1));
+        digits &= ~((blank >> 7) * 0xFF);  // leading blanks count as zeros
+        digits = digits * 10 + (digits >> 8);
+        digits = ((digits & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+                  ((digits >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+                 32;
+        size = static_cast<std::int64_t>(digits);
+    } else {
+        sized = readOtherEntrySize(field, size);
+    }
+    std::int64_t isEntry = line[0] != ' ';
+    isEntry &= sized;
+    isEntry &= isEntryDate(line.data() + kDateColumn - 1);  // no branch: one path for all lines
+    tally.fileCount += isEntry;
+    tally.byteTotal += size & -isEntry;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(ZEL_NARROW_LINE_ENDS)
+// Four lines at once, where the processor has AVX2, as tallyFourLines does
+// for the pcboard rule: the size fields of four lines of 31 characters or
+// more in one 256-bit register and their dates in another, a 64-bit lane
+// each. False, with nothing counted, when a size field holds anything but
+// blanks and decimal digits.
+__attribute__((target("avx2"), always_inline)) inline bool tallyFourEntries(
+    __m256i& byteSums, std::int64_t& fileCount, const std::string_view* lines) {
+    std::int64_t field[4], date[4];
+    for (int i = 0; i < 4; ++i) {
+        std::memcpy(&field[i], lines[i].data() + kSizeColumn - 1, 8);
+        std::memcpy(&date[i], lines[i].data() + kDateColumn - 1, 8);
+    }
+    __m256i bytes = _mm256_set_epi64x(field[3], field[2], field[1], field[0]);
+    __m256i digits = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
+    __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digits, _mm256_set1_epi8(9)), digits);
+    __m256i isBlank = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '));
+    if (!_mm256_testc_si256(_mm256_or_si256(isDigit, isBlank), _mm256_set1_epi8(-1))) return false;
+    // Right-aligned: no digit directly before a blank, and a digit in column 21.
+    __m256i zero = _mm256_setzero_si256();
+    __m256i digitThenBlank = _mm256_and_si256(isDigit, _mm256_srli_epi64(isBlank, 8));
+    __m256i sized = _mm256_and_si256(_mm256_cmpeq_epi64(digitThenBlank, zero),
+                                     _mm256_cmpgt_epi64(zero, isDigit));
+    __m256i values = _mm256_and_si256(digits, isDigit);  // leading blanks count as zeros
+    values = _mm256_maddubs_epi16(values, _mm256_set1_epi16(0x010A));
+    values = _mm256_madd_epi16(values, _mm256_set1_epi32(0x00010064));
+    values = _mm256_add_epi64(_mm256_mul_epu32(values, _mm256_set1_epi64x(10000)),
+                              _mm256_srli_epi64(values, 32));
+    // The date: digits in all places but the third and sixth, which hold the
+    // same separator, "-" or "/" (the only characters that are "/" with bit 1 set).
+    __m256i dates = _mm256_set_epi64x(date[3], date[2], date[1], date[0]);
+    __m256i dateDigits = _mm256_sub_epi8(dates, _mm256_set1_epi8('0'));
+    __m256i dateIsDigit =
+        _mm256_cmpeq_epi8(_mm256_min_epu8(dateDigits, _mm256_set1_epi8(9)), dateDigits);
+    __m256i isSeparator =
+        _mm256_cmpeq_epi8(_mm256_or_si256(dates, _mm256_set1_epi8(2)), _mm256_set1_epi8('/'));
+    __m256i separatorPlaces = _mm256_set1_epi64x(0x0000FF0000FF0000ll);
+    __m256i dateShape = _mm256_or_si256(_mm256_andnot_si256(separatorPlaces, dateIsDigit),
+                                        _mm256_and_si256(separatorPlaces, isSeparator));
+    __m256i sameSeparator = _mm256_cmpeq_epi8(dates, _mm256_srli_epi64(dates, 24));
+    __m256i thirdPlace = _mm256_set1_epi64x(0x0000000000FF0000ll);
+    __m256i dated = _mm256_and_si256(
+        _mm256_cmpeq_epi64(dateShape, _mm256_set1_epi8(-1)),
+        _mm256_cmpeq_epi64(_mm256_and_si256(sameSeparator, thirdPlace), thirdPlace));
+    // A blank first marks no entry.
+    __m256i indented =
+        _mm256_cmpeq_epi64(_mm256_set_epi64x(lines[3][0], lines[2][0], lines[1][0], lines[0][0]),
+                           _mm256_set1_epi64x(' '));
+    __m256i entry = _mm256_andnot_si256(indented, _mm256_and_si256(sized, dated));
+    byteSums = _mm256_add_epi64(byteSums, _mm256_and_si256(entry, values));
+    fileCount +=
+        __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(entry))));
+    return true;
+}
+
+__attribute__((target("avx2"))) void tallyEntriesFourAtATime(DirectoryTally& tally,
+                                                             const std::string_view* lines,
+                                                             std::size_t count) {
+    DirectoryTally counts = tally;  // a local, so that the sums stay in registers
+    __m256i byteSums = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        bool whole = lines[i].size() == kEntryWidth && lines[i + 1].size() == kEntryWidth &&
+                     lines[i + 2].size() == kEntryWidth && lines[i + 3].size() == kEntryWidth;
+        if (!whole || !tallyFourEntries(byteSums, counts.fileCount, lines + i)) {
+            for (std::size_t j = i; j < i + 4; ++j) tallyEntryLine(counts, lines[j]);
+        }
+    }
+    for (; i < count; ++i) tallyEntryLine(counts, lines[i]);
+    std::int64_t sums[4];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums), byteSums);
+    counts.byteTotal += sums[0] + sums[1] + sums[2] + sums[3];
+    tally = counts;
+}
+#else
+void tallyEntriesFourAtATime(DirectoryTally&, const std::string_view*, std::size_t) {}
+#endif
+
+void tallyEntryLines(TextLineReader& listing, DirectoryTally& tally) {
+    std::string_view heads[256];
+    while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kEntryWidth)) {
+        if (fourLinesAtOnce) {
+            tallyEntriesFourAtATime(tally, heads, count);
+        } else {
+            DirectoryTally counts = tally;  // a local, so that the sums stay in registers
+            for (std::size_t i = 0; i < count; ++i) tallyEntryLine(counts, heads[i]);
+            tally = counts;
+        }
+    }
+}
+
+// The size of the regular file of that name in the folder, or -1 when there
+// is none: no such name, a folder, or a file that cannot be looked at.
+std::int64_t regularFileSize(const DosFolder& folder, std::string_view name) {
+    if (name == "." || name == ".." || name.find('/') != std::string_view::npos) return -1;
+    std::string path = findDosName(folder, name);
+    struct stat info;
+    if (path.empty() || fileServices.status(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return -1;
+    }
+    return info.st_size;
+}
+
+// A FILES.BBS listing: a line that starts with neither a blank (a
+// continuation) nor "-" (a comment) is a file, named by its first word. The
+// listing's folder is read once, at the first file line; a folder that cannot
+// be read holds no files.
+void tallyFilesBbsLines(TextLineReader& listing, const std::string& folderPath,
+                        DirectoryTally& tally) {
+    DosFolder folder;
+    bool folderRead = false;
+    std::string_view heads[256];
+    while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax)) {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string_view line = heads[i];
+            if (line.empty() || line[0] == ' ' || line[0] == '-') continue;
+            if (!folderRead) {
+                readDosFolder(folderPath, folder);
+                folderRead = true;
+            }
+            std::int64_t size = regularFileSize(folder, line.substr(0, line.find(' ')));
+            tally.fileCount += 1;
+            if (size < 0) {
+                tally.filesNotFound += 1;
+            } else {
+                tally.byteTotal += size;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
+                           ListingStyle style) {
+    DirectoryTally tally;
+    if (entry.listingPath.empty()) return tally;
+    std::string opened = openListing(listing, entry.listingPath);
+    switch (style) {
+        case ListingStyle::pcboard:
+            tallyPcboardLines(listing, tally);
+            break;
+        case ListingStyle::entries:
+            tallyEntryLines(listing, tally);
+            break;
+        case ListingStyle::filesBbs:
+            tallyFilesBbsLines(listing, parentFolder(opened), tally);
+            break;
+    }
     closeText(listing, FailurePoint::closeListing);
     return tally;
+}
+
+std::string filesNotFoundMessage(const DirectoryEntry& entry, const DirectoryTally& tally) {
+    if (tally.filesNotFound == 0) return "";
+    return "zel_cnt: '" + entry.listingPath + "': " + std::to_string(tally.filesNotFound) +
+           (tally.filesNotFound == 1 ? " listed file not found\n" : " listed files not found\n");
 }
 
 }  // namespace zel

@@ -4,14 +4,17 @@
 //
 // A configuration file holds five header lines, then one entry line per
 // directory: the listing path in columns 1 to 31 and the description from
-// column 33. In a listing, a blank in column 1 marks a continuation line; any
-// other line that is not empty lists one file, its size in columns 14 to 21.
+// column 33. How a listing is read is its style, one for the whole run: in
+// the usual (PCBoard) style a blank in column 1 marks a continuation line and
+// any other line that is not empty lists one file, its size in columns 14 to 21.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "textio/textio.h"
 
@@ -27,7 +30,27 @@ struct DirectoryEntry {
 struct DirectoryTally {
     std::int64_t fileCount = 0;
     std::int64_t byteTotal = 0;
+    std::int64_t filesNotFound = 0;  // files-bbs: listed files with no regular file of the name
 };
+
+// How a listing's lines are read:
+// - pcboard: every line not empty and not starting with a blank is a file,
+//   its size in columns 14 to 21 (blanks, an optional sign, decimal digits or
+//   "$" and hexadecimal digits; anything else counts 0 bytes);
+// - entries: only a line shaped like a file entry is a file: a name from
+//   column 1, a right-aligned size in columns 14 to 21 (the pcboard forms, or
+//   digits grouped by thousands commas) and a date MM-DD-YY or MM/DD/YY in
+//   columns 24 to 31; titles, rules and headings count nothing;
+// - filesBbs: every line not empty and not starting with a blank or "-" is a
+//   file, named by its first word; its size is that of the file of that name,
+//   matched the DOS way, in the listing's own folder.
+enum class ListingStyle { pcboard, entries, filesBbs };
+
+// The names as a sysop writes them, in the order of the enumeration.
+constexpr std::array<std::string_view, 3> kListingStyleNames = {"pcboard", "entries", "files-bbs"};
+
+// False, with `style` untouched, when no style has that name.
+bool listingStyleNamed(std::string_view name, ListingStyle& style);
 
 // Five lines; a file with fewer gives empty texts for the missing ones.
 HeaderLines readHeaderLines(TextLineReader& config);
@@ -51,10 +74,34 @@ void tallyLine(DirectoryTally& tally, std::string_view line);
 // `code` 2 when the last name is missing and 3 when a folder on the way is.
 std::string findDosPath(const std::string& written, int& code);
 
+// The names in one folder, ready to be matched the DOS way by findDosName.
+struct DosFolder {
+    std::string path;
+    std::vector<std::string> names;  // sorted
+    // Each name folded to lower case, and the first sorted name that folds so.
+    std::unordered_map<std::string, std::size_t> firstByFoldedName;
+};
+
+// Lists the folder through the file services; false, with errno set, when
+// it cannot be read.
+bool readDosFolder(const std::string& path, DosFolder& folder);
+
+// The path of the folder's entry named `wanted`: the exact name if there is
+// one, else the first in sorted order of those equal to it without regard to
+// case (ASCII letters). Empty when none is.
+std::string findDosName(const DosFolder& folder, std::string_view wanted);
+
 // Scans the entry's listing file with the given reader, whose buffer is reused
-// from one listing to the next. The path is opened as written first, and
-// looked for as a DOS-made path when there is no such file. An empty listing
-// path names no file: the directory has no files and nothing is opened.
-DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry);
+// from one listing to the next, reading its lines in the given style. The
+// path is opened as written first, and looked for as a DOS-made path when
+// there is no such file. An empty listing path names no file: the directory
+// has no files and nothing is opened.
+DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
+                           ListingStyle style = ListingStyle::pcboard);
+
+// The line for standard error after a files-bbs scan that missed files:
+// "zel_cnt: 'AREAS\UTIL\FILES.BBS': 3 listed files not found" and a line
+// feed. Empty when every listed file was found.
+std::string filesNotFoundMessage(const DirectoryEntry& entry, const DirectoryTally& tally);
 
 }  // namespace zel

@@ -105,13 +105,15 @@ std::string runErrorMessage(const RunError& error) {
     return message;
 }
 
-void writeMessage(int fd, std::string_view text) {
+bool writeMessage(int fd, std::string_view text) {
     while (!text.empty()) {
         ssize_t wrote = ::write(fd, text.data(), text.size());
         if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return;  // the exit status still tells what happened
+        if (wrote == 0) errno = ENOSPC;
+        if (wrote <= 0) return false;
         text.remove_prefix(static_cast<std::size_t>(wrote));
     }
+    return true;
 }
 
 void failRun(FailurePoint point, int code, const std::string& action, const std::string& path,

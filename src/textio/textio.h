@@ -86,7 +86,9 @@ extern void (*whileWaitingForFile)();
 
 // Writes all of the text to standard output or error as far as they take it:
 // for messages, where a failure leaves nothing more to do.
-void writeMessage(int fd, std::string_view text);
+// False, with errno set, when they did not take it all: only where the text
+// is the product (--help, --version) is that worth telling.
+bool writeMessage(int fd, std::string_view text);
 
 // Throws the RunError for `osError`; `action` reads like "open listing".
 [[noreturn]] void failRun(FailurePoint point, int code, const std::string& action,

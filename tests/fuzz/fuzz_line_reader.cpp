@@ -1,7 +1,7 @@
 // Fuzzes the line reader: any bytes, read line by line and by line heads of
 // several widths and batch sizes, through reads of any length, must give the
 // lines of the plain byte-by-byte rules; and the listing scan must tally
-// those lines as the rules say.
+// those lines as the rules say, read in the default style and by entries.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -55,5 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DirectoryTally tally = scanListing(reader, {"f", ""});
     if (tally.fileCount != expectedTally.fileCount) std::abort();
     if (tally.byteTotal != expectedTally.byteTotal) std::abort();
+
+    test::ReferenceCount expectedEntries = test::referenceEntries(bytes);
+    DirectoryTally entries = scanListing(reader, {"f", ""}, ListingStyle::entries);
+    if (entries.fileCount != expectedEntries.files) std::abort();
+    if (entries.byteTotal != expectedEntries.bytes) std::abort();
     return 0;
 }

@@ -1,0 +1,203 @@
+// The options, one row each, read with getopt_long.
+#include "run/options.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace zel {
+
+namespace {
+
+struct Choice {
+    const char* name;
+    const char* help;
+};
+
+// In the order of ReportDialect.
+const Choice kDialects[] = {
+    {"pcboard", "PCBoard's @X codes (the default)"},
+    {"ansi", "ANSI colours: every board and terminal"},
+    {"pipe", "|07 codes: Mystic, Renegade, Telegard, ENiGMA, WWIV, Maximus"},
+    {"ctrl-a", "Ctrl-A codes: Synchronet"},
+    {"ascii", "the text alone, for a board's no-colour version"},
+    {"json", "the figures as JSON in UTF-8, for web pages and scripts"},
+};
+
+// In the order of ListingStyle.
+const Choice kListingStyles[] = {
+    {kListingStyleNames[0].data(), "every line not starting with a blank is a file (the default)"},
+    {kListingStyleNames[1].data(), "only lines shaped like file entries: name, size, date"},
+    {kListingStyleNames[2].data(), "names alone; sizes from the files in the listing's folder"},
+};
+static_assert(std::size(kListingStyles) == kListingStyleNames.size());
+
+enum class OptionKind { value, help, version };
+
+struct OptionRow {
+    const char* name;  // the long name, after "--"
+    char shortName;    // 0 for none
+    OptionKind kind;
+    const char* valueName;  // "NAME" in "--format=NAME"
+    const char* help;
+    const Choice* choices;  // the values a value option takes; the first is the default
+    std::size_t choiceCount;
+    void (*choose)(RunOptions& options, std::size_t choice);
+};
+
+const OptionRow kOptions[] = {
+    {"format", 0, OptionKind::value, "NAME", "the report's dialect, one of:", kDialects,
+     std::size(kDialects),
+     [](RunOptions& options, std::size_t choice) {
+         options.dialect = static_cast<ReportDialect>(choice);
+     }},
+    {"listing", 0, OptionKind::value, "STYLE", "how listings are read, one of:", kListingStyles,
+     std::size(kListingStyles),
+     [](RunOptions& options, std::size_t choice) {
+         options.listingStyle = static_cast<ListingStyle>(choice);
+     }},
+    {"help", 'h', OptionKind::help, nullptr, "show this help and exit", nullptr, 0, nullptr},
+    {"version", 0, OptionKind::version, nullptr, "show the version and exit", nullptr, 0, nullptr},
+};
+
+// What getopt_long gives back for a row: its short name, or a number past
+// every character.
+int codeOf(std::size_t row) {
+    return kOptions[row].shortName ? kOptions[row].shortName : 256 + static_cast<int>(row);
+}
+
+const OptionRow* rowOf(int code) {
+    for (std::size_t row = 0; row < std::size(kOptions); ++row) {
+        if (codeOf(row) == code) return &kOptions[row];
+    }
+    return nullptr;
+}
+
+// " (pcboard, ansi, ...)" for the complaints.
+std::string choiceList(const OptionRow& row) {
+    if (row.choiceCount == 0) return "";
+    std::string list;
+    for (std::size_t i = 0; i < row.choiceCount; ++i) {
+        list += (i > 0 ? ", " : " (") + std::string(row.choices[i].name);
+    }
+    return list + ")";
+}
+
+// " (--format, -h, --help, --version)" for the complaints.
+std::string optionList() {
+    std::string list;
+    for (const OptionRow& row : kOptions) {
+        list += list.empty() ? " (" : ", ";
+        if (row.shortName) list += std::string("-") + row.shortName + ", ";
+        list += std::string("--") + row.name;
+    }
+    return list + ")";
+}
+
+std::string column(std::string text, std::size_t width) {
+    text.resize(std::max(text.size(), width), ' ');
+    return text;
+}
+
+}  // namespace
+
+CommandLine readCommandLine(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {"zel_cnt"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(words.size());
+
+    // "-" first: plain arguments come back in their place, wherever they
+    // are, with or without POSIXLY_CORRECT; ":" tells a missing value apart.
+    std::string shortOptions = "-:";
+    std::vector<option> longOptions;
+    for (std::size_t row = 0; row < std::size(kOptions); ++row) {
+        bool takesValue = kOptions[row].kind == OptionKind::value;
+        longOptions.push_back({kOptions[row].name, takesValue ? required_argument : no_argument,
+                               nullptr, codeOf(row)});
+        if (kOptions[row].shortName) {
+            shortOptions += kOptions[row].shortName;
+            if (takesValue) shortOptions += ':';
+        }
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+
+    CommandLine line;
+    auto wrong = [&line](std::string complaint) {
+        line.action = CommandAction::wrongCall;
+        line.complaint = std::move(complaint);
+        return line;
+    };
+    optind = 0;  // starts getopt afresh, for a second reading in the same process
+    opterr = 0;  // the complaints are made here
+    int found;
+    while ((found = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(),
+                                nullptr)) != -1) {
+        if (found == 1) {
+            line.options.plainArguments.push_back(optarg);
+            continue;
+        }
+        if (found == ':') {
+            const OptionRow& row = *rowOf(optopt);
+            return wrong("option '--" + std::string(row.name) + "' needs a value" +
+                         choiceList(row));
+        }
+        if (found == '?') {
+            if (const OptionRow* row = rowOf(optopt)) {
+                return wrong("option '--" + std::string(row->name) + "' takes no value");
+            }
+            std::string word = optopt ? std::string("-") + static_cast<char>(optopt)
+                                      : std::string(argv[optind - 1]);
+            return wrong("unknown option '" + word.substr(0, word.find('=')) + "'" + optionList());
+        }
+        const OptionRow& row = *rowOf(found);
+        if (row.kind == OptionKind::help) {
+            line.action = CommandAction::showHelp;
+            return line;
+        }
+        if (row.kind == OptionKind::version) {
+            line.action = CommandAction::showVersion;
+            return line;
+        }
+        const Choice* chosen =
+            std::find_if(row.choices, row.choices + row.choiceCount,
+                         [](const Choice& c) { return c.name == std::string(optarg); });
+        if (chosen == row.choices + row.choiceCount) {
+            return wrong("unknown " + std::string(row.name) + " '" + optarg + "'" +
+                         choiceList(row));
+        }
+        row.choose(line.options, static_cast<std::size_t>(chosen - row.choices));
+    }
+    for (int i = optind; i < argc; ++i) line.options.plainArguments.push_back(argv[i]);
+    return line;
+}
+
+std::string helpText() {
+    std::string text =
+        "Usage: zel_cnt [OPTION]... <cfgfile> <outfile>\n"
+        "Counts the files and bytes of a bulletin board's file areas and writes the\n"
+        "report display file its callers see.\n"
+        "\n"
+        "  <cfgfile>       location & name of config file\n"
+        "  <outfile>       output file name\n"
+        "\n"
+        "Options:\n";
+    for (const OptionRow& row : kOptions) {
+        std::string name = row.shortName ? std::string("-") + row.shortName + ", " : "";
+        name += std::string("--") + row.name;
+        if (row.valueName) name += std::string("=") + row.valueName;
+        text += column("  " + name, 18) + row.help + "\n";
+        for (std::size_t i = 0; i < row.choiceCount; ++i) {
+            text += column(std::string("      ") + row.choices[i].name, 18) + row.choices[i].help +
+                    "\n";
+        }
+    }
+    return text;
+}
+
+std::string versionText() { return std::string("zel_cnt ") + ZEL_VERSION + "\n"; }
+
+}  // namespace zel

@@ -1,0 +1,36 @@
+// The command line: GNU-style options, anywhere before a "--", and the plain
+// arguments, the configuration file and the report file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "report/report.h"
+#include "tally/tally.h"
+
+namespace zel {
+
+struct RunOptions {
+    ReportDialect dialect = ReportDialect::pcboard;
+    ListingStyle listingStyle = ListingStyle::pcboard;
+    std::vector<std::string> plainArguments;  // in order; the first two are used
+};
+
+enum class CommandAction { run, showHelp, showVersion, wrongCall };
+
+struct CommandLine {
+    CommandAction action = CommandAction::run;
+    RunOptions options;
+    std::string complaint;  // for a wrong call: "unknown format 'x' (pcboard, ...)"
+};
+
+// `arguments` are the words after the command name. --help and --version act
+// where they come; the first wrong option ends the reading.
+CommandLine readCommandLine(const std::vector<std::string>& arguments);
+
+// The usage and the options, as --help shows them.
+std::string helpText();
+// "zel_cnt 1.1.0" and a line feed.
+std::string versionText();
+
+}  // namespace zel

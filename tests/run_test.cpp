@@ -250,6 +250,7 @@ TEST(Run, TotalsPast32BitsStayExact) {
                   closingBlock(2, 100, 9537));
 }
 
+#ifndef _WIN32  // made with POSIX's own calls
 // A listing of 3 GiB, past where 32-bit file offsets end: one file line whose
 // description runs on through a hole of 3 GiB, then the last lines. The hole
 // takes no disk space, but the whole of it is read.
@@ -303,6 +304,7 @@ TEST(Run, FilesDatedAfter2038AreUsed) {
     ASSERT_EQ(::stat((folder / "r.bbs").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
+#endif
 
 // Every failure: its code and location on standard output, the file named on
 // standard error, and the earlier report byte for byte as it was.
@@ -624,7 +626,8 @@ TEST(Run, FilesBbsAreaTakesItsSizesFromTheFolder) {
                         "-- comment", "Tde32.zip    Thomson-Davis"}));
     writeFile(folder / "areas/util/pkz204g.exe", std::string(1234, 'x'));
     writeFile(folder / "areas/util/TDE32.ZIP", std::string(66, 'y'));
-    writeFile(folder / "a.cfg", kPlainHeaders + dosLines({entryLine("AREAS\\UTIL\\FILES.BBS", "Util")}));
+    writeFile(folder / "a.cfg",
+              kPlainHeaders + dosLines({entryLine("AREAS\\UTIL\\FILES.BBS", "Util")}));
 
     ToolRun run = runTool({"--listing=files-bbs", "a.cfg", "r.bbs"}, folder.path);
     EXPECT_EQ(run.status, 0);

@@ -230,7 +230,7 @@ TEST(RealFaults, FullAndReadOnlyFileSystems) {
         std::string script =
             "cd " + folder.path + " && unshare -m --propagation private sh -c \"" +
             "mount -t tmpfs -o size=64k tmpfs mnt || exit 77; printf old > mnt/r.bbs; " +
-            c.prepare + "; " + ZEL_CNT_BINARY + " a.cfg mnt/r.bbs; echo status=\\$?; " +
+            c.prepare + "; " + test::toolCommand() + " a.cfg mnt/r.bbs; echo status=\\$?; " +
             "echo report=\\$(cat mnt/r.bbs); ls -A mnt | tr \\\\n \\ \"";
         int status;
         std::string output = shell(script, status);

@@ -235,6 +235,79 @@ TEST(Run, AListingPast32BitsShowsItsTrueTotal) {
                   closingBlock(1, 30, 2861));
 }
 
+// Sums past 4 GiB in a directory and in the run's total, where a 32-bit
+// count would have wrapped.
+TEST(Run, TotalsPast32BitsStayExact) {
+    TempFolder folder;
+    std::vector<std::string> lines(50, "HUGE.ISO     99999999 01-01-99  a disc image");
+    writeFile(folder / "one.lst", dosLines(lines));
+    writeFile(folder / "two.lst", dosLines(lines));
+    writeFile(folder / "a.cfg",
+              kPlainHeaders + dosLines({entryLine("one.lst", "One"), entryLine("two.lst", "Two")}));
+    ToolRun run = runTool({"a.cfg", "r.bbs"}, folder.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(folder / "r.bbs"),
+              kPlainOpening + "@X0F    1@X0A        50@X0C     4999999950  @X0BOne\r\n" +
+                  "@X0F    2@X0A        50@X0C     4999999950  @X0BTwo\r\n" +
+                  closingBlock(2, 100, 9537));
+}
+
+#ifndef _WIN32  // made with POSIX's own calls
+// A listing of 3 GiB, past where 32-bit file offsets end: one file line whose
+// description runs on through a hole of 3 GiB, then the last lines. The hole
+// takes no disk space, but the whole of it is read.
+TEST(Run, AListingOfThreeGigabytesIsReadToItsEnd) {
+    TempFolder folder;
+    const off_t hole = off_t{3} << 30;
+    std::string head = "BIG.ISO      99999999 01-01-99  and then ";
+    std::string tail = "\r\n" + dosLines({test::listingLine("LAST.ZIP", "123", " 01-01-99  a"),
+                                          "                      | more of it",
+                                          test::listingLine("END.ZIP", "4567", " 01-01-99  b")});
+    int fd = ::open((folder / "big.lst").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    bool written =
+        ::pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
+        ::pwrite(fd, tail.data(), tail.size(), hole) == static_cast<ssize_t>(tail.size());
+    struct stat info;
+    ASSERT_EQ(::fstat(fd, &info), 0);
+    ::close(fd);
+    if (!written || info.st_blocks > 2048) {
+        GTEST_SKIP() << "this file system has no room for a sparse 3 GiB file";
+    }
+    ASSERT_EQ(info.st_size, hole + static_cast<off_t>(tail.size()));
+    writeFile(folder / "a.cfg", kPlainHeaders + dosLines({entryLine("big.lst", "Big")}));
+    ToolRun run = runTool({"a.cfg", "r.bbs"}, folder.path);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(readFile(folder / "r.bbs"),
+              kPlainOpening + "@X0F    1@X0A         3@X0C      100004689  @X0BBig\r\n" +
+                  closingBlock(1, 3, 95));
+}
+
+// Files dated after 2038, as a wrong clock or an old archive's dates make
+// them: the folder and listing found the DOS way, the old report replaced
+// with its permission bits kept.
+TEST(Run, FilesDatedAfter2038AreUsed) {
+    TempFolder folder;
+    ASSERT_EQ(::mkdir((folder / "Areas").c_str(), 0755), 0);
+    writeFile(folder / "Areas/Util.Lst", oneFileListing(1234));
+    writeFile(folder / "a.cfg", kPlainHeaders + dosLines({entryLine("AREAS\\UTIL.LST", "Util")}));
+    writeFile(folder / "r.bbs", "old");
+    ASSERT_EQ(::chmod((folder / "r.bbs").c_str(), 0640), 0);
+    const timespec in2040[2] = {{2208988800, 0}, {2208988800, 0}};
+    for (const char* name : {"Areas/Util.Lst", "r.bbs", "Areas"}) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, (folder / name).c_str(), in2040, 0), 0) << name;
+    }
+    ToolRun run = runTool({"a.cfg", "r.bbs"}, folder.path);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(readFile(folder / "r.bbs"),
+              kPlainOpening + "@X0F    1@X0A         1@X0C           1234  @X0BUtil\r\n" +
+                  closingBlock(1, 1, 0));
+    struct stat info;
+    ASSERT_EQ(::stat((folder / "r.bbs").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+#endif
+
 // Every failure: its code and location on standard output, the file named on
 // standard error, and the earlier report byte for byte as it was.
 TEST(Run, FailuresKeepTheOldReport) {
@@ -563,7 +636,8 @@ TEST(Run, FilesBbsAreaTakesItsSizesFromTheFolder) {
                         "-- comment", "Tde32.zip    Thomson-Davis"}));
     writeFile(folder / "areas/util/pkz204g.exe", std::string(1234, 'x'));
     writeFile(folder / "areas/util/TDE32.ZIP", std::string(66, 'y'));
-    writeFile(folder / "a.cfg", kPlainHeaders + dosLines({entryLine("AREAS\\UTIL\\FILES.BBS", "Util")}));
+    writeFile(folder / "a.cfg",
+              kPlainHeaders + dosLines({entryLine("AREAS\\UTIL\\FILES.BBS", "Util")}));
 
     ToolRun run = runTool({"--listing=files-bbs", "a.cfg", "r.bbs"}, folder.path);
     EXPECT_EQ(run.status, 0);

@@ -72,12 +72,25 @@ std::vector<std::string> folderEntries(const std::string& path) {
 void execTool(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     std::string binary = ZEL_CNT_BINARY;
+#if defined(ZEL_CNT_EMULATOR)
+    // A tool built for another processor runs through the build's emulator.
+    std::string emulator = ZEL_CNT_EMULATOR;
+    argv.push_back(emulator.data());
+#endif
     argv.push_back(binary.data());
     std::vector<std::string> copies = arguments;
     for (std::string& word : copies) argv.push_back(word.data());
     argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
+    ::execvp(argv[0], argv.data());
     ::_exit(121);
+}
+
+std::string toolCommand() {
+#if defined(ZEL_CNT_EMULATOR)
+    return std::string(ZEL_CNT_EMULATOR) + " " + ZEL_CNT_BINARY;
+#else
+    return ZEL_CNT_BINARY;
+#endif
 }
 
 ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::string& folder,

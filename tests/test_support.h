@@ -53,6 +53,9 @@ struct ToolRun {
 [[noreturn]] void execTool(const std::vector<std::string>& arguments);
 #endif
 
+// The built zel_cnt as the start of a shell command line.
+std::string toolCommand();
+
 // Runs the built zel_cnt with these arguments in `folder`, with no terminal
 // (on Windows, with no console).
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& folder);

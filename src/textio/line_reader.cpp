@@ -16,6 +16,22 @@
 #include <emmintrin.h>
 #endif
 
+// NEON: always there on 64-bit ARM; on 32-bit ARM only some processors have
+// it, so there the NEON code is built for it alone and chosen at run time.
+// The masks take the first byte as the lowest bit: little-endian only.
+#if (defined(__aarch64__) ||                                                \
+     (defined(__arm__) && (defined(__ARM_NEON) || !defined(__clang__)))) && \
+    defined(__GNUC__) && !defined(__ARM_BIG_ENDIAN) && !defined(ZEL_NARROW_LINE_ENDS)
+#define ZEL_NEON_LINE_ENDS 1
+#include <arm_neon.h>
+#if defined(__ARM_NEON) || defined(__aarch64__)
+#define ZEL_NEON
+#else
+#include <sys/auxv.h>
+#define ZEL_NEON __attribute__((target("fpu=neon")))
+#endif
+#endif
+
 #include "textio/file_services.h"
 #include "textio/textio.h"
 
@@ -94,7 +110,8 @@ void skipRestOfLine(TextLineReader& reader) {
 }
 
 // Line ends are found 64 bytes at a time, as a mask with one bit per byte:
-// with AVX2 where the processor has it, else with SSE2 (or byte by byte).
+// with AVX2 where the processor has it, else with SSE2; with NEON on ARM;
+// else byte by byte.
 constexpr std::size_t kChunkSize = 64;
 constexpr std::size_t kChunkMask = kChunkSize - 1;
 static_assert(kPageSize % kChunkSize == 0, "a block of whole pages holds whole chunks");
@@ -189,6 +206,62 @@ __attribute__((target("avx2"))) std::size_t linesInPlaceWide(
 
 // Asked while globals are set up, hence the explicit init of the processor check.
 const bool wideLineEnds = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#elif defined(ZEL_NEON_LINE_ENDS)
+struct WideLineEnds {
+    // Loaded four ways interleaved (byte i into register i % 4), the
+    // compares are packed by shift-and-insert into four bits per byte and
+    // then narrowed to one bit per byte, in the bytes' order.
+    ZEL_NEON static std::uint64_t in(const char* chunk) {
+        uint8x16x4_t bytes = vld4q_u8(reinterpret_cast<const std::uint8_t*>(chunk));
+        auto ends = [](uint8x16_t part) ZEL_NEON {
+            return vorrq_u8(vceqq_u8(part, vdupq_n_u8(kCarriageReturn)),
+                            vceqq_u8(part, vdupq_n_u8(kLineFeed)));
+        };
+        uint8x16_t pairLow = vsriq_n_u8(ends(bytes.val[1]), ends(bytes.val[0]), 1);
+        uint8x16_t pairHigh = vsriq_n_u8(ends(bytes.val[3]), ends(bytes.val[2]), 1);
+        uint8x16_t fours = vsriq_n_u8(pairHigh, pairLow, 2);
+        fours = vsriq_n_u8(fours, fours, 4);
+        uint8x8_t bits = vshrn_n_u16(vreinterpretq_u16_u8(fours), 4);
+        return vget_lane_u64(vreinterpret_u64_u8(bits), 0);
+    }
+};
+
+ZEL_NEON std::size_t linesInPlaceWide(const char* data, std::size_t& pos, std::size_t end,
+                                      std::string_view* heads, std::size_t count,
+                                      std::size_t capacity, std::size_t width, bool& pairOpen,
+                                      bool& blockDone) {
+    return linesInPlace<WideLineEnds>(data, pos, end, heads, count, capacity, width, pairOpen,
+                                      blockDone);
+}
+
+// The first line end, or where fewer than 16 bytes are left: long stretches
+// without one are passed over 64 bytes at a time, the end itself is found
+// 16 bytes at a time, four bits a byte in the mask.
+ZEL_NEON const char* findLineEndWide(const char* from, const char* to) {
+    auto ends = [](const char* at) ZEL_NEON {
+        uint8x16_t bytes = vld1q_u8(reinterpret_cast<const std::uint8_t*>(at));
+        return vorrq_u8(vceqq_u8(bytes, vdupq_n_u8(kCarriageReturn)),
+                        vceqq_u8(bytes, vdupq_n_u8(kLineFeed)));
+    };
+    for (; to - from >= 64; from += 64) {
+        uint8x16_t any = vorrq_u8(vorrq_u8(ends(from), ends(from + 16)),
+                                  vorrq_u8(ends(from + 32), ends(from + 48)));
+        uint8x8_t folded = vorr_u8(vget_low_u8(any), vget_high_u8(any));
+        if (vget_lane_u64(vreinterpret_u64_u8(folded), 0) != 0) break;
+    }
+    for (; to - from >= 16; from += 16) {
+        uint8x8_t nibbles = vshrn_n_u16(vreinterpretq_u16_u8(ends(from)), 4);
+        std::uint64_t mask = vget_lane_u64(vreinterpret_u64_u8(nibbles), 0);
+        if (mask != 0) return from + __builtin_ctzll(mask) / 4;
+    }
+    return from;
+}
+
+#if defined(__ARM_NEON) || defined(__aarch64__)
+const bool wideLineEnds = true;
+#else
+const bool wideLineEnds = (::getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0;
+#endif
 #else
 std::size_t linesInPlaceWide(const char* data, std::size_t& pos, std::size_t end,
                              std::string_view* heads, std::size_t count, std::size_t capacity,
@@ -221,6 +294,8 @@ const char* findLineEnd(const char* from, const char* to) {
         if (hits != 0) return from + __builtin_ctz(static_cast<unsigned>(hits));
         from += 16;
     }
+#elif defined(ZEL_NEON_LINE_ENDS)
+    if (wideLineEnds) from = findLineEndWide(from, to);  // the end found, or the last few bytes
 #endif
     for (; from < to; ++from) {
         if (*from == kCarriageReturn || *from == kLineFeed) return from;

@@ -64,7 +64,7 @@ int makeFilesBbsArea(const std::string& folder, long count) {
     std::string listing = "-------- Benchmark area --------\r\n";
     std::int64_t bytes = 0, missing = 0;
     for (long file = 0; file < count; ++file) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "f%07ld.zip", file);
         std::uint32_t size = nextRandom() % 5000000;
         if (file % 1000 == 999) {
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
         std::fprintf(config, "%-32s%s\r\n", name, description(3).c_str());
         block.clear();
         for (long line = 0; line < lines; ++line) {
-            char fileName[16], entry[128];
+            char fileName[32], entry[128];
             std::snprintf(fileName, sizeof fileName, "F%07ld.ZIP", line);
             std::uint32_t size = nextRandom() % 5000000;
             std::snprintf(entry, sizeof entry, entryFormat, fileName, size, 1 + nextRandom() % 12,

@@ -28,10 +28,20 @@ int listFolder(const char* path, std::vector<std::string>& names) {
     return 0;
 }
 
+// The console's frame timer sends a signal 30 times a second; where a file
+// system lets a signal break off a sync (FUSE, some network mounts), the
+// sync is simply made again.
+int syncFile(int fd) {
+    int synced;
+    do synced = ::fsync(fd);
+    while (synced != 0 && errno == EINTR);
+    return synced;
+}
+
 int syncFolder(const char* path) {
     int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;
-    int synced = ::fsync(fd);
+    int synced = syncFile(fd);
     int error = errno;
     ::close(fd);
     errno = error;
@@ -49,7 +59,7 @@ int adviseSequential(int fd) {
 int duplicate(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 
 const FileServices kSystem = {
-    openFile,   createTemporary, ::read,     ::write,          ::close, ::fsync,
+    openFile,   createTemporary, ::read,     ::write,          ::close, syncFile,
     ::fchmod,   ::rename,        ::unlink,   ::stat,           ::lstat, ::readlink,
     listFolder, ::fchown,        syncFolder, adviseSequential, ::fstat, duplicate,
 };

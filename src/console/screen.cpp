@@ -320,15 +320,8 @@ void writeText(ConsoleScreen& console, std::string_view text) {
 
 // As formatNumber gives it, without making a string: this is on every line.
 void writeNumber(ConsoleScreen& console, std::int64_t value, int width) {
-    char field[21];  // the sign and 19 digits at most, from the end backwards
-    char* first = field + sizeof field;
-    std::uint64_t magnitude =
-        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    do {
-        *--first = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) *--first = '-';
+    char field[kDecimalDigitsMax];
+    char* first = decimalDigits(value, field + sizeof field);
     std::size_t length = static_cast<std::size_t>(field + sizeof field - first);
     constexpr std::string_view kBlanks = "                ";
     for (std::size_t blanks = width > 0 ? static_cast<std::size_t>(width) : 0; blanks > length;) {

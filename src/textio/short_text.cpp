@@ -16,11 +16,9 @@ std::string_view columns(std::string_view text, std::size_t first, std::size_t c
     return text.substr(first - 1, count);
 }
 
-std::string formatNumber(std::int64_t value, int width) {
+char* decimalDigits(std::int64_t value, char* end) {
     // Digits from the last one back, by hand: a report of many directories
     // writes three numbers a line, and snprintf costs more than the rest of it.
-    char digits[24];
-    char* const end = digits + sizeof digits;
     char* first = end;
     // The magnitude as unsigned, so that the most negative value has one too.
     std::uint64_t magnitude =
@@ -30,6 +28,13 @@ std::string formatNumber(std::int64_t value, int width) {
         magnitude /= 10;
     } while (magnitude != 0);
     if (value < 0) *--first = '-';
+    return first;
+}
+
+std::string formatNumber(std::int64_t value, int width) {
+    char digits[kDecimalDigitsMax];
+    char* const end = digits + sizeof digits;
+    char* first = decimalDigits(value, end);
     std::size_t length = static_cast<std::size_t>(end - first);
     std::string field;
     if (width > 0 && length < static_cast<std::size_t>(width))

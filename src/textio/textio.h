@@ -28,6 +28,12 @@ ShortText joinShort(std::string_view first, std::string_view second);
 // count running past the end stops at the end.
 std::string_view columns(std::string_view text, std::size_t first, std::size_t count);
 
+// The value's decimal digits, a minus sign first when it is negative, written
+// backwards so that they end just before `end`; returns where they start.
+// kDecimalDigitsMax bytes hold any value.
+constexpr std::size_t kDecimalDigitsMax = 20;
+char* decimalDigits(std::int64_t value, char* end);
+
 // The value right-justified with blanks in `width` characters, never cut.
 std::string formatNumber(std::int64_t value, int width);
 

@@ -192,6 +192,11 @@ void writePlainCharacter(ConsoleScreen& console, unsigned char code) {
     appendPlainGlyph(console.plainLine, code, console.utf8);
 }
 
+// The characters that move the cursor or sound, rather than fill a cell.
+bool actsOnTheCursor(unsigned char code) {
+    return code == '\r' || code == '\n' || code == '\b' || code == '\a';
+}
+
 void writeCharacter(ConsoleScreen& console, unsigned char code) {
     if (console.plainText) writePlainCharacter(console, code);
     switch (code) {
@@ -289,10 +294,6 @@ void clearWindow(ConsoleScreen& console) {
     }
     console.cursorColumn = console.windowLeft;
     console.cursorRowOnScreen = console.windowTop;
-}
-
-bool actsOnTheCursor(unsigned char code) {
-    return code == '\r' || code == '\n' || code == '\b' || code == '\a';
 }
 
 void writeText(ConsoleScreen& console, std::string_view text) {

@@ -6,13 +6,13 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include "console/terminal.h"
+#include "textio/textio.h"
 
 namespace zel {
 
@@ -91,14 +91,7 @@ bool openConsoleTerminal(ConsoleScreen& console) {
 }
 
 bool writeConsoleTerminal(ConsoleScreen& console, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        ssize_t wrote = ::write(console.fd, bytes, size);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        bytes += wrote;
-        size -= static_cast<std::size_t>(wrote);
-    }
-    return true;
+    return writeMessage(console.fd, std::string_view(bytes, size));
 }
 
 void closeConsoleTerminal(ConsoleScreen& console) {

@@ -62,12 +62,16 @@ bool readPlainSize(const char* field, std::int64_t& size) {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
     !defined(ZEL_NARROW_LINE_ENDS)
-// Four lines at once, where the processor has AVX2: the size fields of four
-// lines of 21 characters or more are tested and turned into numbers in one
-// 256-bit register, a 64-bit lane each, and added up there. False, with
-// nothing counted, when a field is not blanks and then decimal digits.
-__attribute__((target("avx2"), always_inline)) inline bool tallyFourLines(
-    __m256i& byteSums, std::int64_t& fileCount, const std::string_view* lines) {
+// The size fields of four lines, a 64-bit lane each, in 256-bit registers:
+// which bytes are digits and which blanks, and each field read as a number,
+// leading blanks counting as zeros (of meaning only where the field is
+// blanks and then digits).
+struct FourSizeFields {
+    __m256i isDigit, isBlank, values;
+};
+
+__attribute__((target("avx2"), always_inline)) inline FourSizeFields readFourSizeFields(
+    const std::string_view* lines) {
     std::int64_t field[4];
     for (int i = 0; i < 4; ++i) std::memcpy(&field[i], lines[i].data() + kSizeColumn - 1, 8);
     // Put together in registers: a 32-byte load of four 8-byte stores would stall.
@@ -75,47 +79,72 @@ __attribute__((target("avx2"), always_inline)) inline bool tallyFourLines(
     __m256i digits = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
     __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digits, _mm256_set1_epi8(9)), digits);
     __m256i isBlank = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '));
-    // Every byte a digit or a blank, and no digit directly before a blank.
-    __m256i digitThenBlank = _mm256_and_si256(isDigit, _mm256_srli_epi64(isBlank, 8));
-    if (!_mm256_testc_si256(_mm256_or_si256(isDigit, isBlank), _mm256_set1_epi8(-1)) ||
-        !_mm256_testz_si256(digitThenBlank, digitThenBlank)) {
-        return false;
-    }
     // Digit pairs, then fours, then all eight: the first character is the highest digit.
-    __m256i values = _mm256_and_si256(digits, isDigit);  // leading blanks count as zeros
+    __m256i values = _mm256_and_si256(digits, isDigit);
     values = _mm256_maddubs_epi16(values, _mm256_set1_epi16(0x010A));
     values = _mm256_madd_epi16(values, _mm256_set1_epi32(0x00010064));
     values = _mm256_add_epi64(_mm256_mul_epu32(values, _mm256_set1_epi64x(10000)),
                               _mm256_srli_epi64(values, 32));
+    return {isDigit, isBlank, values};
+}
+
+// Each lane all ones where its line starts with a blank.
+__attribute__((target("avx2"), always_inline)) inline __m256i indentedLines(
+    const std::string_view* lines) {
+    return _mm256_cmpeq_epi64(_mm256_set_epi64x(lines[3][0], lines[2][0], lines[1][0], lines[0][0]),
+                              _mm256_set1_epi64x(' '));
+}
+
+// Four lines at once, where the processor has AVX2: the size fields of four
+// lines of 21 characters or more are tested and turned into numbers
+// together, and added up in a register. False, with nothing counted, when a
+// field is not blanks and then decimal digits.
+__attribute__((target("avx2"), always_inline)) inline bool tallyFourLines(
+    __m256i& byteSums, std::int64_t& fileCount, const std::string_view* lines) {
+    FourSizeFields sizes = readFourSizeFields(lines);
+    // Every byte a digit or a blank, and no digit directly before a blank.
+    __m256i digitThenBlank = _mm256_and_si256(sizes.isDigit, _mm256_srli_epi64(sizes.isBlank, 8));
+    if (!_mm256_testc_si256(_mm256_or_si256(sizes.isDigit, sizes.isBlank), _mm256_set1_epi8(-1)) ||
+        !_mm256_testz_si256(digitThenBlank, digitThenBlank)) {
+        return false;
+    }
     // A blank first marks a continuation line: it counts nothing.
-    __m256i continuation =
-        _mm256_cmpeq_epi64(_mm256_set_epi64x(lines[3][0], lines[2][0], lines[1][0], lines[0][0]),
-                           _mm256_set1_epi64x(' '));
-    byteSums = _mm256_add_epi64(byteSums, _mm256_andnot_si256(continuation, values));
+    __m256i continuation = indentedLines(lines);
+    byteSums = _mm256_add_epi64(byteSums, _mm256_andnot_si256(continuation, sizes.values));
     fileCount += 4 - __builtin_popcount(static_cast<unsigned>(
                          _mm256_movemask_pd(_mm256_castsi256_pd(continuation))));
     return true;
 }
 
-// The whole batch in one call, so that the four-line step is inlined.
-__attribute__((target("avx2"))) void tallyLinesFourAtATime(DirectoryTally& tally,
-                                                           const std::string_view* lines,
-                                                           std::size_t count) {
+// A whole batch of line heads: four at a time by `tallyFour` where all four
+// are `width` long and it takes them, else one by one by `tallyOne`. One
+// call for the batch, so that the four-line step is inlined and the sums
+// stay in registers.
+template <bool (*tallyFour)(__m256i&, std::int64_t&, const std::string_view*),
+          void (*tallyOne)(DirectoryTally&, std::string_view), std::size_t width>
+__attribute__((target("avx2"))) void tallyFourAtATime(DirectoryTally& tally,
+                                                      const std::string_view* lines,
+                                                      std::size_t count) {
     DirectoryTally counts = tally;  // a local, so that the sums stay in registers
     __m256i byteSums = _mm256_setzero_si256();
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        bool whole = lines[i].size() == kHeadWidth && lines[i + 1].size() == kHeadWidth &&
-                     lines[i + 2].size() == kHeadWidth && lines[i + 3].size() == kHeadWidth;
-        if (!whole || !tallyFourLines(byteSums, counts.fileCount, lines + i)) {
-            for (std::size_t j = i; j < i + 4; ++j) tallyLine(counts, lines[j]);
+        bool whole = lines[i].size() == width && lines[i + 1].size() == width &&
+                     lines[i + 2].size() == width && lines[i + 3].size() == width;
+        if (!whole || !tallyFour(byteSums, counts.fileCount, lines + i)) {
+            for (std::size_t j = i; j < i + 4; ++j) tallyOne(counts, lines[j]);
         }
     }
-    for (; i < count; ++i) tallyLine(counts, lines[i]);
+    for (; i < count; ++i) tallyOne(counts, lines[i]);
     std::int64_t sums[4];
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums), byteSums);
     counts.byteTotal += sums[0] + sums[1] + sums[2] + sums[3];
     tally = counts;
+}
+
+void tallyLinesFourAtATime(DirectoryTally& tally, const std::string_view* lines,
+                           std::size_t count) {
+    tallyFourAtATime<tallyFourLines, tallyLine, kHeadWidth>(tally, lines, count);
 }
 
 // Asked while globals are set up, hence the explicit init of the processor check.
@@ -275,36 +304,15 @@ bool readOtherEntrySize(const char* field, std::int64_t& size) {
 // Counts the line only when it is shaped like a file entry: a name from
 // column 1, a size in columns 14 to 21 and a date in columns 24 to 31. As in
 // tallyLine, continuation and file lines take the same path: the usual size
-// field, blanks and then decimal digits, or blanks alone, is tested and read
-// as one 64-bit word as readPlainSize does (kept apart from it, so that the
-// default's hot path is compiled on its own), and only a field of other
-// characters goes further.
+// field, blanks and then decimal digits, is read as one 64-bit word, and only
+// a field of other characters goes further.
 void tallyEntryLine(DirectoryTally& tally, std::string_view line) {
     if (line.size() < kEntryWidth) return;
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighBits = kOnes * 0x80, kLowBits = kOnes * 0x7F;
     const char* field = line.data() + kSizeColumn - 1;
-    std::uint64_t bytes;
-    std::memcpy(&bytes, field, sizeof bytes);      // the first character is the lowest byte
-    std::uint64_t digits = bytes ^ (kOnes * '0');  // a digit byte becomes 0 to 9
-    std::uint64_t notDigit = (((digits & kLowBits) + kOnes * (0x80 - 10)) | digits) & kHighBits;
-    std::uint64_t blanks = bytes ^ (kOnes * ' ');  // a blank byte becomes 0
-    std::uint64_t blank = ~(((blanks & kLowBits) + kLowBits) | blanks) & kHighBits;
-    std::uint64_t digit = ~notDigit & kHighBits;
     std::int64_t size = 0;
-    bool sized;
-    if ((digit | blank) == kHighBits) {
-        // Right-aligned: every blank before the first digit, and a digit at all.
-        sized = blank < (digit & (~digit + 1));
-        digits &= ~((blank >> 7) * 0xFF);  // leading blanks count as zeros
-        digits = digits * 10 + (digits >> 8);
-        digits = ((digits & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
-                  ((digits >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
-                 32;
-        size = static_cast<std::int64_t>(digits);
-    } else {
-        sized = readOtherEntrySize(field, size);
-    }
+    // Right-aligned: blanks alone are no size.
+    bool sized =
+        readPlainSize(field, size) ? field[kSizeWidth - 1] != ' ' : readOtherEntrySize(field, size);
     std::int64_t isEntry = line[0] != ' ';
     isEntry &= sized;
     isEntry &= isEntryDate(line.data() + kDateColumn - 1);  // no branch: one path for all lines
@@ -321,26 +329,17 @@ void tallyEntryLine(DirectoryTally& tally, std::string_view line) {
 // blanks and decimal digits.
 __attribute__((target("avx2"), always_inline)) inline bool tallyFourEntries(
     __m256i& byteSums, std::int64_t& fileCount, const std::string_view* lines) {
-    std::int64_t field[4], date[4];
-    for (int i = 0; i < 4; ++i) {
-        std::memcpy(&field[i], lines[i].data() + kSizeColumn - 1, 8);
-        std::memcpy(&date[i], lines[i].data() + kDateColumn - 1, 8);
+    FourSizeFields sizes = readFourSizeFields(lines);
+    if (!_mm256_testc_si256(_mm256_or_si256(sizes.isDigit, sizes.isBlank), _mm256_set1_epi8(-1))) {
+        return false;
     }
-    __m256i bytes = _mm256_set_epi64x(field[3], field[2], field[1], field[0]);
-    __m256i digits = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
-    __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digits, _mm256_set1_epi8(9)), digits);
-    __m256i isBlank = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '));
-    if (!_mm256_testc_si256(_mm256_or_si256(isDigit, isBlank), _mm256_set1_epi8(-1))) return false;
     // Right-aligned: no digit directly before a blank, and a digit in column 21.
     __m256i zero = _mm256_setzero_si256();
-    __m256i digitThenBlank = _mm256_and_si256(isDigit, _mm256_srli_epi64(isBlank, 8));
+    __m256i digitThenBlank = _mm256_and_si256(sizes.isDigit, _mm256_srli_epi64(sizes.isBlank, 8));
     __m256i sized = _mm256_and_si256(_mm256_cmpeq_epi64(digitThenBlank, zero),
-                                     _mm256_cmpgt_epi64(zero, isDigit));
-    __m256i values = _mm256_and_si256(digits, isDigit);  // leading blanks count as zeros
-    values = _mm256_maddubs_epi16(values, _mm256_set1_epi16(0x010A));
-    values = _mm256_madd_epi16(values, _mm256_set1_epi32(0x00010064));
-    values = _mm256_add_epi64(_mm256_mul_epu32(values, _mm256_set1_epi64x(10000)),
-                              _mm256_srli_epi64(values, 32));
+                                     _mm256_cmpgt_epi64(zero, sizes.isDigit));
+    std::int64_t date[4];
+    for (int i = 0; i < 4; ++i) std::memcpy(&date[i], lines[i].data() + kDateColumn - 1, 8);
     // The date: digits in all places but the third and sixth, which hold the
     // same separator, "-" or "/" (the only characters that are "/" with bit 1 set).
     __m256i dates = _mm256_set_epi64x(date[3], date[2], date[1], date[0]);
@@ -358,34 +357,16 @@ __attribute__((target("avx2"), always_inline)) inline bool tallyFourEntries(
         _mm256_cmpeq_epi64(dateShape, _mm256_set1_epi8(-1)),
         _mm256_cmpeq_epi64(_mm256_and_si256(sameSeparator, thirdPlace), thirdPlace));
     // A blank first marks no entry.
-    __m256i indented =
-        _mm256_cmpeq_epi64(_mm256_set_epi64x(lines[3][0], lines[2][0], lines[1][0], lines[0][0]),
-                           _mm256_set1_epi64x(' '));
-    __m256i entry = _mm256_andnot_si256(indented, _mm256_and_si256(sized, dated));
-    byteSums = _mm256_add_epi64(byteSums, _mm256_and_si256(entry, values));
+    __m256i entry = _mm256_andnot_si256(indentedLines(lines), _mm256_and_si256(sized, dated));
+    byteSums = _mm256_add_epi64(byteSums, _mm256_and_si256(entry, sizes.values));
     fileCount +=
         __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(entry))));
     return true;
 }
 
-__attribute__((target("avx2"))) void tallyEntriesFourAtATime(DirectoryTally& tally,
-                                                             const std::string_view* lines,
-                                                             std::size_t count) {
-    DirectoryTally counts = tally;  // a local, so that the sums stay in registers
-    __m256i byteSums = _mm256_setzero_si256();
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        bool whole = lines[i].size() == kEntryWidth && lines[i + 1].size() == kEntryWidth &&
-                     lines[i + 2].size() == kEntryWidth && lines[i + 3].size() == kEntryWidth;
-        if (!whole || !tallyFourEntries(byteSums, counts.fileCount, lines + i)) {
-            for (std::size_t j = i; j < i + 4; ++j) tallyEntryLine(counts, lines[j]);
-        }
-    }
-    for (; i < count; ++i) tallyEntryLine(counts, lines[i]);
-    std::int64_t sums[4];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums), byteSums);
-    counts.byteTotal += sums[0] + sums[1] + sums[2] + sums[3];
-    tally = counts;
+void tallyEntriesFourAtATime(DirectoryTally& tally, const std::string_view* lines,
+                             std::size_t count) {
+    tallyFourAtATime<tallyFourEntries, tallyEntryLine, kEntryWidth>(tally, lines, count);
 }
 #else
 void tallyEntriesFourAtATime(DirectoryTally&, const std::string_view*, std::size_t) {}

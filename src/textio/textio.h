@@ -90,10 +90,10 @@ void stopIfInterrupted();
 // there. It leaves errno as it was. Null when nothing is to be done.
 extern void (*whileWaitingForFile)();
 
-// Writes all of the text to standard output or error as far as they take it:
-// for messages, where a failure leaves nothing more to do.
-// False, with errno set, when they did not take it all: only where the text
-// is the product (--help, --version) is that worth telling.
+// Writes all of the text to a descriptor (standard output or error, the
+// console's terminal) as far as it takes it. False, with errno set, when it
+// did not take it all; for a message there is nothing more to do then, but
+// where the text is the product (--help, --version) it is a failure.
 bool writeMessage(int fd, std::string_view text);
 
 // Throws the RunError for `osError`; `action` reads like "open listing".

@@ -10,6 +10,7 @@
 #endif
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <regex>
 #include <thread>
@@ -257,6 +258,50 @@ TEST(RealFaults, TooManyOpenFiles) {
     EXPECT_EQ(run.err, "zel_cnt: cannot open listing 'one.lst': Too many open files\n");
     EXPECT_EQ(readFile(folder / "r.bbs"), "old");
     EXPECT_EQ(folderEntries(folder.path), (std::vector<std::string>{"a.cfg", "one.lst", "r.bbs"}));
+}
+#endif
+
+#ifndef _WIN32
+// Ctrl-C landing after the run last looked at its flag and before it starts a
+// read that waits: a FIFO whose writer never writes. The run must still end,
+// with status 255, and not wait for ever. The read is made to take the signal
+// at exactly that moment; the run goes on in a child, watched with a deadline.
+TEST(RealFaults, AnInterruptJustBeforeAWaitStillEndsTheRun) {
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "slow.lst").c_str(), 0600), 0);
+    writeFile(folder / "a.cfg", dosLines({"h1", "h2", "h3", "h4", "h5", "slow.lst"}));
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(folder.path.c_str()) != 0) ::_exit(120);
+        // Held open for writing and never written: a read of it waits.
+        if (::open("slow.lst", O_RDWR) < 0) ::_exit(121);
+        fileServices.read = [](int fd, void* into, std::size_t size) -> ssize_t {
+            struct stat info;
+            if (::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode)) ::raise(SIGINT);
+            return systemFileServices().read(fd, into, size);
+        };
+        ConsoleScreen noConsole;
+        try {
+            runCount({"a.cfg", "r.bbs"}, noConsole);
+        } catch (const RunError& stopped) {
+            ::_exit(stopped.code);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 20000 && ended == 0; ++waited) {
+        ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == 0) ::usleep(1000);
+    }
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the run was still waiting 20 s after the interrupt";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_FALSE(test::fileExists(folder / "r.bbs"));
 }
 #endif
 

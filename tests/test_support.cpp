@@ -93,6 +93,9 @@ std::string toolCommand() {
 #endif
 }
 
+// Long enough for the slowest run under an emulator.
+constexpr long kToolDeadlineMs = 300 * 1000;
+
 ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::string& folder,
                          const std::string& heldAt, int signal, int openFileLimit) {
     TempFolder capture;
@@ -115,21 +118,48 @@ ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::s
         }
         execTool(arguments);
     }
-    int feeder = -1;
-    if (!heldAt.empty()) {
-        // The FIFO opens for writing only once the run has opened it to read.
-        while ((feeder = ::open(heldAt.c_str(), O_WRONLY | O_NONBLOCK)) < 0) ::usleep(1000);
-        ::kill(child, signal);
-    }
+    // A tool that hangs, or ends before it opens the FIFO, fails the test
+    // instead of holding it up: each wait has a deadline.
     int status = 0;
     rusage usage{};
-    ::wait4(child, &status, 0, &usage);
+    pid_t ended = 0;
+    int feeder = -1;
+    long waitedMs = 0;
+    if (!heldAt.empty()) {
+        // The FIFO opens for writing only once the run has opened it to read.
+        while ((feeder = ::open(heldAt.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && ended == 0 &&
+               waitedMs < kToolDeadlineMs) {
+            ended = ::wait4(child, &status, WNOHANG, &usage);
+            if (ended == 0) {
+                ::usleep(1000);
+                ++waitedMs;
+            }
+        }
+        if (feeder >= 0) ::kill(child, signal);
+    }
+    while (ended == 0 && waitedMs < kToolDeadlineMs) {
+        ended = ::wait4(child, &status, WNOHANG, &usage);
+        if (ended == 0) {
+            ::usleep(1000);
+            ++waitedMs;
+        }
+    }
+    bool hung = ended == 0;
+    if (hung) {
+        ::kill(child, SIGKILL);
+        ::wait4(child, &status, 0, &usage);
+    }
     if (feeder >= 0) ::close(feeder);
     ToolRun run;
     run.peakMemoryKib = usage.ru_maxrss;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = readFile(outPath);
     run.err = readFile(errPath);
+    if (hung) {
+        run.status = -1;
+        run.err += "[test: the tool was still running after " +
+                   std::to_string(kToolDeadlineMs / 1000) + " s and was killed]";
+    }
     return run;
 }
 

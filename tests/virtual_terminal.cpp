@@ -135,8 +135,23 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         return double(now.tv_sec - heldSince.tv_sec) + (now.tv_nsec - heldSince.tv_nsec) / 1e9;
     };
+    timespec started{};
+    ::clock_gettime(CLOCK_MONOTONIC, &started);
+    auto secondsRunning = [&started] {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return double(now.tv_sec - started.tv_sec) + (now.tv_nsec - started.tv_nsec) / 1e9;
+    };
+    // A run that hangs fails its test instead of holding it up.
+    constexpr double kDeadlineSeconds = 300;
+    bool hung = false;
     char block[4096];
     for (;;) {
+        if (secondsRunning() > kDeadlineSeconds) {
+            hung = true;
+            ::kill(child, SIGKILL);
+            break;
+        }
         if (!options.heldAt.empty() && feeder < 0) {
             // The FIFO opens for writing only once the run has opened it to
             // read: then the run is waiting for its first line.
@@ -176,6 +191,7 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::
     if (feeder >= 0 && (options.interruptWhenHeld || holding)) ::close(feeder);
     ::close(master);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (hung) run.status = -1;
     return run;
 }
 

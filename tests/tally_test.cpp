@@ -4,7 +4,6 @@
 #include "tally/tally.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -685,14 +684,12 @@ TEST(DosPaths, OfNamesDifferingInCaseTheSameOneIsFound) {
 #endif
 
 // Real listing files from public BBS archives, read where they are kept (they
-// are not ours to commit). Their expected counts are those the archive notes
-// give for the tool's rules.
+// are not ours to commit); where that folder is absent, these tests skip.
+// Their expected counts are those the archive notes give for the tool's rules.
 TEST(RealListings, GiveTheirKnownCounts) {
     const std::string folder = ZEL_REALDATA_DIR;
-    struct stat info;
-    if (::stat(folder.c_str(), &info) != 0) {
+    if (!test::fileExists(folder))
         GTEST_SKIP() << "no real listings at " << folder << "; this test needs that folder";
-    }
     struct {
         const char* file;
         std::int64_t files, bytes;
@@ -716,10 +713,8 @@ TEST(RealListings, GiveTheirKnownCounts) {
 // entries the archive notes count by hand.
 TEST(RealListings, ByEntriesGiveTheirEntries) {
     const std::string folder = ZEL_REALDATA_DIR;
-    struct stat info;
-    if (::stat(folder.c_str(), &info) != 0) {
+    if (!test::fileExists(folder))
         GTEST_SKIP() << "no real listings at " << folder << "; this test needs that folder";
-    }
     struct {
         const char* file;
         std::int64_t entries, bytes;
@@ -746,10 +741,8 @@ TEST(RealListings, ByEntriesGiveTheirEntries) {
 // them here: files-bbs finds every file and the PCBoard form's byte total.
 TEST(RealListings, ByFilesBbsFindTheAreasFiles) {
     const std::string folder = ZEL_REALDATA_DIR;
-    struct stat info;
-    if (::stat(folder.c_str(), &info) != 0) {
+    if (!test::fileExists(folder))
         GTEST_SKIP() << "no real listings at " << folder << "; this test needs that folder";
-    }
     TempFolder area;
     writeFile(area / "HC089.BBS", test::readFile(folder + "/wccpm_MAX_HC089.BBS"));
     const std::regex entry(R"(([^ ]+) +([0-9]+)  [0-9]{2}-[0-9]{2}-[0-9]{2}.*)");

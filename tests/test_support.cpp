@@ -123,27 +123,24 @@ ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::s
     int status = 0;
     rusage usage{};
     pid_t ended = 0;
-    int feeder = -1;
     long waitedMs = 0;
-    if (!heldAt.empty()) {
-        // The FIFO opens for writing only once the run has opened it to read.
-        while ((feeder = ::open(heldAt.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && ended == 0 &&
-               waitedMs < kToolDeadlineMs) {
-            ended = ::wait4(child, &status, WNOHANG, &usage);
-            if (ended == 0) {
-                ::usleep(1000);
-                ++waitedMs;
-            }
-        }
-        if (feeder >= 0) ::kill(child, signal);
-    }
-    while (ended == 0 && waitedMs < kToolDeadlineMs) {
+    // One look whether the tool has ended, then a millisecond's wait if not.
+    auto waitAMoment = [&] {
         ended = ::wait4(child, &status, WNOHANG, &usage);
         if (ended == 0) {
             ::usleep(1000);
             ++waitedMs;
         }
+    };
+    int feeder = -1;
+    if (!heldAt.empty()) {
+        // The FIFO opens for writing only once the run has opened it to read.
+        while ((feeder = ::open(heldAt.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && ended == 0 &&
+               waitedMs < kToolDeadlineMs)
+            waitAMoment();
+        if (feeder >= 0) ::kill(child, signal);
     }
+    while (ended == 0 && waitedMs < kToolDeadlineMs) waitAMoment();
     bool hung = ended == 0;
     if (hung) {
         ::kill(child, SIGKILL);

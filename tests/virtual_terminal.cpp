@@ -104,6 +104,14 @@ std::string repeat(const std::string& glyph, int count) {
     return text;
 }
 
+namespace {
+double secondsSince(const timespec& then) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec - then.tv_sec) + (now.tv_nsec - then.tv_nsec) / 1e9;
+}
+}  // namespace
+
 TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::string& folder,
                           int rows, int columns, const TerminalOptions& options) {
     winsize size{};
@@ -130,24 +138,14 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::
     int feeder = -1;
     bool holding = false;
     timespec heldSince{};
-    auto secondsHeld = [&heldSince] {
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        return double(now.tv_sec - heldSince.tv_sec) + (now.tv_nsec - heldSince.tv_nsec) / 1e9;
-    };
     timespec started{};
     ::clock_gettime(CLOCK_MONOTONIC, &started);
-    auto secondsRunning = [&started] {
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        return double(now.tv_sec - started.tv_sec) + (now.tv_nsec - started.tv_nsec) / 1e9;
-    };
     // A run that hangs fails its test instead of holding it up.
     constexpr double kDeadlineSeconds = 300;
     bool hung = false;
     char block[4096];
     for (;;) {
-        if (secondsRunning() > kDeadlineSeconds) {
+        if (secondsSince(started) > kDeadlineSeconds) {
             hung = true;
             ::kill(child, SIGKILL);
             break;
@@ -163,7 +161,7 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::
             }
         }
         if (holding && ((options.drawnWhileHeld && options.drawnWhileHeld(run.screenBytes)) ||
-                        secondsHeld() > 3)) {
+                        secondsSince(heldSince) > 3)) {
             run.drawnWhileHeld = run.screenBytes;
             holding = false;
             std::size_t written = 0;

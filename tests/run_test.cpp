@@ -16,7 +16,7 @@
 #include <set>
 
 #include "run/options.h"
-#include "run/totals.h"
+#include "tally/totals.h"
 #include "test_support.h"
 #include "virtual_terminal.h"
 

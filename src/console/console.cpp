@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "console/terminal.h"
+#include "textio/code_page.h"
 #include "textio/textio.h"
 
 namespace zel {
@@ -28,8 +29,7 @@ std::string padded(std::string text) {
 const std::string kUsageConfig = padded("   where <cfgfile>  location & name of config file");
 const std::string kUsageOutput = padded("         <outfile>  output file name");
 
-// 66 box-drawing characters, code 196.
-const std::string kRule(66, '\xC4');
+const std::string kRule = ruleLine();
 
 // The console that a wait for a file sends frames of: the one on its own
 // terminal, whose timer breaks such waits off.

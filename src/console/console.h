@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/totals.h"
+#include "tally/totals.h"
 #include "tally/tally.h"
 
 namespace zel {

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/terminal.h"
+#include "textio/code_page.h"
 #include "textio/textio.h"
 
 namespace zel {
@@ -20,10 +21,6 @@ namespace {
 
 constexpr std::uint8_t kBlank = ' ';
 constexpr TextAttribute kStartAttribute = 0x07;  // light grey on black, blink off
-
-// SGR numbers the colours red, green, yellow, blue, magenta, cyan, white from
-// 1; the PC numbers them blue, green, cyan, red, magenta, brown, grey.
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 ConsoleCell makeCell(std::uint8_t character, TextAttribute attribute) {
     return static_cast<ConsoleCell>(attribute << 8 | character);

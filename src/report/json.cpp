@@ -14,8 +14,8 @@
 
 #include <string>
 
-#include "console/code_page.h"
 #include "report/coded_text.h"
+#include "textio/code_page.h"
 
 namespace zel {
 

@@ -6,6 +6,7 @@
 
 #include "report/coded_text.h"
 #include "report/json.h"
+#include "textio/code_page.h"
 
 namespace zel {
 
@@ -24,8 +25,6 @@ struct ScreenDialect {
     const char* ending;
 };
 
-// The PC's colour order (blue 1, red 4) is not ANSI's (red 1, blue 4).
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void writeCrLf(Report& report) { endLine(report.file); }
 void writeAsIs(Report& report, std::string_view text) { writeText(report.file, text); }
@@ -140,8 +139,7 @@ void writeLine(Report& report, std::string_view coded) {
     screen.lineEnd(report);
 }
 
-// 66 box-drawing characters, code 196 in code page 437.
-const std::string kRule(66, '\xC4');
+const std::string kRule = ruleLine();
 
 }  // namespace
 

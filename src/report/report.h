@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "run/totals.h"
+#include "tally/totals.h"
 #include "tally/tally.h"
 #include "textio/textio.h"
 

@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "report/report.h"
 #include "run/options.h"
-#include "run/totals.h"
+#include "tally/totals.h"
 #include "tally/tally.h"
 #include "textio/textio.h"
 

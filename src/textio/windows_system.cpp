@@ -1,27 +1,11 @@
 // UTF-16 to UTF-8 and back, lone surrogates kept.
 #include "textio/windows_system.h"
 
+#include "textio/code_page.h"
+
 namespace zel {
 
 namespace {
-
-void appendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | code >> 6);
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | code >> 12);
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | code >> 18);
-        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 bool isHighSurrogate(char32_t code) { return code >= 0xD800 && code <= 0xDBFF; }
 bool isLowSurrogate(char32_t code) { return code >= 0xDC00 && code <= 0xDFFF; }

@@ -1,8 +1,6 @@
 // Code page 437 shown on a terminal: each byte's glyph as a Unicode character,
 // including the pictures the PC screen shows for codes 1 to 31 and 127.
-#include "console/code_page.h"
-
-#include "console/console.h"
+#include "textio/code_page.h"
 
 namespace zel {
 
@@ -45,38 +43,24 @@ const char16_t kCodePage437[256] = {
 
 }  // namespace
 
-void appendGlyphUtf8(std::string& out, unsigned char code) {
-    char16_t glyph = kCodePage437[code];
-    if (glyph < 0x80) {
-        out += static_cast<char>(glyph);
-    } else if (glyph < 0x800) {
-        out += static_cast<char>(0xC0 | (glyph >> 6));
-        out += static_cast<char>(0x80 | (glyph & 0x3F));
+void appendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | code >> 6);
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
     } else {
-        out += static_cast<char>(0xE0 | (glyph >> 12));
-        out += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (glyph & 0x3F));
+        out += static_cast<char>(0xF0 | code >> 18);
+        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
     }
 }
 
-void appendGlyph(std::string& out, unsigned char code, bool utf8) {
-    if (!utf8) {
-        // A terminal set to code page 437 shows 128 to 255 itself; controls
-        // must never reach it raw, so they show as a dot.
-        bool control = code < 0x20 || code == 0x7F;
-        out += control ? '.' : static_cast<char>(code);
-        return;
-    }
-    appendGlyphUtf8(out, code);
-}
-
-void appendPlainGlyph(std::string& out, unsigned char code, bool utf8) {
-    if (utf8) {
-        appendGlyph(out, code, true);
-        return;
-    }
-    // Plain text may not reach a code page 437 terminal: only ASCII is sure to show.
-    out += code >= 0x20 && code < 0x7F ? static_cast<char>(code) : '.';
-}
+void appendGlyphUtf8(std::string& out, unsigned char code) { appendUtf8(out, kCodePage437[code]); }
 
 }  // namespace zel

@@ -1,4 +1,5 @@
-// The run totals, gathered over all directories of one run.
+// The run totals, gathered over all directories of one run: the tally of
+// the whole file base.
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "tally/tally.h"
-#include "textio/textio.h"
+#include "textio/run_error.h"
+#include "textio/line_reader.h"
 
 int main(int argc, char** argv) {
     zel::ListingStyle style;

@@ -19,7 +19,7 @@
 #include "run/run.h"
 #include "test_support.h"
 #include "textio/file_services.h"
-#include "textio/textio.h"
+#include "textio/run_error.h"
 
 namespace zel {
 namespace {

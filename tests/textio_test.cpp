@@ -1,5 +1,8 @@
 // Line reading, short texts, number fields, the run error and the report file.
-#include "textio/textio.h"
+#include "textio/short_text.h"
+#include "textio/run_error.h"
+#include "textio/line_reader.h"
+#include "textio/report_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -296,7 +299,7 @@ int runErrorCodeOf(const std::function<void()>& step) {
 }
 
 void writeReport(const std::string& path, const std::string& text) {
-    TextLineWriter writer;
+    ReportFile writer;
     createReport(writer, path);
     writeText(writer, text);
     commitReport(writer);
@@ -333,7 +336,7 @@ TEST(ReportFile, UnfinishedReportLeavesTheOldOneAlone) {
     TempFolder folder;
     writeFile(folder / "old.bbs", "the previous bulletin\r\n");
     {
-        TextLineWriter writer;
+        ReportFile writer;
         createReport(writer, folder / "old.bbs");
         writeText(writer, std::string(200000, 'n'));  // some of it reached the disk
     }

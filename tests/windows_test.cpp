@@ -12,7 +12,9 @@
 #include "tally/tally.h"
 #include "test_support.h"
 #include "textio/file_services.h"
-#include "textio/textio.h"
+#include "textio/run_error.h"
+#include "textio/line_reader.h"
+#include "textio/report_file.h"
 #include "textio/windows_system.h"
 
 namespace zel {
@@ -150,7 +152,7 @@ struct HeldOpen {
 };
 
 void writeReport(const std::string& path, const std::string& text) {
-    TextLineWriter writer;
+    ReportFile writer;
     createReport(writer, path);
     writeText(writer, text);
     commitReport(writer);

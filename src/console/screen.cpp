@@ -11,7 +11,7 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "textio/code_page.h"
-#include "textio/textio.h"
+#include "textio/short_text.h"
 
 namespace zel {
 

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "console/terminal.h"
-#include "textio/textio.h"
+#include "textio/run_error.h"
 
 namespace zel {
 

@@ -15,7 +15,7 @@
 
 #include "tally/totals.h"
 #include "tally/tally.h"
-#include "textio/textio.h"
+#include "textio/report_file.h"
 
 namespace zel {
 
@@ -29,7 +29,7 @@ enum class ReportDialect {
 };
 
 struct Report {
-    TextLineWriter file;
+    ReportFile file;
     ReportDialect dialect = ReportDialect::pcboard;
     int shownColour = -1;  // the colour the caller's screen has now; -1 when not known
     std::int64_t directoriesWritten = 0;

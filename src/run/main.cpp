@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "run/run.h"
-#include "textio/textio.h"
+#include "textio/run_error.h"
 
 int main(int argc, char** argv) {
     zel::prepareProcess(argc, argv);

@@ -11,7 +11,10 @@
 #include "run/options.h"
 #include "tally/totals.h"
 #include "tally/tally.h"
-#include "textio/textio.h"
+#include "textio/run_error.h"
+#include "textio/interrupt.h"
+#include "textio/line_reader.h"
+#include "textio/report_file.h"
 
 namespace zel {
 

@@ -16,7 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "textio/textio.h"
+#include "textio/short_text.h"
+#include "textio/line_reader.h"
 
 namespace zel {
 

@@ -62,6 +62,13 @@ std::string systemPathFromCodePage437(const std::string& path);
 // Whether a drive letter names a drive (Windows) or is only part of a name.
 extern const bool kSystemHasDrives;
 
+// The folder part of a path: "." for a bare name, "/" for a name in the root
+// (on Windows also "C:\\" or "C:" for a name on a drive).
+std::string parentFolder(const std::string& path);
+// Where the last name of a path starts: after its last separator (on Windows
+// a backslash too, or a drive's colon).
+std::size_t nameStart(const std::string& path);
+
 }  // namespace zel
 
 // What a system without symbolic links or sockets in its file modes lacks.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "textio/file_services.h"
+#include "textio/interrupt.h"
 
 namespace zel {
 
@@ -32,10 +33,7 @@ int listFolder(const char* path, std::vector<std::string>& names) {
 // system lets a signal break off a sync (FUSE, some network mounts), the
 // sync is simply made again.
 int syncFile(int fd) {
-    int synced;
-    do synced = ::fsync(fd);
-    while (synced != 0 && errno == EINTR);
-    return synced;
+    return retryWhileInterrupted([fd] { return ::fsync(fd); }, OnInterrupt::carryOn);
 }
 
 int syncFolder(const char* path) {

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "textio/file_services.h"
-#include "textio/textio.h"
+#include "textio/interrupt.h"
 #include "textio/windows_system.h"
 
 namespace zel {
@@ -204,7 +204,10 @@ int replaceFile(const char* from, const char* to) {
             std::chrono::steady_clock::now() >= giveUp) {
             return failWith(error);
         }
-        stopIfInterrupted();  // Ctrl-C ends the wait, the old report kept
+        if (interruptRaised()) {  // Ctrl-C ends the wait, the old report kept
+            errno = EINTR;
+            return -1;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }

@@ -3,9 +3,12 @@
 #include <csignal>
 #include <ctime>
 
-#include "textio/textio.h"
+#include "textio/interrupt.h"
+#include "textio/run_error.h"
 
 namespace zel {
+
+void (*whileWaitingForFile)() = nullptr;
 
 namespace {
 
@@ -50,6 +53,8 @@ void installInterruptHandlers() {
     knock.sigev_signo = SIGINT;
     knockTimerMade = ::timer_create(CLOCK_MONOTONIC, &knock, &knockTimer) == 0;
 }
+
+bool interruptRaised() { return interruptRequested != 0; }
 
 void stopIfInterrupted() {
     if (!interruptRequested) return;

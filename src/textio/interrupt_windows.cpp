@@ -10,9 +10,12 @@
 
 #include <atomic>
 
-#include "textio/textio.h"
+#include "textio/interrupt.h"
+#include "textio/run_error.h"
 
 namespace zel {
+
+void (*whileWaitingForFile)() = nullptr;
 
 namespace {
 
@@ -42,6 +45,8 @@ void installInterruptHandlers() {
         SetConsoleCtrlHandler(noteInterrupt, TRUE);
     }
 }
+
+bool interruptRaised() { return interruptRequested; }
 
 void stopIfInterrupted() {
     if (!interruptRequested) return;

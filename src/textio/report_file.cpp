@@ -1,4 +1,4 @@
-// Creating the report so that it is replaced whole or not at all.
+// Creating and writing the report so that it is replaced whole or not at all.
 //
 // The new report is written into a temporary file in the report's own folder
 // and renamed over the report only once the run has succeeded; a failed run
@@ -11,18 +11,43 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "textio/report_file.h"
+
 #include "textio/file_services.h"
-#include "textio/textio.h"
+#include "textio/interrupt.h"
+#include "textio/run_error.h"
+#include "textio/short_text.h"
 
 namespace zel {
 
 namespace {
 
+constexpr std::size_t kWriteBlock = 64 * 1024;
+
+// Writes out everything buffered. A write that takes only part of the bytes is
+// retried with the rest; one that takes none means the disk is full.
+void flushReport(ReportFile& report) {
+    const char* next = report.pending.data();
+    std::size_t left = report.pending.size();
+    while (left > 0) {
+        ssize_t wrote =
+            retryWhileInterrupted([&] { return fileServices.write(report.fd, next, left); });
+        int error = wrote < 0 ? errno : ENOSPC;
+        if (wrote <= 0) {
+            failRun(FailurePoint::writeReport, runErrorCode(error), "write report", report.path,
+                    error);
+        }
+        next += wrote;
+        left -= static_cast<std::size_t>(wrote);
+    }
+    report.pending.clear();
+}
+
 constexpr int kSymlinkLimit = 40;  // as the kernel's own limit on a path
 
 [[noreturn]] void failCreate(const std::string& path, int osError) {
     // Creating fails with "not found" only when the folder is missing.
-    int code = osError == ENOENT ? 3 : runErrorCode(osError);
+    int code = osError == ENOENT ? kDosPathNotFound : runErrorCode(osError);
     failRun(FailurePoint::createReport, code, "create report", path, osError);
 }
 
@@ -74,11 +99,8 @@ int socketDescriptor(const struct stat& socket) {
 }
 
 int openDirectly(const std::string& path, const struct stat& existing) {
-    int fd;
-    do {
-        stopIfInterrupted();  // opening a FIFO waits for its reader
-        fd = fileServices.open(path.c_str(), O_WRONLY | O_TRUNC);
-    } while (fd < 0 && errno == EINTR);
+    // Opening a FIFO waits for its reader.
+    int fd = retryWhileInterrupted([&] { return fileServices.open(path.c_str(), O_WRONLY | O_TRUNC); });
     if (fd < 0 && errno == ENXIO && S_ISSOCK(existing.st_mode)) fd = socketDescriptor(existing);
     if (fd < 0) failCreate(path, errno);
     return fd;
@@ -97,10 +119,10 @@ void keepOwner(int fd, const std::string& path, const struct stat& existing) {
 
 }  // namespace
 
-void createReport(TextLineWriter& writer, const std::string& path, const std::string& sourcePath) {
-    writer.path = path;
-    writer.target = path;
-    writer.pending.reserve(64 * 1024 + kShortTextMax);
+void createReport(ReportFile& report, const std::string& path, const std::string& sourcePath) {
+    report.path = path;
+    report.target = path;
+    report.pending.reserve(kWriteBlock + kShortTextMax);
 
     // What the path names, every link followed by the system itself: a /proc
     // link to a pipe is followed to the pipe, though its text names no file.
@@ -109,70 +131,81 @@ void createReport(TextLineWriter& writer, const std::string& path, const std::st
     if (!exists && errno != ENOENT) failCreate(path, errno);
     if (exists && S_ISDIR(existing.st_mode)) failCreate(path, EISDIR);
     if (exists && !sourcePath.empty() && isSameFile(existing, sourcePath)) {
-        throw RunError{5, FailurePoint::createReport,
+        throw RunError{kDosAccessDenied, FailurePoint::createReport,
                        "cannot create report '" + path + "': it is the configuration file"};
     }
 
     if (exists && !S_ISREG(existing.st_mode)) {
         // A FIFO or a device such as /dev/stdout cannot be replaced: write into it.
-        writer.fd = openDirectly(path, existing);
+        report.fd = openDirectly(path, existing);
         return;
     }
 
     // A regular file, or nothing yet: the temporary file goes beside the file
     // the links lead to, even when the last link points at no file yet.
-    writer.target = followLinks(path);
-    std::size_t name = nameStart(writer.target);
+    report.target = followLinks(path);
+    std::size_t name = nameStart(report.target);
     std::string pattern =
-        writer.target.substr(0, name) + "." + writer.target.substr(name) + ".XXXXXX";
+        report.target.substr(0, name) + "." + report.target.substr(name) + ".XXXXXX";
     int fd = fileServices.createTemporary(pattern.data());
     if (fd < 0) failCreate(path, errno);
-    writer.fd = fd;
-    writer.tempPath = pattern;
+    report.fd = fd;
+    report.tempPath = pattern;
     // The owner first: a change of owner may clear the set-user and set-group bits.
     if (exists) keepOwner(fd, path, existing);
     mode_t mode = exists ? (existing.st_mode & 07777) : newFileMode();
     if (fileServices.changeMode(fd, mode) != 0) failCreate(path, errno);
 }
 
-void commitReport(TextLineWriter& writer) {
-    flushWriter(writer);
-    if (!writer.tempPath.empty() && fileServices.sync(writer.fd) != 0) {
+void writeText(ReportFile& report, std::string_view text) {
+    // Flushing before the buffer would grow keeps its size fixed.
+    if (report.pending.size() + text.size() > kWriteBlock) flushReport(report);
+    report.pending.append(text);
+}
+
+void endLine(ReportFile& report) { writeText(report, "\r\n"); }
+
+void commitReport(ReportFile& report) {
+    flushReport(report);
+    if (!report.tempPath.empty() && fileServices.sync(report.fd) != 0) {
         int error = errno;
-        failRun(FailurePoint::closeReport, runErrorCode(error), "write report", writer.path, error);
+        failRun(FailurePoint::closeReport, runErrorCode(error), "write report", report.path, error);
     }
-    int fd = writer.fd;
-    writer.fd = -1;
+    int fd = report.fd;
+    report.fd = -1;
     if (fileServices.close(fd) != 0 && errno != EINTR) {
         int error = errno;
-        failRun(FailurePoint::closeReport, runErrorCode(error), "close report", writer.path, error);
+        failRun(FailurePoint::closeReport, runErrorCode(error), "close report", report.path, error);
     }
-    if (writer.tempPath.empty()) {
-        writer.committed = true;
+    if (report.tempPath.empty()) {
+        report.committed = true;
         return;
     }
-    if (fileServices.rename(writer.tempPath.c_str(), writer.target.c_str()) != 0) {
+    // Windows may wait for the board to close the old report; Ctrl-C ends the wait.
+    if (retryWhileInterrupted([&] {
+            return fileServices.rename(report.tempPath.c_str(), report.target.c_str());
+        }) != 0) {
         int error = errno;
-        failRun(FailurePoint::replaceReport, runErrorCode(error), "replace report", writer.path,
+        failRun(FailurePoint::replaceReport, runErrorCode(error), "replace report", report.path,
                 error);
     }
-    writer.committed = true;
+    report.committed = true;
     // The rename reaches the disk only with the folder's entries. A file
     // system that cannot sync a folder says EINVAL: there is nothing to do.
-    if (fileServices.syncFolder(parentFolder(writer.target).c_str()) != 0 && errno != EINVAL) {
+    if (fileServices.syncFolder(parentFolder(report.target).c_str()) != 0 && errno != EINVAL) {
         int error = errno;
         failRun(FailurePoint::replaceReport, runErrorCode(error), "sync the folder of report",
-                writer.path, error);
+                report.path, error);
     }
 }
 
-void discardReport(TextLineWriter& writer) {
-    if (writer.fd >= 0) fileServices.close(writer.fd);
-    writer.fd = -1;
-    if (!writer.committed && !writer.tempPath.empty()) fileServices.remove(writer.tempPath.c_str());
-    writer.tempPath.clear();
+void discardReport(ReportFile& report) {
+    if (report.fd >= 0) fileServices.close(report.fd);
+    report.fd = -1;
+    if (!report.committed && !report.tempPath.empty()) fileServices.remove(report.tempPath.c_str());
+    report.tempPath.clear();
 }
 
-TextLineWriter::~TextLineWriter() { discardReport(*this); }
+ReportFile::~ReportFile() { discardReport(*this); }
 
 }  // namespace zel

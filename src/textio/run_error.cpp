@@ -7,35 +7,35 @@
 #include <cstdio>
 #include <cstring>
 
+#include "textio/run_error.h"
+
 #include "textio/file_services.h"
-#include "textio/textio.h"
+#include "textio/interrupt.h"
 
 namespace zel {
-
-void (*whileWaitingForFile)() = nullptr;
 
 int runErrorCode(int osError) {
     switch (osError) {
         case ENOENT:
-            return 2;  // file not found
+            return kDosFileNotFound;
         case ENOTDIR:
-            return 3;  // path not found: something on the way is not a folder
+            return kDosPathNotFound;
         case EMFILE:
         case ENFILE:
-            return 4;  // too many open files
+            return kDosTooManyOpenFiles;
         case EACCES:
         case EPERM:
         case EISDIR:
-            return 5;  // access denied
+            return kDosAccessDenied;
         case ENOSPC:
 #ifdef EDQUOT  // a system with disk quotas
         case EDQUOT:
 #endif
-            return 101;  // disk full
+            return kDosDiskFull;
         case EROFS:
-            return 150;  // write-protected disk
+            return kDosWriteProtected;
         default:
-            return 162;  // general failure, EIO among others
+            return kDosGeneralFailure;  // EIO among others
     }
 }
 
@@ -43,8 +43,8 @@ int openErrorCode(const std::string& path, int osError) {
     if (osError != ENOENT) return runErrorCode(osError);
     struct stat folder;
     if (fileServices.status(parentFolder(path).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode))
-        return 2;
-    return 3;
+        return kDosFileNotFound;
+    return kDosPathNotFound;
 }
 
 const char* failureLocation(FailurePoint point) {
@@ -87,8 +87,8 @@ std::string runErrorMessage(const RunError& error) {
 
 bool writeMessage(int fd, std::string_view text) {
     while (!text.empty()) {
-        ssize_t wrote = ::write(fd, text.data(), text.size());
-        if (wrote < 0 && errno == EINTR) continue;
+        ssize_t wrote = retryWhileInterrupted(
+            [&] { return ::write(fd, text.data(), text.size()); }, OnInterrupt::carryOn);
         if (wrote == 0) errno = ENOSPC;
         if (wrote <= 0) return false;
         text.remove_prefix(static_cast<std::size_t>(wrote));

@@ -1,7 +1,7 @@
 // Short texts and number fields.
 #include <cstdint>
 
-#include "textio/textio.h"
+#include "textio/short_text.h"
 
 namespace zel {
 

@@ -10,7 +10,9 @@
 #include "fuzz/memory_files.h"
 #include "reference_lines.h"
 #include "tally/tally.h"
-#include "textio/textio.h"
+#include "textio/short_text.h"
+#include "textio/run_error.h"
+#include "textio/line_reader.h"
 
 using namespace zel;
 

@@ -12,7 +12,7 @@
 #include "console/console.h"
 #include "fuzz/memory_files.h"
 #include "run/run.h"
-#include "textio/textio.h"
+#include "textio/run_error.h"
 
 using namespace zel;
 

@@ -1,0 +1,165 @@
+// The four-lines-at-once step in AVX2. A line that the step cannot take (a
+// short line, a size field of other characters) goes to the per-line rule.
+#include "tally/listing_avx2.h"
+
+#include <cstring>
+
+#include "tally/line_rules.h"
+#include "tally/size_fields.h"
+#include "textio/line_ends.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(ZEL_NO_WIDE_VECTORS)
+#include <immintrin.h>
+
+namespace zel {
+
+namespace {
+
+// The size fields of four lines, a 64-bit lane each, in 256-bit registers:
+// which bytes are digits and which blanks, and each field read as a number,
+// leading blanks counting as zeros (of meaning only where the field is
+// blanks and then digits).
+struct FourSizeFields {
+    __m256i isDigit, isBlank, values;
+};
+
+__attribute__((target("avx2"), always_inline)) inline FourSizeFields readFourSizeFields(
+    const std::string_view* lines) {
+    std::int64_t field[4];
+    for (int i = 0; i < 4; ++i) std::memcpy(&field[i], lines[i].data() + kSizeColumn - 1, 8);
+    // Put together in registers: a 32-byte load of four 8-byte stores would stall.
+    __m256i bytes = _mm256_set_epi64x(field[3], field[2], field[1], field[0]);
+    __m256i digits = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
+    __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digits, _mm256_set1_epi8(9)), digits);
+    __m256i isBlank = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '));
+    // Digit pairs, then fours, then all eight: the first character is the highest digit.
+    __m256i values = _mm256_and_si256(digits, isDigit);
+    values = _mm256_maddubs_epi16(values, _mm256_set1_epi16(0x010A));
+    values = _mm256_madd_epi16(values, _mm256_set1_epi32(0x00010064));
+    values = _mm256_add_epi64(_mm256_mul_epu32(values, _mm256_set1_epi64x(10000)),
+                              _mm256_srli_epi64(values, 32));
+    return {isDigit, isBlank, values};
+}
+
+// Each lane all ones where its line starts with a blank.
+__attribute__((target("avx2"), always_inline)) inline __m256i indentedLines(
+    const std::string_view* lines) {
+    return _mm256_cmpeq_epi64(_mm256_set_epi64x(lines[3][0], lines[2][0], lines[1][0], lines[0][0]),
+                              _mm256_set1_epi64x(' '));
+}
+
+// Four lines at once, where the processor has AVX2: the size fields of four
+// lines of 21 characters or more are tested and turned into numbers
+// together, and added up in a register. False, with nothing counted, when a
+// field is not blanks and then decimal digits.
+__attribute__((target("avx2"), always_inline)) inline bool tallyFourLines(
+    __m256i& byteSums, std::int64_t& fileCount, const std::string_view* lines) {
+    FourSizeFields sizes = readFourSizeFields(lines);
+    // Every byte a digit or a blank, and no digit directly before a blank.
+    __m256i digitThenBlank = _mm256_and_si256(sizes.isDigit, _mm256_srli_epi64(sizes.isBlank, 8));
+    if (!_mm256_testc_si256(_mm256_or_si256(sizes.isDigit, sizes.isBlank), _mm256_set1_epi8(-1)) ||
+        !_mm256_testz_si256(digitThenBlank, digitThenBlank)) {
+        return false;
+    }
+    // A blank first marks a continuation line: it counts nothing.
+    __m256i continuation = indentedLines(lines);
+    byteSums = _mm256_add_epi64(byteSums, _mm256_andnot_si256(continuation, sizes.values));
+    fileCount += 4 - __builtin_popcount(static_cast<unsigned>(
+                         _mm256_movemask_pd(_mm256_castsi256_pd(continuation))));
+    return true;
+}
+
+// A whole batch of line heads: four at a time by `tallyFour` where all four
+// are `width` long and it takes them, else one by one by `tallyOne`. One
+// call for the batch, so that the four-line step is inlined and the sums
+// stay in registers.
+template <bool (*tallyFour)(__m256i&, std::int64_t&, const std::string_view*),
+          void (*tallyOne)(DirectoryTally&, std::string_view), std::size_t width>
+__attribute__((target("avx2"))) void tallyFourAtATime(DirectoryTally& tally,
+                                                      const std::string_view* lines,
+                                                      std::size_t count) {
+    DirectoryTally counts = tally;  // a local, so that the sums stay in registers
+    __m256i byteSums = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        bool whole = lines[i].size() == width && lines[i + 1].size() == width &&
+                     lines[i + 2].size() == width && lines[i + 3].size() == width;
+        if (!whole || !tallyFour(byteSums, counts.fileCount, lines + i)) {
+            for (std::size_t j = i; j < i + 4; ++j) tallyOne(counts, lines[j]);
+        }
+    }
+    for (; i < count; ++i) tallyOne(counts, lines[i]);
+    std::int64_t sums[4];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums), byteSums);
+    counts.byteTotal += sums[0] + sums[1] + sums[2] + sums[3];
+    tally = counts;
+}
+
+// Four lines at once, where the processor has AVX2, as tallyFourLines does
+// for the pcboard rule: the size fields of four lines of 31 characters or
+// more in one 256-bit register and their dates in another, a 64-bit lane
+// each. False, with nothing counted, when a size field holds anything but
+// blanks and decimal digits.
+__attribute__((target("avx2"), always_inline)) inline bool tallyFourEntries(
+    __m256i& byteSums, std::int64_t& fileCount, const std::string_view* lines) {
+    FourSizeFields sizes = readFourSizeFields(lines);
+    if (!_mm256_testc_si256(_mm256_or_si256(sizes.isDigit, sizes.isBlank), _mm256_set1_epi8(-1))) {
+        return false;
+    }
+    // Right-aligned: no digit directly before a blank, and a digit in column 21.
+    __m256i zero = _mm256_setzero_si256();
+    __m256i digitThenBlank = _mm256_and_si256(sizes.isDigit, _mm256_srli_epi64(sizes.isBlank, 8));
+    __m256i sized = _mm256_and_si256(_mm256_cmpeq_epi64(digitThenBlank, zero),
+                                     _mm256_cmpgt_epi64(zero, sizes.isDigit));
+    std::int64_t date[4];
+    for (int i = 0; i < 4; ++i) std::memcpy(&date[i], lines[i].data() + kDateColumn - 1, 8);
+    // The date: digits in all places but the third and sixth, which hold the
+    // same separator, "-" or "/" (the only characters that are "/" with bit 1 set).
+    __m256i dates = _mm256_set_epi64x(date[3], date[2], date[1], date[0]);
+    __m256i dateDigits = _mm256_sub_epi8(dates, _mm256_set1_epi8('0'));
+    __m256i dateIsDigit =
+        _mm256_cmpeq_epi8(_mm256_min_epu8(dateDigits, _mm256_set1_epi8(9)), dateDigits);
+    __m256i isSeparator =
+        _mm256_cmpeq_epi8(_mm256_or_si256(dates, _mm256_set1_epi8(2)), _mm256_set1_epi8('/'));
+    __m256i separatorPlaces = _mm256_set1_epi64x(0x0000FF0000FF0000ll);
+    __m256i dateShape = _mm256_or_si256(_mm256_andnot_si256(separatorPlaces, dateIsDigit),
+                                        _mm256_and_si256(separatorPlaces, isSeparator));
+    __m256i sameSeparator = _mm256_cmpeq_epi8(dates, _mm256_srli_epi64(dates, 24));
+    __m256i thirdPlace = _mm256_set1_epi64x(0x0000000000FF0000ll);
+    __m256i dated = _mm256_and_si256(
+        _mm256_cmpeq_epi64(dateShape, _mm256_set1_epi8(-1)),
+        _mm256_cmpeq_epi64(_mm256_and_si256(sameSeparator, thirdPlace), thirdPlace));
+    // A blank first marks no entry.
+    __m256i entry = _mm256_andnot_si256(indentedLines(lines), _mm256_and_si256(sized, dated));
+    byteSums = _mm256_add_epi64(byteSums, _mm256_and_si256(entry, sizes.values));
+    fileCount +=
+        __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(entry))));
+    return true;
+}
+
+}  // namespace
+
+// The processor's AVX2 is what hasWideVectors asks for on x86-64.
+bool fourLinesAtOnce() { return hasWideVectors(); }
+
+void tallyPcboardFourAtATime(DirectoryTally& tally, const std::string_view* lines,
+                             std::size_t count) {
+    tallyFourAtATime<tallyFourLines, countPcboardLine, kHeadWidth>(tally, lines, count);
+}
+
+void tallyEntriesFourAtATime(DirectoryTally& tally, const std::string_view* lines,
+                             std::size_t count) {
+    tallyFourAtATime<tallyFourEntries, countEntryLine, kEntryWidth>(tally, lines, count);
+}
+
+}  // namespace zel
+#else
+namespace zel {
+
+bool fourLinesAtOnce() { return false; }
+void tallyPcboardFourAtATime(DirectoryTally&, const std::string_view*, std::size_t) {}
+void tallyEntriesFourAtATime(DirectoryTally&, const std::string_view*, std::size_t) {}
+
+}  // namespace zel
+#endif

@@ -1,0 +1,23 @@
+// The listing scan's four-lines-at-once step, where the processor has AVX2:
+// the size fields (and for entries the dates) of four lines are tested,
+// turned into numbers and added up together in 256-bit registers.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "tally/tally.h"
+
+namespace zel {
+
+// True where this build and this processor have the step; the functions
+// below may be called only then.
+bool fourLinesAtOnce();
+
+// A batch of line heads tallied by the usual rule, or by entries.
+void tallyPcboardFourAtATime(DirectoryTally& tally, const std::string_view* lines,
+                             std::size_t count);
+void tallyEntriesFourAtATime(DirectoryTally& tally, const std::string_view* lines,
+                             std::size_t count);
+
+}  // namespace zel

@@ -2,6 +2,7 @@
 // codes, and the table that says how each dialect writes them.
 #include "report/report.h"
 
+#include <iterator>
 #include <string>
 
 #include "report/coded_text.h"
@@ -95,14 +96,17 @@ void ctrlAClearScreen(Report& report) {
     report.shownColour = -1;
 }
 
-// In the order of ReportDialect; JSON is not a screen.
+// In the order of ReportDialect, the dialects that write the screen; JSON,
+// the last, writes the figures as data instead.
 const ScreenDialect kScreenDialects[] = {
-    {true, nullptr, nullptr, writeCrLf, writeAsIs, ""},
+    {true, dropColour, writeNothing, writeCrLf, writeAsIs, ""},
     {false, ansiColour, ansiClearScreen, writeCrLf, writeAsIs, "\x1b[0m"},
     {false, pipeColour, pipeClearScreen, writeCrLf, writeAsIs, ""},
     {false, ctrlAColour, ctrlAClearScreen, writeCrLf, writeAsIs, ""},
     {false, dropColour, writeNothing, writeCrLf, writeAsIs, ""},
 };
+
+static_assert(std::size(kScreenDialects) == static_cast<std::size_t>(ReportDialect::json));
 
 const ScreenDialect& screenOf(const Report& report) {
     return kScreenDialects[static_cast<int>(report.dialect)];
@@ -141,10 +145,7 @@ void writeLine(Report& report, std::string_view coded) {
 
 const std::string kRule = ruleLine();
 
-}  // namespace
-
-void writeOpening(Report& report, const HeaderLines& headers) {
-    if (report.dialect == ReportDialect::json) return writeJsonOpening(report, headers);
+void writeScreenOpening(Report& report, const HeaderLines& headers) {
     writeLine(report, "@CLS@");
     for (const ShortText& header : headers) {
         // A header longer than 251 characters loses part of the colour code.
@@ -153,11 +154,8 @@ void writeOpening(Report& report, const HeaderLines& headers) {
     writeLine(report, "");
 }
 
-void writeDirectory(Report& report, std::int64_t directoryNumber, const DirectoryEntry& entry,
-                    const DirectoryTally& tally) {
-    if (report.dialect == ReportDialect::json) {
-        return writeJsonDirectory(report, directoryNumber, entry, tally);
-    }
+void writeScreenDirectory(Report& report, std::int64_t directoryNumber,
+                          const DirectoryEntry& entry, const DirectoryTally& tally) {
     // Built in the report's own line, whose memory serves every directory.
     std::string& line = report.line;
     line.assign("@X0F");
@@ -173,8 +171,7 @@ void writeDirectory(Report& report, std::int64_t directoryNumber, const Director
     writeLine(report, line);
 }
 
-void writeClosing(Report& report, const RunTotals& totals) {
-    if (report.dialect == ReportDialect::json) return writeJsonClosing(report, totals);
+void writeScreenClosing(Report& report, const RunTotals& totals) {
     writeLine(report, "");
     writeLine(report, "@X13" + kRule + "@X07");
     writeLine(report, "");
@@ -184,5 +181,38 @@ void writeClosing(Report& report, const RunTotals& totals) {
     writeLine(report, "");
     writeText(report.file, screenOf(report).ending);
 }
+
+// How a dialect writes the report's three parts.
+struct DialectWriter {
+    void (*opening)(Report& report, const HeaderLines& headers);
+    void (*directory)(Report& report, std::int64_t directoryNumber, const DirectoryEntry& entry,
+                      const DirectoryTally& tally);
+    void (*closing)(Report& report, const RunTotals& totals);
+};
+
+const DialectWriter kScreenWriter = {writeScreenOpening, writeScreenDirectory, writeScreenClosing};
+const DialectWriter kJsonWriter = {writeJsonOpening, writeJsonDirectory, writeJsonClosing};
+
+const DialectWriter& writerOf(const Report& report) {
+    switch (report.dialect) {
+        case ReportDialect::json:
+            return kJsonWriter;
+        default:
+            return kScreenWriter;
+    }
+}
+
+}  // namespace
+
+void writeOpening(Report& report, const HeaderLines& headers) {
+    writerOf(report).opening(report, headers);
+}
+
+void writeDirectory(Report& report, std::int64_t directoryNumber, const DirectoryEntry& entry,
+                    const DirectoryTally& tally) {
+    writerOf(report).directory(report, directoryNumber, entry, tally);
+}
+
+void writeClosing(Report& report, const RunTotals& totals) { writerOf(report).closing(report, totals); }
 
 }  // namespace zel

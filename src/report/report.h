@@ -19,13 +19,22 @@
 
 namespace zel {
 
-enum class ReportDialect {
-    pcboard,  // "@X" codes, written exactly as the configuration has them
-    ansi,     // ANSI escape sequences, for every board and terminal
-    pipe,     // "|07" codes: Mystic, Renegade, Telegard, ENiGMA, WWIV, Maximus
-    ctrlA,    // Ctrl-A codes: Synchronet
-    ascii,    // the text alone
-    json,     // the figures as data, in UTF-8, for web pages and scripts
+enum class ReportDialect { pcboard, ansi, pipe, ctrlA, ascii, json };
+
+struct ReportDialectRow {
+    ReportDialect dialect;
+    const char* name;  // as a sysop writes it after --format=
+    const char* help;
+};
+
+// One row a dialect; the first is the default.
+inline constexpr ReportDialectRow kReportDialects[] = {
+    {ReportDialect::pcboard, "pcboard", "PCBoard's @X codes (the default)"},
+    {ReportDialect::ansi, "ansi", "ANSI colours: every board and terminal"},
+    {ReportDialect::pipe, "pipe", "|07 codes: Mystic, Renegade, Telegard, ENiGMA, WWIV, Maximus"},
+    {ReportDialect::ctrlA, "ctrl-a", "Ctrl-A codes: Synchronet"},
+    {ReportDialect::ascii, "ascii", "the text alone, for a board's no-colour version"},
+    {ReportDialect::json, "json", "the figures as JSON in UTF-8, for web pages and scripts"},
 };
 
 struct Report {

@@ -14,24 +14,24 @@ int main(int argc, char** argv) {
     zel::prepareProcess(argc, argv);
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     zel::ConsoleScreen console;
-    int status;
-    std::string message, detail;
+    int status = zel::kExitComplete;
+    zel::RunError failure{zel::kExitComplete, zel::FailurePoint::interrupt, ""};
     try {
         status = zel::runCount(arguments, console);
     } catch (const zel::RunError& error) {
-        if (error.code == zel::kExitInterrupt) zel::showInterrupt(console);
-        status = error.code;
-        message = zel::runErrorMessage(error);
-        detail = error.detail;
-    } catch (const std::exception& failure) {
+        failure = error;
+    } catch (const std::exception& error) {
         // Nothing but memory running out gets here; it is a general failure.
-        zel::RunError error{162, zel::FailurePoint::outOfMemory, failure.what()};
-        status = error.code;
-        message = zel::runErrorMessage(error);
-        detail = error.detail;
+        failure = {zel::kDosGeneralFailure, zel::FailurePoint::outOfMemory, error.what()};
+    }
+    std::string message;
+    if (failure.code != zel::kExitComplete) {
+        if (failure.code == zel::kExitInterrupt) zel::showInterrupt(console);
+        status = failure.code;
+        message = zel::runErrorMessage(failure);
     }
     zel::finishConsole(console);
     zel::writeMessage(STDOUT_FILENO, message);
-    if (!detail.empty()) zel::writeMessage(STDERR_FILENO, "zel_cnt: " + detail + "\n");
+    if (!failure.detail.empty()) zel::writeMessage(STDERR_FILENO, "zel_cnt: " + failure.detail + "\n");
     return status;
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace zel {
 
@@ -15,23 +17,13 @@ struct Choice {
     const char* help;
 };
 
-// In the order of ReportDialect.
-const Choice kDialects[] = {
-    {"pcboard", "PCBoard's @X codes (the default)"},
-    {"ansi", "ANSI colours: every board and terminal"},
-    {"pipe", "|07 codes: Mystic, Renegade, Telegard, ENiGMA, WWIV, Maximus"},
-    {"ctrl-a", "Ctrl-A codes: Synchronet"},
-    {"ascii", "the text alone, for a board's no-colour version"},
-    {"json", "the figures as JSON in UTF-8, for web pages and scripts"},
-};
-
-// In the order of ListingStyle.
-const Choice kListingStyles[] = {
-    {kListingStyleNames[0].data(), "every line not starting with a blank is a file (the default)"},
-    {kListingStyleNames[1].data(), "only lines shaped like file entries: name, size, date"},
-    {kListingStyleNames[2].data(), "names alone; sizes from the files in the listing's folder"},
-};
-static_assert(std::size(kListingStyles) == kListingStyleNames.size());
+// A value option's choices, from the rows beside their enumeration.
+template <typename Row, std::size_t count>
+std::vector<Choice> choicesOf(const Row (&rows)[count]) {
+    std::vector<Choice> choices;
+    for (const Row& row : rows) choices.push_back({row.name, row.help});
+    return choices;
+}
 
 enum class OptionKind { value, help, version };
 
@@ -41,24 +33,23 @@ struct OptionRow {
     OptionKind kind;
     const char* valueName;  // "NAME" in "--format=NAME"
     const char* help;
-    const Choice* choices;  // the values a value option takes; the first is the default
-    std::size_t choiceCount;
+    std::vector<Choice> choices;  // the values a value option takes; the first is the default
     void (*choose)(RunOptions& options, std::size_t choice);
 };
 
 const OptionRow kOptions[] = {
-    {"format", 0, OptionKind::value, "NAME", "the report's dialect, one of:", kDialects,
-     std::size(kDialects),
+    {"format", 0, OptionKind::value, "NAME", "the report's dialect, one of:",
+     choicesOf(kReportDialects),
      [](RunOptions& options, std::size_t choice) {
-         options.dialect = static_cast<ReportDialect>(choice);
+         options.dialect = kReportDialects[choice].dialect;
      }},
-    {"listing", 0, OptionKind::value, "STYLE", "how listings are read, one of:", kListingStyles,
-     std::size(kListingStyles),
+    {"listing", 0, OptionKind::value, "STYLE", "how listings are read, one of:",
+     choicesOf(kListingStyles),
      [](RunOptions& options, std::size_t choice) {
-         options.listingStyle = static_cast<ListingStyle>(choice);
+         options.listingStyle = kListingStyles[choice].style;
      }},
-    {"help", 'h', OptionKind::help, nullptr, "show this help and exit", nullptr, 0, nullptr},
-    {"version", 0, OptionKind::version, nullptr, "show the version and exit", nullptr, 0, nullptr},
+    {"help", 'h', OptionKind::help, nullptr, "show this help and exit", {}, nullptr},
+    {"version", 0, OptionKind::version, nullptr, "show the version and exit", {}, nullptr},
 };
 
 // What getopt_long gives back for a row: its short name, or a number past
@@ -76,9 +67,9 @@ const OptionRow* rowOf(int code) {
 
 // " (pcboard, ansi, ...)" for the complaints.
 std::string choiceList(const OptionRow& row) {
-    if (row.choiceCount == 0) return "";
+    if (row.choices.empty()) return "";
     std::string list;
-    for (std::size_t i = 0; i < row.choiceCount; ++i) {
+    for (std::size_t i = 0; i < row.choices.size(); ++i) {
         list += (i > 0 ? ", " : " (") + std::string(row.choices[i].name);
     }
     return list + ")";
@@ -162,14 +153,13 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
             line.action = CommandAction::showVersion;
             return line;
         }
-        const Choice* chosen =
-            std::find_if(row.choices, row.choices + row.choiceCount,
-                         [](const Choice& c) { return c.name == std::string(optarg); });
-        if (chosen == row.choices + row.choiceCount) {
+        auto chosen = std::find_if(row.choices.begin(), row.choices.end(),
+                                   [](const Choice& c) { return c.name == std::string(optarg); });
+        if (chosen == row.choices.end()) {
             return wrong("unknown " + std::string(row.name) + " '" + optarg + "'" +
                          choiceList(row));
         }
-        row.choose(line.options, static_cast<std::size_t>(chosen - row.choices));
+        row.choose(line.options, static_cast<std::size_t>(chosen - row.choices.begin()));
     }
     for (int i = optind; i < argc; ++i) line.options.plainArguments.push_back(argv[i]);
     return line;
@@ -190,9 +180,8 @@ std::string helpText() {
         name += std::string("--") + row.name;
         if (row.valueName) name += std::string("=") + row.valueName;
         text += column("  " + name, 18) + row.help + "\n";
-        for (std::size_t i = 0; i < row.choiceCount; ++i) {
-            text += column(std::string("      ") + row.choices[i].name, 18) + row.choices[i].help +
-                    "\n";
+        for (const Choice& choice : row.choices) {
+            text += column(std::string("      ") + choice.name, 18) + choice.help + "\n";
         }
     }
     return text;

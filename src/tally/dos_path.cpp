@@ -8,6 +8,7 @@
 
 #include "tally/tally.h"
 #include "textio/file_services.h"
+#include "textio/run_error.h"
 
 namespace zel {
 
@@ -68,7 +69,7 @@ std::string findDosPath(const std::string& written, int& code) {
     // runs from may be there on the drive written: then it is the file that
     // is missing.
     auto missing = [&](int what) {
-        return what == 3 && hasDrive && kSystemHasDrives ? openErrorCode(written, ENOENT) : what;
+        return what == kDosPathNotFound && hasDrive && kSystemHasDrives ? openErrorCode(written, ENOENT) : what;
     };
     std::string found = !path.empty() && path[0] == '/' ? "/" : ".";
     DosFolder folder;
@@ -82,17 +83,17 @@ std::string findDosPath(const std::string& written, int& code) {
             continue;
         }
         if (!readDosFolder(found, folder)) {
-            code = missing(3);
+            code = missing(kDosPathNotFound);
             return "";
         }
         found = findDosName(folder, wanted);
         if (found.empty()) {
-            code = missing(last ? 2 : 3);
+            code = missing(last ? kDosFileNotFound : kDosPathNotFound);
             return "";
         }
     }
     if (components.empty()) {
-        code = 2;
+        code = kDosFileNotFound;
         return "";
     }
     return found;

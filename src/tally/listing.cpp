@@ -18,9 +18,9 @@ namespace zel {
 void tallyLine(DirectoryTally& tally, std::string_view line) { countPcboardLine(tally, line); }
 
 bool listingStyleNamed(std::string_view name, ListingStyle& style) {
-    for (std::size_t i = 0; i < kListingStyleNames.size(); ++i) {
-        if (kListingStyleNames[i] == name) {
-            style = static_cast<ListingStyle>(i);
+    for (const ListingStyleRow& row : kListingStyles) {
+        if (row.name == name) {
+            style = row.style;
             return true;
         }
     }

@@ -47,8 +47,18 @@ struct DirectoryTally {
 //   matched the DOS way, in the listing's own folder.
 enum class ListingStyle { pcboard, entries, filesBbs };
 
-// The names as a sysop writes them, in the order of the enumeration.
-constexpr std::array<std::string_view, 3> kListingStyleNames = {"pcboard", "entries", "files-bbs"};
+struct ListingStyleRow {
+    ListingStyle style;
+    const char* name;  // as a sysop writes it after --listing=
+    const char* help;
+};
+
+// One row a style; the first is the default.
+inline constexpr ListingStyleRow kListingStyles[] = {
+    {ListingStyle::pcboard, "pcboard", "every line not starting with a blank is a file (the default)"},
+    {ListingStyle::entries, "entries", "only lines shaped like file entries: name, size, date"},
+    {ListingStyle::filesBbs, "files-bbs", "names alone; sizes from the files in the listing's folder"},
+};
 
 // False, with `style` untouched, when no style has that name.
 bool listingStyleNamed(std::string_view name, ListingStyle& style);

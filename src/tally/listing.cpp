@@ -55,7 +55,6 @@ void tallyPcboardLines(TextLineReader& listing, DirectoryTally& tally) {
     }
 }
 
-
 void tallyEntryLines(TextLineReader& listing, DirectoryTally& tally) {
     std::string_view heads[256];
     while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kEntryWidth)) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "report/coded_text.h"
+#include "report/html.h"
 #include "report/json.h"
 #include "textio/code_page.h"
 
@@ -95,13 +96,15 @@ void ctrlAClearScreen(Report& report) {
     report.shownColour = -1;
 }
 
-// In the order of ReportDialect; JSON is not a screen.
+// In the order of ReportDialect.
 const ScreenDialect kScreenDialects[] = {
     {true, nullptr, nullptr, writeCrLf, writeAsIs, ""},
     {false, ansiColour, ansiClearScreen, writeCrLf, writeAsIs, "\x1b[0m"},
     {false, pipeColour, pipeClearScreen, writeCrLf, writeAsIs, ""},
     {false, ctrlAColour, ctrlAClearScreen, writeCrLf, writeAsIs, ""},
     {false, dropColour, writeNothing, writeCrLf, writeAsIs, ""},
+    {},  // JSON is not a screen
+    {false, htmlColour, htmlClearScreen, htmlLineEnd, htmlText, ""},
 };
 
 const ScreenDialect& screenOf(const Report& report) {
@@ -145,6 +148,7 @@ const std::string kRule = ruleLine();
 
 void writeOpening(Report& report, const HeaderLines& headers) {
     if (report.dialect == ReportDialect::json) return writeJsonOpening(report, headers);
+    if (report.dialect == ReportDialect::html) startHtmlPage(report, headers);
     writeLine(report, "@CLS@");
     for (const ShortText& header : headers) {
         // A header longer than 251 characters loses part of the colour code.
@@ -183,6 +187,7 @@ void writeClosing(Report& report, const RunTotals& totals) {
     writeLine(report, "  @X0BTotal MegaBytes:    @X09" + formatNumber(totals.megabytesRounded, 10));
     writeLine(report, "");
     writeText(report.file, screenOf(report).ending);
+    if (report.dialect == ReportDialect::html) writeHtmlPage(report);
 }
 
 }  // namespace zel

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "report/html.h"
 #include "tally/totals.h"
 #include "tally/tally.h"
 #include "textio/textio.h"
@@ -26,6 +27,7 @@ enum class ReportDialect {
     ctrlA,    // Ctrl-A codes: Synchronet
     ascii,    // the text alone
     json,     // the figures as data, in UTF-8, for web pages and scripts
+    html,     // the screen as a web page, in UTF-8
 };
 
 struct Report {
@@ -34,6 +36,7 @@ struct Report {
     int shownColour = -1;  // the colour the caller's screen has now; -1 when not known
     std::int64_t directoriesWritten = 0;
     std::string line;  // the line being put together, its memory kept from one to the next
+    PageScreen page;   // the web page's screen, written out at the closing
 };
 
 void writeOpening(Report& report, const HeaderLines& headers);

@@ -23,6 +23,7 @@ const Choice kDialects[] = {
     {"ctrl-a", "Ctrl-A codes: Synchronet"},
     {"ascii", "the text alone, for a board's no-colour version"},
     {"json", "the figures as JSON in UTF-8, for web pages and scripts"},
+    {"html", "the bulletin as a web page in UTF-8, safe to publish"},
 };
 
 // In the order of ListingStyle.

@@ -28,7 +28,7 @@ struct PageCell {
 // The screen as the report draws it: as many rows as anything was written
 // in, the cursor, and the colour text is written in.
 struct PageScreen {
-    std::string title;  // UTF-8, not yet escaped
+    std::string title;  // UTF-8, its markup characters already references
     std::vector<std::array<PageCell, kPageColumns>> rows;
     std::size_t row = 0, column = 0;
     int colour = 0x07;

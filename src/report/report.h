@@ -7,7 +7,7 @@
 // sets the colour of the text that follows. Header lines and descriptions
 // from the configuration carry the same codes. Each dialect writes that one
 // screen in the codes its boards read; the JSON one writes the same content
-// as data instead.
+// as data instead, and the HTML one draws the screen as a web page.
 #pragma once
 
 #include <cstdint>

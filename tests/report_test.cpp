@@ -17,10 +17,12 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "console/console.h"
 #include "report/coded_text.h"
 #include "test_support.h"
+#include "textio/code_page.h"
 
 namespace zel {
 namespace {
@@ -200,6 +202,15 @@ std::string toolReport(const std::string& folder, const std::string& config,
     return readFile(folder + "/report." + dialect);
 }
 
+// The example area as a web page, written in `folder`.
+std::string exampleHtml(const std::string& folder) {
+    std::string page = folder + "/zel_cnt.html";
+    ToolRun run = runTool({"--format=html", "examples/zel_cnt.cfg", page}, ZEL_SOURCE_DIR);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    return readFile(page);
+}
+
+// Each dialect's report of the example area; the web page is in "html".
 std::map<std::string, std::string> exampleReports() {
     TempFolder out;
     std::map<std::string, std::string> reports;
@@ -209,15 +220,18 @@ std::map<std::string, std::string> exampleReports() {
         EXPECT_EQ(run.status, 0) << dialect << run.out << run.err;
         reports[dialect] = readFile(out / dialect);
     }
+    reports["html"] = exampleHtml(out.path);
     return reports;
 }
 
+// The same for the colourful configuration.
 std::map<std::string, std::string> colourfulReports() {
     ColourfulArea area;
     std::map<std::string, std::string> reports;
     for (const char* dialect : kDialects) {
         reports[dialect] = toolReport(area.folder.path, "a.cfg", dialect);
     }
+    reports["html"] = toolReport(area.folder.path, "a.cfg", "html");
     return reports;
 }
 
@@ -711,8 +725,152 @@ Screen withoutBlink(Screen screen) {
     return screen;
 }
 
+// The HTML page read back by a strict reader of its own: text is UTF-8 of
+// the glyphs of code page 437 and the character references the page writes
+// for "<", ">", "&", '"' and "'", which may not stand raw; in the <pre>, the
+// only element is <span class="fF bB"> (and "blink" for a background of 8 to
+// F), one at a time. Anything else is a fault.
+struct HtmlReader {
+    const std::string& in;
+    std::size_t at;
+    std::string fault;
+
+    int fail(const std::string& what) {
+        if (fault.empty()) fault = what + " at byte " + std::to_string(at);
+        return -1;
+    }
+    // The code page 437 byte whose glyph is this UTF-8 character; -1 when
+    // none is.
+    static int byteOfGlyph(const std::string& utf8) {
+        static const std::map<std::string, int> bytes = [] {
+            std::map<std::string, int> table;
+            for (int code = 1; code < 256; ++code) {
+                std::string glyph;
+                appendGlyphUtf8(glyph, static_cast<unsigned char>(code));
+                table.emplace(glyph, code);
+            }
+            return table;
+        }();
+        auto found = bytes.find(utf8);
+        return found == bytes.end() ? -1 : found->second;
+    }
+    // The next character of text, a reference or a UTF-8 character, as the
+    // byte it shows.
+    int character() {
+        unsigned char lead = static_cast<unsigned char>(in[at]);
+        if (lead < 0x20 || lead == 0x7F) return fail("raw control character");
+        if (std::strchr("<>\"'", lead)) return fail(std::string("raw ") + in[at]);
+        if (lead == '&') {
+            std::size_t end = in.find(';', at);
+            if (end == std::string::npos || end - at > 10) return fail("unended reference");
+            std::string name = in.substr(at + 1, end - at - 1), glyph;
+            const std::map<std::string, char> named = {
+                {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}};
+            if (named.count(name)) {
+                glyph = named.at(name);
+            } else if (name.size() > 1 && name[0] == '#' &&
+                       name.find_first_not_of("0123456789", 1) == std::string::npos) {
+                appendUtf8(glyph, static_cast<char32_t>(std::stoul(name.substr(1))));
+            } else {
+                return fail("reference &" + name + ";");
+            }
+            at = end + 1;
+            int byte = byteOfGlyph(glyph);
+            return byte >= 0 ? byte : fail("reference to no glyph: &" + name + ";");
+        }
+        std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        int byte = byteOfGlyph(in.substr(at, length));
+        if (byte < 0) return fail("a character that is no glyph of the code page");
+        at += length;
+        return byte;
+    }
+    // Text up to `end`, as code page 437 bytes.
+    std::string text(std::size_t end) {
+        std::string bytes;
+        while (at < end && fault.empty()) {
+            int byte = character();
+            if (byte >= 0) bytes += static_cast<char>(byte);
+        }
+        return bytes;
+    }
+};
+
+// The page's <pre> as the screen it shows. The line end just after "<pre>"
+// is not part of the text, as a browser reads it.
+Screen decodeHtml(const std::string& page) {
+    Screen screen;
+    HtmlReader reader{page, page.find("<pre>\n"), ""};
+    std::size_t end = page.find("</pre>");
+    if (reader.at == std::string::npos || end == std::string::npos || end < reader.at) {
+        ADD_FAILURE() << "no <pre>";
+        return screen;
+    }
+    reader.at += 6;
+    bool inSpan = false;
+    std::size_t lineLength = 0;  // a line of the page is a row of the screen
+    while (reader.at < end && reader.fault.empty()) {
+        char next = page[reader.at];
+        if (next == '\n') {
+            // After 80 characters the screen is on the next row already.
+            if (lineLength > 80) reader.fail("a line wider than the screen");
+            if (lineLength < 80) screen.put('\r'), screen.put('\n');
+            lineLength = 0;
+            reader.at += 1;
+        } else if (next != '<') {
+            int byte = reader.character();
+            if (byte >= 0) screen.put(static_cast<unsigned char>(byte));
+            lineLength += 1;
+        } else if (page.compare(reader.at, 7, "</span>") == 0 && inSpan) {
+            inSpan = false;
+            screen.foreground = 7, screen.background = 0;
+            reader.at += 7;
+        } else if (page.compare(reader.at, 13, "<span class=\"") == 0 && !inSpan) {
+            std::size_t close = page.find("\">", reader.at);
+            std::istringstream classes(page.substr(reader.at + 13, close - reader.at - 13));
+            std::map<char, int> found;  // 'f', 'b' and 'i' (blink) to their values
+            for (std::string name; classes >> name;) {
+                int digit = name.size() == 2 ? hexValue(name[1]) : -1;
+                bool upper = digit < 10 || std::isupper(static_cast<unsigned char>(name[1]));
+                if (name == "blink" && !found.count('i'))
+                    found['i'] = 8;
+                else if (name[0] == 'f' && digit >= 0 && upper && !found.count('f'))
+                    found['f'] = digit;
+                else if (name[0] == 'b' && digit >= 0 && digit < 8 && !found.count('b'))
+                    found['b'] = digit;
+                else
+                    reader.fail("class " + name);
+            }
+            if (!found.count('f') || !found.count('b')) reader.fail("span without colours");
+            screen.foreground = found['f'];
+            screen.background = found['b'] + found['i'];
+            inSpan = true;
+            reader.at = close + 2;
+        } else {
+            reader.fail("element " +
+                        page.substr(reader.at, page.find('>', reader.at) - reader.at + 1));
+        }
+    }
+    if (inSpan && reader.fault.empty()) reader.fail("unclosed span");
+    EXPECT_EQ(reader.fault, "");
+    return screen;
+}
+
+// The page's title as code page 437 bytes.
+std::string titleOf(const std::string& page) {
+    std::size_t start = page.find("<title>"), end = page.find("</title>");
+    if (start == std::string::npos || end == std::string::npos || end < start) {
+        ADD_FAILURE() << "no <title>";
+        return "";
+    }
+    HtmlReader reader{page, start + 7, ""};
+    std::string title = reader.text(end);
+    EXPECT_EQ(reader.fault, "");
+    return title;
+}
+
 // Every dialect shows the pcboard report's screen: pipe codes have no blink,
-// and the ASCII text has no codes at all.
+// and the ASCII text has no codes at all; the web page shows the screen
+// whole, blink and all.
 void expectSameScreens(const std::map<std::string, std::string>& reports) {
     const std::string& pcboard = reports.at("pcboard");
     Screen expected = decodePcboard(pcboard);
@@ -722,10 +880,13 @@ void expectSameScreens(const std::map<std::string, std::string>& reports) {
         Screen (*decode)(const std::string&);
         Screen expected;
     } cases[] = {
+        // clang-format off
         {"ansi", decodeAnsi, expected},
         {"pipe", decodePipe, withoutBlink(expected)},
         {"ctrl-a", decodeCtrlA, expected},
         {"ascii", decodeAscii, decodePcboard(pcboard, false)},
+        {"html", decodeHtml, expected},
+        // clang-format on
     };
     for (const auto& c : cases) {
         Screen screen = c.decode(reports.at(c.dialect));
@@ -967,6 +1128,119 @@ TEST(Dialects, JsonTextsInUnicode) {
     EXPECT_EQ(json["directories"].items[1]["description"].text, console(high));
 }
 
+// ---------------------------------------------------------------------------
+// The web page: nothing from the configuration or a listing can make an
+// element of it.
+
+// A configuration out to break the page: markup, references, quotes and
+// every byte from 1 to 31 and 127 but the line ends and Ctrl-Z, in header
+// lines and in descriptions, one of them wider than the screen.
+struct HostileArea {
+    TempFolder folder;
+    std::string controls;
+    HostileArea() {
+        for (int code = 1; code < 0x20; ++code) {
+            if (code != '\r' && code != '\n' && code != 0x1A) controls += static_cast<char>(code);
+        }
+        controls += '\x7F';
+        std::string markup;
+        for (int i = 0; i < 40; ++i) markup += "<>&\"'";
+        writeFile(folder / "hostile.lst", dosLines({listingLine("<B>.ZIP", "100", " <i>&amp;")}));
+        writeFile(folder / "a.cfg",
+                  dosLines({
+                      "  <script>alert(1)</script> \"Tom's\" & Co  ",
+                      "</pre><img src=x onerror=alert(1)>",
+                      "&amp; &lt; &#60; &#x3C; <!-- --> <![CDATA[ ]]> </title></style>",
+                      controls,
+                      "@X4F</span><span class=\"f0 b0\">@X1E<pre>",
+                      entryLine("hostile.lst", "<script>alert(1)</script>"),
+                      entryLine("", "</pre><img src=x onerror=alert(1)>&amp;\"'"),
+                      entryLine("", controls + "@X9Cblink"),
+                      entryLine("", markup),
+                  }));
+    }
+};
+
+// Every tag in the page, in order.
+std::vector<std::string> tagsOf(const std::string& page) {
+    std::vector<std::string> tags;
+    for (std::size_t at = 0; (at = page.find('<', at)) != std::string::npos; ++at) {
+        std::size_t end = page.find_first_of(" >", at);
+        tags.push_back(page.substr(at, end - at));
+    }
+    return tags;
+}
+
+TEST(HtmlPage, HostileConfigurationStaysText) {
+    HostileArea area;
+    std::string pcboard = toolReport(area.folder.path, "a.cfg", "pcboard");
+    std::string page = toolReport(area.folder.path, "a.cfg", "html");
+    // The document's own elements, and spans in the <pre> alone.
+    std::vector<std::string> tags, spans;
+    for (const std::string& tag : tagsOf(page)) {
+        (tag == "<span" || tag == "</span" ? spans : tags).push_back(tag);
+    }
+    EXPECT_EQ(tags,
+              (std::vector<std::string>{"<!DOCTYPE", "<html", "<head", "<meta", "<meta", "<meta",
+                                        "<title", "</title", "<style", "</style", "</head", "<body",
+                                        "<pre", "</pre", "</body", "</html"}));
+    EXPECT_GT(spans.size(), 20u);
+    std::size_t pre = page.find("<pre>"), preEnd = page.find("</pre>");
+    EXPECT_EQ(tagsOf(page.substr(pre + 5, preEnd - pre - 5)).size(), spans.size());
+    std::string controlsButLf(1, '\x7F');
+    for (int code = 0; code < 0x20; ++code) {
+        if (code != '\n') controlsButLf += static_cast<char>(code);
+    }
+    EXPECT_EQ(page.find_first_of(controlsButLf), std::string::npos) << "a raw control character";
+    // Read back, the same characters in the same colours.
+    Screen expected = decodePcboard(pcboard), screen = decodeHtml(page);
+    EXPECT_EQ(screen.rows, expected.rows) << "the page shows\n"
+                                          << shown(screen) << "instead of\n"
+                                          << shown(expected);
+    EXPECT_EQ(titleOf(page), "<script>alert(1)</script> \"Tom's\" & Co");
+    ASSERT_GT(screen.rows.size(), 12u);
+    EXPECT_EQ(screen.rows[4][0].character, 1);
+    EXPECT_EQ(screen.rows[4][area.controls.size() - 1].character, 0x7F);
+}
+
+// The title is the first header line's text without its codes or the blanks
+// around it, or the tool's name when nothing is left.
+TEST(HtmlPage, TitleFromTheFirstHeaderLine) {
+    struct {
+        std::string header, title;
+    } cases[] = {
+        {"@X0E             ZEL Online Services \xC4 File Areas@X07",
+         "ZEL Online Services \xC4 File Areas"},
+        {"", "zel_cnt"},
+        {"@X0F   @X07  ", "zel_cnt"},
+        {"Old@CLS@@X1FNew", "OldNew"},
+        {"\x01 Tab\there", "\x01 Tab\there"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        writeFile(folder / "a.cfg", dosLines({c.header, "two", "", "", ""}));
+        EXPECT_EQ(titleOf(toolReport(folder.path, "a.cfg", "html")), c.title) << c.header;
+    }
+}
+
+// A clear screen anywhere, a description's too, leaves only what follows it
+// on the page.
+TEST(HtmlPage, AClearScreenStartsThePageAfresh) {
+    TempFolder folder;
+    writeFile(folder / "a.cfg",
+              dosLines({"Old header", "", "", "", "", entryLine("", "Gone@CLS@@X1ENew top"),
+                        entryLine("", "Below")}));
+    std::string page = toolReport(folder.path, "a.cfg", "html");
+    Screen screen = decodeHtml(page);
+    EXPECT_EQ(screen.rows, decodePcboard(toolReport(folder.path, "a.cfg", "pcboard")).rows);
+    std::string pre = page.substr(page.find("<pre>"));
+    EXPECT_EQ(pre.find("Old header"), std::string::npos);
+    EXPECT_EQ(pre.find("Gone"), std::string::npos);
+    ASSERT_FALSE(screen.rows.empty());
+    EXPECT_EQ(screen.rows[0][0], (Cell{'N', 14, 1}));
+    EXPECT_EQ(titleOf(page), "Old header") << "the title is the first header line's still";
+}
+
 #ifndef _WIN32
 // (ansilove and libpng are not there for the Windows build.)
 // ---------------------------------------------------------------------------
@@ -1062,6 +1336,126 @@ TEST(Dialects, AnsiLooksLikePcboardInAnAnsiArtViewer) {
         }
         EXPECT_GE(colours.size(), c.config == "dim.cfg" ? 16u : 6u) << c.what;
     }
+}
+
+// The web page checked by tidy and drawn by Chromium, each where it is
+// installed.
+
+TEST(HtmlPage, TidyFindsNothingWrong) {
+    if (std::system("command -v tidy >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "tidy is not installed";
+    }
+    TempFolder folder;
+    ColourfulArea colourful;
+    HostileArea hostile;
+    struct {
+        const char* what;
+        std::string page;
+    } cases[] = {
+        {"the example area", exampleHtml(folder.path)},
+        {"the colourful configuration", toolReport(colourful.folder.path, "a.cfg", "html")},
+        {"the hostile configuration", toolReport(hostile.folder.path, "a.cfg", "html")},
+    };
+    for (const auto& c : cases) {
+        writeFile(folder / "page.html", c.page);
+        std::string command =
+            "tidy -q -e '" + folder / "page.html" + "' >'" + folder / "tidy.txt" + "' 2>&1";
+        // 0: neither errors nor warnings; 1: warnings; 2: errors.
+        EXPECT_EQ(std::system(command.c_str()), 0) << c.what;
+        EXPECT_EQ(readFile(folder / "tidy.txt"), "") << c.what;
+    }
+}
+
+// Where one colour is in a picture: its own pixels, and the box around them
+// and the runs of rows that hold them (a row of text, a rule); for the
+// colour of text, the box and the rows take in its blends with the black
+// page too (the edges of a glyph).
+struct ColourPlace {
+    std::size_t exactPixels = 0;
+    unsigned left = ~0u, top = ~0u, right = 0, bottom = 0;
+    int bands = 0;
+};
+
+ColourPlace placeOf(const Picture& picture, std::uint32_t rgb, bool ofText) {
+    const int colour[3] = {int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
+    const int brightest = std::max({colour[0], colour[1], colour[2]});
+    ColourPlace place;
+    bool lastRowHeldIt = false;
+    for (unsigned y = 0; y < picture.height; ++y) {
+        bool rowHoldsIt = false;
+        for (unsigned x = 0; x < picture.width; ++x) {
+            const unsigned char* pixel = &picture.pixels[(std::size_t(y) * picture.width + x) * 4];
+            bool exact = pixel[0] == colour[0] && pixel[1] == colour[1] && pixel[2] == colour[2];
+            // The share of the colour, the rest black, that the pixel would be.
+            double share = double(std::max({pixel[0], pixel[1], pixel[2]})) / brightest;
+            bool blended = ofText && share >= 0.4;
+            for (int channel = 0; channel < 3; ++channel) {
+                blended = blended && std::abs(pixel[channel] - share * colour[channel]) <= 24;
+            }
+            if (!exact && !blended) continue;
+            rowHoldsIt = true;
+            place.exactPixels += exact;
+            place.left = std::min(place.left, x), place.right = std::max(place.right, x);
+            place.top = std::min(place.top, y), place.bottom = std::max(place.bottom, y);
+        }
+        place.bands += rowHoldsIt && !lastRowHeldIt;
+        lastRowHeldIt = rowHoldsIt;
+    }
+    return place;
+}
+
+// The example area's page as Chromium draws it: the palette's colours where
+// the bulletin puts them. The rule's blue background is 66 columns wide and
+// gives the width of a column; the file counts' light green is in the last
+// column of their field (the 15th) and the byte totals' light red in theirs
+// (the 16th to the 30th), on the three directories' rows above the rule.
+TEST(HtmlPage, ChromiumShowsThePaletteWhereTheBulletinPutsIt) {
+    if (std::system("command -v chromium >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "chromium is not installed";
+    }
+    TempFolder folder;
+    exampleHtml(folder.path);
+    // A profile of its own, and nothing fetched or started beside the page.
+    std::string command = "timeout 120 chromium --headless --disable-gpu";
+    if (::geteuid() == 0) command += " --no-sandbox";
+    command += " --disable-background-networking --disable-component-update --disable-sync";
+    command += " --no-first-run --user-data-dir='" + folder / "profile" + "'";
+    command += " --window-size=800,480 --screenshot='" + folder / "page.png" + "'";
+    command += " 'file://" + folder / "zel_cnt.html" + "' >'" + folder / "chromium.txt" + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << readFile(folder / "chromium.txt");
+    Picture picture = readPng(folder / "page.png");
+    ASSERT_EQ(picture.width, 800u);
+    ASSERT_EQ(picture.height, 480u);
+    EXPECT_EQ(placeOf(picture, 0x000000, false).exactPixels * 2 > picture.pixels.size() / 4, true)
+        << "a black page";
+
+    ColourPlace rule = placeOf(picture, 0x0000AA, false), counts = placeOf(picture, 0x55FF55, true),
+                bytes = placeOf(picture, 0xFF5555, true);
+    ASSERT_GT(rule.exactPixels, 0u) << "blue";
+    ASSERT_GT(counts.exactPixels, 0u) << "light green";
+    ASSERT_GT(bytes.exactPixels, 0u) << "light red";
+    double column = (rule.right - rule.left + 1) / 66.0;
+    EXPECT_GE(column, 6.0);
+    EXPECT_LE(column, 12.0);
+    EXPECT_GT(rule.exactPixels, (rule.right - rule.left + 1) * (rule.bottom - rule.top + 1) * 3 / 4)
+        << "a band of background";
+    // The rule's line, cyan, runs through the band.
+    ColourPlace line = placeOf(picture, 0x00AAAA, false);
+    EXPECT_GT(line.exactPixels, 0u);
+    EXPECT_GT(line.top, rule.top);
+    EXPECT_LT(line.bottom, rule.bottom);
+    EXPECT_LE(rule.left, line.left + 1);
+    EXPECT_GE(rule.right + 1, line.right);
+    auto at = [&](int columns) { return rule.left + columns * column; };
+    EXPECT_GE(counts.left, at(14) - 1);
+    EXPECT_LE(counts.right, at(15) + 1);
+    EXPECT_GE(bytes.left, at(15) - 1);
+    EXPECT_LE(bytes.right, at(30) + 1);
+    EXPECT_EQ(counts.bands, 3);
+    EXPECT_EQ(bytes.bands, 3);
+    EXPECT_LT(counts.bottom, rule.top);
+    EXPECT_LE(std::abs(int(counts.top) - int(bytes.top)), 1) << "on the same rows";
+    EXPECT_LE(std::abs(int(counts.bottom) - int(bytes.bottom)), 1) << "on the same rows";
 }
 
 #endif

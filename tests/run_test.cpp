@@ -419,7 +419,7 @@ TEST(Run, InterruptKeepsTheOldReport) {
 // file.
 TEST(Run, OptionsAndTheirOutcomes) {
     const std::string help = helpText(), version = "zel_cnt " ZEL_VERSION "\n";
-    const std::string formats = " (pcboard, ansi, pipe, ctrl-a, ascii, json)";
+    const std::string formats = " (pcboard, ansi, pipe, ctrl-a, ascii, json, html)";
     const std::string options = " (--format, --listing, -h, --help, --version)";
     const std::string styles = " (pcboard, entries, files-bbs)";
     const std::string usage = "Syntax:      ZEL_CNT <cfgfile> <outfile>";
@@ -446,6 +446,7 @@ TEST(Run, OptionsAndTheirOutcomes) {
         {{"a.cfg", "r.bbs", "--format", "ascii"}, 0, "", "", "r.bbs", "\r\nh1\r\n"},
         {{"--format=ascii", "a.cfg", "r.bbs", "--format=json"}, 0, "", "", "r.bbs", "{\"headers\""},
         {{"--form=json", "a.cfg", "r.bbs"}, 0, "", "", "r.bbs", "{\"headers\""},
+        {{"--format=html", "a.cfg", "r.bbs"}, 0, "", "", "r.bbs", "<!DOCTYPE html>\n"},
         {{"a.cfg", "r.bbs", "extra", "-", "more"}, 0, "", "", "r.bbs", "@CLS@"},
         {{"-", "r.bbs"}, 0, "", "", "r.bbs", "@CLS@\r\nfrom-"},
         {{"--", "-dash.cfg", "r.bbs"}, 0, "", "", "r.bbs", "@CLS@\r\ndash"},
@@ -500,7 +501,7 @@ TEST(Run, OptionsAndTheirOutcomes) {
 // Every dialect is written through the same temporary file: a run that
 // fails leaves the earlier report as it was and nothing beside it.
 TEST(Run, EveryDialectKeepsTheOldReportWhenARunFails) {
-    for (const char* dialect : {"pcboard", "ansi", "pipe", "ctrl-a", "ascii", "json"}) {
+    for (const char* dialect : {"pcboard", "ansi", "pipe", "ctrl-a", "ascii", "json", "html"}) {
         TempFolder folder;
         writeFile(folder / "one.lst", oneFileListing(100));
         writeFile(folder / "a.cfg", kPlainHeaders + dosLines({entryLine("one.lst", "One"),
@@ -519,7 +520,7 @@ TEST(Run, EveryDialectKeepsTheOldReportWhenARunFails) {
 // the screen gets their text alone, line feeds made CR LF by the terminal.
 TEST(Run, HelpVersionAndWrongCallsDrawNoConsole) {
     const std::string complaint =
-        "zel_cnt: unknown format 'x' (pcboard, ansi, pipe, ctrl-a, ascii, json)\n";
+        "zel_cnt: unknown format 'x' (pcboard, ansi, pipe, ctrl-a, ascii, json, html)\n";
     struct {
         std::vector<std::string> arguments;
         int status;
@@ -595,8 +596,8 @@ TEST(Run, HelpReadmeAndManualPageAgree) {
         return names;
     };
     std::vector<std::string> dialects = choicesOf("--format");
-    EXPECT_EQ(dialects,
-              (std::vector<std::string>{"pcboard", "ansi", "pipe", "ctrl-a", "ascii", "json"}));
+    EXPECT_EQ(dialects, (std::vector<std::string>{"pcboard", "ansi", "pipe", "ctrl-a", "ascii",
+                                                  "json", "html"}));
     std::vector<std::string> styles = choicesOf("--listing");
     EXPECT_EQ(styles, (std::vector<std::string>{"pcboard", "entries", "files-bbs"}));
     dialects.insert(dialects.end(), styles.begin(), styles.end());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "report/coded_text.h"
+#include "report/html.h"
 #include "report/json.h"
 #include "textio/code_page.h"
 
@@ -96,21 +97,7 @@ void ctrlAClearScreen(Report& report) {
     report.shownColour = -1;
 }
 
-// In the order of ReportDialect, the dialects that write the screen; JSON,
-// the last, writes the figures as data instead.
-const ScreenDialect kScreenDialects[] = {
-    {true, dropColour, writeNothing, writeCrLf, writeAsIs, ""},
-    {false, ansiColour, ansiClearScreen, writeCrLf, writeAsIs, "\x1b[0m"},
-    {false, pipeColour, pipeClearScreen, writeCrLf, writeAsIs, ""},
-    {false, ctrlAColour, ctrlAClearScreen, writeCrLf, writeAsIs, ""},
-    {false, dropColour, writeNothing, writeCrLf, writeAsIs, ""},
-};
-
-static_assert(std::size(kScreenDialects) == static_cast<std::size_t>(ReportDialect::json));
-
-const ScreenDialect& screenOf(const Report& report) {
-    return kScreenDialects[static_cast<int>(report.dialect)];
-}
+const ScreenDialect& screenOf(const Report& report);
 
 // PCBoard-coded text in a dialect's own codes.
 void writeTranslated(Report& report, const ScreenDialect& screen, std::string_view coded) {
@@ -182,25 +169,61 @@ void writeScreenClosing(Report& report, const RunTotals& totals) {
     writeText(report.file, screenOf(report).ending);
 }
 
-// How a dialect writes the report's three parts.
+// The web page draws the screen as the other dialects write it, and writes
+// it out whole at the end.
+void writeHtmlOpening(Report& report, const HeaderLines& headers) {
+    startHtmlPage(report, headers);
+    writeScreenOpening(report, headers);
+}
+
+void writeHtmlClosing(Report& report, const RunTotals& totals) {
+    writeScreenClosing(report, totals);
+    writeHtmlPage(report);
+}
+
+// How a dialect writes the report's three parts, and for those that write
+// the screen, how it writes the screen.
 struct DialectWriter {
     void (*opening)(Report& report, const HeaderLines& headers);
     void (*directory)(Report& report, std::int64_t directoryNumber, const DirectoryEntry& entry,
                       const DirectoryTally& tally);
     void (*closing)(Report& report, const RunTotals& totals);
+    ScreenDialect screen;
 };
 
-const DialectWriter kScreenWriter = {writeScreenOpening, writeScreenDirectory, writeScreenClosing};
-const DialectWriter kJsonWriter = {writeJsonOpening, writeJsonDirectory, writeJsonClosing};
+// In the order of ReportDialect.
+const DialectWriter kDialectWriters[] = {
+    {writeScreenOpening, writeScreenDirectory, writeScreenClosing,
+     {true, dropColour, writeNothing, writeCrLf, writeAsIs, ""}},
+    {writeScreenOpening, writeScreenDirectory, writeScreenClosing,
+     {false, ansiColour, ansiClearScreen, writeCrLf, writeAsIs, "\x1b[0m"}},
+    {writeScreenOpening, writeScreenDirectory, writeScreenClosing,
+     {false, pipeColour, pipeClearScreen, writeCrLf, writeAsIs, ""}},
+    {writeScreenOpening, writeScreenDirectory, writeScreenClosing,
+     {false, ctrlAColour, ctrlAClearScreen, writeCrLf, writeAsIs, ""}},
+    {writeScreenOpening, writeScreenDirectory, writeScreenClosing,
+     {false, dropColour, writeNothing, writeCrLf, writeAsIs, ""}},
+    // The figures as data: no screen.
+    {writeJsonOpening, writeJsonDirectory, writeJsonClosing,
+     {true, dropColour, writeNothing, writeNothing, writeAsIs, ""}},
+    {writeHtmlOpening, writeScreenDirectory, writeHtmlClosing,
+     {false, htmlColour, htmlClearScreen, htmlLineEnd, htmlText, ""}},
+};
+static_assert(std::size(kDialectWriters) == std::size(kReportDialects));
+
+constexpr bool dialectRowsInOrder() {
+    for (std::size_t i = 0; i < std::size(kReportDialects); ++i) {
+        if (static_cast<std::size_t>(kReportDialects[i].dialect) != i) return false;
+    }
+    return true;
+}
+static_assert(dialectRowsInOrder(), "the writers are found by the dialect's number");
 
 const DialectWriter& writerOf(const Report& report) {
-    switch (report.dialect) {
-        case ReportDialect::json:
-            return kJsonWriter;
-        default:
-            return kScreenWriter;
-    }
+    return kDialectWriters[static_cast<std::size_t>(report.dialect)];
 }
+
+const ScreenDialect& screenOf(const Report& report) { return writerOf(report).screen; }
 
 }  // namespace
 

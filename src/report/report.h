@@ -7,19 +7,20 @@
 // sets the colour of the text that follows. Header lines and descriptions
 // from the configuration carry the same codes. Each dialect writes that one
 // screen in the codes its boards read; the JSON one writes the same content
-// as data instead.
+// as data instead, and the HTML one draws the screen as a web page.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "report/html.h"
 #include "tally/totals.h"
 #include "tally/tally.h"
 #include "textio/report_file.h"
 
 namespace zel {
 
-enum class ReportDialect { pcboard, ansi, pipe, ctrlA, ascii, json };
+enum class ReportDialect { pcboard, ansi, pipe, ctrlA, ascii, json, html };
 
 struct ReportDialectRow {
     ReportDialect dialect;
@@ -35,6 +36,7 @@ inline constexpr ReportDialectRow kReportDialects[] = {
     {ReportDialect::ctrlA, "ctrl-a", "Ctrl-A codes: Synchronet"},
     {ReportDialect::ascii, "ascii", "the text alone, for a board's no-colour version"},
     {ReportDialect::json, "json", "the figures as JSON in UTF-8, for web pages and scripts"},
+    {ReportDialect::html, "html", "the bulletin as a web page in UTF-8, safe to publish"},
 };
 
 struct Report {
@@ -43,6 +45,7 @@ struct Report {
     int shownColour = -1;  // the colour the caller's screen has now; -1 when not known
     std::int64_t directoriesWritten = 0;
     std::string line;  // the line being put together, its memory kept from one to the next
+    PageScreen page;   // the web page's screen, written out at the closing
 };
 
 void writeOpening(Report& report, const HeaderLines& headers);

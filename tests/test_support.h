@@ -34,6 +34,14 @@ inline std::string listingLine(const std::string& name, const std::string& size,
            rest;
 }
 
+inline std::string blanks(std::size_t count) { return std::string(count, ' '); }
+
+// An entry line of a configuration: the listing path in columns 1 to 32, the
+// description after.
+inline std::string entryLine(const std::string& path, const std::string& description) {
+    return path + blanks(32 - path.size()) + description;
+}
+
 // Lines joined with CR LF after each.
 inline std::string dosLines(const std::vector<std::string>& lines) {
     std::string text;

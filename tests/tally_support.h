@@ -1,0 +1,62 @@
+// The DOS path lookups the tally tests check, in tally_test.cpp and
+// tally_posix_test.cpp alike.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tally/tally.h"
+#include "test_support.h"
+
+namespace zel::test {
+
+// Listing paths written under DOS, found in a tree made on this host. Each
+// file holds one line naming itself, so the test sees which one was found.
+struct DosPathCase {
+    std::string written;
+    std::string found;  // the file found, or "" when none
+    int code;           // when none: 2 for a missing file, 3 for a missing folder
+};
+
+// Looks each path up in `folder`, where each file names itself.
+inline void expectDosPathsFound(const TempFolder& folder, const std::vector<DosPathCase>& cases) {
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(::chdir(folder.path.c_str()), 0);
+    for (const auto& c : cases) {
+        int code = 0;
+        std::string found = findDosPath(c.written, code);
+        if (c.found.empty()) {
+            EXPECT_EQ(found, "") << c.written;
+            EXPECT_EQ(code, c.code) << c.written;
+            TextLineReader listing;
+            try {
+                scanListing(listing, {c.written, ""});
+                ADD_FAILURE() << c.written << " was found";
+            } catch (const RunError& error) {
+                EXPECT_EQ(error.code, c.code) << c.written;
+                EXPECT_EQ(error.detail,
+                          "cannot open listing '" + c.written + "': No such file or directory");
+            }
+        } else {
+            ASSERT_NE(found, "") << c.written;
+            EXPECT_EQ(test::readFile(found).substr(22), c.found) << c.written;
+            TextLineReader listing;
+            EXPECT_EQ(scanListing(listing, {c.written, ""}).byteTotal, 1) << c.written;
+        }
+    }
+    ASSERT_EQ(::chdir(here), 0);
+}
+
+inline void writeSelfNamingFiles(const TempFolder& folder, const std::vector<const char*>& folders,
+                                 const std::vector<const char*>& files) {
+    for (const char* sub : folders) test::makeFolder(folder / sub);
+    for (const char* file : files) {
+        writeFile(folder / file, listingLine("A.ZIP", "1", std::string(" ") + file));
+    }
+}
+
+}  // namespace zel::test

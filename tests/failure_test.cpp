@@ -121,7 +121,8 @@ RunError runInjected(const std::string& folder, long failAt, int error) {
     injection = {failAt, error, 0, nullptr};
     fileServices = kFailing;
     ConsoleScreen console;  // drawn into nothing, never on the terminal the tests run in
-    int nowhere = ::open(test::kNullDevice, O_WRONLY);
+    test::TempFolder devices;  // not in the area, whose entries are compared
+    int nowhere = ::open(test::nullDevice(devices.path).c_str(), O_WRONLY);
     attachConsole(console, nowhere, 25, 80, true);
     RunError outcome{0, FailurePoint::interrupt, ""};
     try {

@@ -373,12 +373,15 @@ TEST(Run, NotesWaitForTheConsoleToFinish) {
 
 // --help or --version that cannot be written is a failure, not a success.
 TEST(Run, HelpIntoAFullDiskFails) {
+    TempFolder folder;
+    if (!test::makeFullDevice(folder / "full")) GTEST_SKIP() << "no device node can be made here";
+    std::string nowhere = test::nullDevice(folder.path);
     for (const char* option : {"--help", "--version"}) {
         pid_t child = ::fork();
         if (child == 0) {
             ::setsid();
-            int full = ::open("/dev/full", O_WRONLY);
-            int none = ::open("/dev/null", O_WRONLY);
+            int full = ::open((folder / "full").c_str(), O_WRONLY);
+            int none = ::open(nowhere.c_str(), O_WRONLY);
             ::dup2(full, 1);
             ::dup2(none, 2);
             test::execTool({option});

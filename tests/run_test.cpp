@@ -274,16 +274,15 @@ TEST(Run, FailuresKeepTheOldReport) {
          5,
          "0001:0010",
          "cannot create report 'areas'"},
-#ifndef _WIN32
         {"report on a full disk",
-         {"a.cfg", "/dev/full"},
+         {"a.cfg", "full"},
          101,
          "0001:0080",
-         "cannot write report '/dev/full': No space left on device"},
-#endif
+         "cannot write report 'full': No space left on device"},
     };
     for (const auto& c : cases) {
         TempFolder folder;
+        if (c.status == 101 && !test::makeFullDevice(folder / "full")) continue;  // none here
         ASSERT_EQ(test::makeFolder(folder / "areas"), 0);
         writeFile(folder / "areas/one.lst", oneFileListing(100));
         std::string good = entryLine("areas/one.lst", "One");

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,7 +55,30 @@ int makeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0755); }
 
 void makeFolders(const std::string& path) { std::filesystem::create_directories(path); }
 
-const char* const kNullDevice = "/dev/null";
+namespace {
+
+// A character device node like the machine's memory devices (major 1), that
+// can be opened for writing where it is.
+bool makeMemoryDevice(const std::string& path, unsigned minor) {
+    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) != 0) return false;
+    int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0) {
+        ::unlink(path.c_str());
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
+
+std::string nullDevice(const std::string& folder) {
+    std::string path = folder + "/null";
+    if (!fileExists(path) && !makeMemoryDevice(path, 3)) writeFile(path, "");
+    return path;
+}
+
+bool makeFullDevice(const std::string& path) { return makeMemoryDevice(path, 7); }
 
 std::vector<std::string> folderEntries(const std::string& path) {
     std::vector<std::string> names;

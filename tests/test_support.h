@@ -23,8 +23,14 @@ std::vector<std::string> folderEntries(const std::string& path);  // sorted name
 int makeFolder(const std::string& path);                          // 0, or -1 and errno
 void makeFolders(const std::string& path);                        // with those on the way
 
-// Where written bytes go and are lost: /dev/null, or NUL on Windows.
-extern const char* const kNullDevice;
+// Tests never write to the machine's own devices: where one is wanted, a
+// node of the test's own is made in its folder, as the machine's are made.
+// A device in `folder` that takes every byte and keeps none (as /dev/null;
+// a plain file where no node can be made, NUL on Windows); its path.
+std::string nullDevice(const std::string& folder);
+// A device at `path` that takes no byte, as a full disk (as /dev/full).
+// False where none can be made: not root, a folder on a nodev mount, Windows.
+bool makeFullDevice(const std::string& path);
 
 // A listing line in the usual layout: the name in columns 1 to 12, the size
 // right-justified in columns 14 to 21, then the rest.

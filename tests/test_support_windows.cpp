@@ -106,7 +106,9 @@ int makeFolder(const std::string& path) {
 
 void makeFolders(const std::string& path) { std::filesystem::create_directories(pathOf(path)); }
 
-const char* const kNullDevice = "NUL";
+std::string nullDevice(const std::string&) { return "NUL"; }
+
+bool makeFullDevice(const std::string&) { return false; }
 
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& folder) {
     TempFolder capture;

@@ -270,11 +270,11 @@ TEST(ReportFile, FailuresCarryTheirCodes) {
         {"missing folder", folder / "nofolder/report.bbs", 3},
         {"folder on the way is a file", folder / "plain/report.bbs", 3},
         {"report path is a folder", folder / "afolder", 5},
-#ifndef _WIN32
-        {"disk full", "/dev/full", 101},
-#endif
+        {"disk full", folder / "full", 101},
     };
+    bool full = test::makeFullDevice(folder / "full");
     for (const auto& c : cases) {
+        if (c.code == 101 && !full) continue;  // no device of its own to be had here
         EXPECT_EQ(runErrorCodeOf([&] { writeReport(c.path, "text"); }), c.code) << c.what;
     }
 }

@@ -127,6 +127,15 @@ int runOnConsole(CapturedConsole& captured, const std::vector<std::string>& argu
     return status;
 }
 
+// A whole run drawn on a captured console of the terminal's size, fed to
+// that terminal; returns the exit status.
+int drawRun(VirtualTerminal& screen, const std::vector<std::string>& arguments) {
+    CapturedConsole captured(screen.rows, screen.columns);
+    int status = runOnConsole(captured, arguments);
+    screen.feed(captured.bytes());
+    return status;
+}
+
 // A configuration of `count` directories of one 1000-byte file each. The
 // listing's path must fit the configuration's 31 columns.
 std::string writeArea(TempFolder& folder, int count, const std::string& description = "Area") {
@@ -157,10 +166,8 @@ TEST(Console, BannerAfterStartUp) {
 TEST(Console, RunLinesInTheirColours) {
     TempFolder area;
     std::string config = writeArea(area, 2);
-    CapturedConsole captured(25, 80);
-    ASSERT_EQ(runOnConsole(captured, {config, area / "r.bbs"}), 0);
     VirtualTerminal screen(25, 80);
-    screen.feed(captured.bytes());
+    ASSERT_EQ(drawRun(screen, {config, area / "r.bbs"}), 0);
     expectBanner(screen);
     struct {
         int row;
@@ -194,10 +201,8 @@ TEST(Console, RunLinesInTheirColours) {
 }
 
 TEST(Console, UsageScreen) {
-    CapturedConsole captured(25, 80);
-    ASSERT_EQ(runOnConsole(captured, {"only-one"}), 1);
     VirtualTerminal screen(25, 80);
-    screen.feed(captured.bytes());
+    ASSERT_EQ(drawRun(screen, {"only-one"}), 1);
     expectBanner(screen);
     EXPECT_EQ(screen.rowText(13).substr(0, 41), "Syntax:      ZEL_CNT <cfgfile> <outfile> ");
     for (int column = 1; column <= 8; ++column) EXPECT_EQ(screen.attribute(column, 13), 0x0A);
@@ -217,10 +222,8 @@ TEST(Console, UsageScreen) {
 TEST(Console, TallScreenKeepsTheBannerOverManyDirectories) {
     TempFolder area;
     std::string config = writeArea(area, 60);
-    CapturedConsole captured(50, 80);
-    ASSERT_EQ(runOnConsole(captured, {config, area / "r.bbs"}), 0);
     VirtualTerminal screen(50, 80);
-    screen.feed(captured.bytes());
+    ASSERT_EQ(drawRun(screen, {config, area / "r.bbs"}), 0);
     expectBanner(screen);
     EXPECT_EQ(screen.rowText(12), std::string(80, ' '));
     EXPECT_EQ(screen.rowText(48).substr(0, 32), "  Total MegaBytes:             0");
@@ -263,10 +266,8 @@ TEST(Console, LongDescriptionsWrapAtTheWindowEdge) {
     TempFolder area;
     std::string description(100, 'w');
     std::string config = writeArea(area, 1, description);
-    CapturedConsole captured(25, 80);
-    ASSERT_EQ(runOnConsole(captured, {config, area / "r.bbs"}), 0);
     VirtualTerminal screen(25, 80);
-    screen.feed(captured.bytes());
+    ASSERT_EQ(drawRun(screen, {config, area / "r.bbs"}), 0);
     std::string line = "    1         1           1000  " + description;
     EXPECT_EQ(screen.rowText(15), line.substr(0, 80));
     EXPECT_EQ(screen.rowText(16).substr(0, 52), line.substr(80));
@@ -299,10 +300,8 @@ TEST(Console, HostileDescriptionsCannotTouchTheScreen) {
         "c\x0c\x0e\x9b"
         "1;1H\x7f\t!";
     std::string config = writeArea(area, 2, hostile);
-    CapturedConsole captured(25, 80);
-    ASSERT_EQ(runOnConsole(captured, {config, area / "r.bbs"}), 0);
     VirtualTerminal screen(25, 80);
-    screen.feed(captured.bytes());
+    ASSERT_EQ(drawRun(screen, {config, area / "r.bbs"}), 0);
     expectBanner(screen);
     std::string shown = "←[2J←[1;1HX←]0;owned←c♀♫¢1;1H⌂○!";
     EXPECT_EQ(screen.rowText(15).substr(0, 32 + shown.size()),
@@ -314,10 +313,8 @@ TEST(Console, HostileDescriptionsCannotTouchTheScreen) {
 TEST(Console, TerminalLeftUsableAtExit) {
     TempFolder area;
     std::string config = writeArea(area, 1);
-    CapturedConsole captured(25, 80);
-    ASSERT_EQ(runOnConsole(captured, {config, area / "r.bbs"}), 0);
     VirtualTerminal screen(25, 80);
-    screen.feed(captured.bytes());
+    ASSERT_EQ(drawRun(screen, {config, area / "r.bbs"}), 0);
     // What the shell writes next is in its own colours, and line feeds at the
     // bottom scroll the whole screen: the scrolling region is gone.
     screen.feed("prompt");

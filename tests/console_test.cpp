@@ -233,10 +233,11 @@ TEST(Console, TallScreenKeepsTheBannerOverManyDirectories) {
     EXPECT_EQ(screen.cursorRow(), 50);
 }
 
-TEST(Console, SmallScreensIgnoreTheWindow) {
+// (Narrower screens keep the window: console_size_test.cpp.)
+TEST(Console, ScreensTooLowForTheWindowScrollTheBannerAway) {
     struct {
         int rows, columns;
-    } sizes[] = {{12, 80}, {25, 60}};
+    } sizes[] = {{12, 80}, {16, 80}, {10, 40}};
     for (const auto& size : sizes) {
         TempFolder area;
         std::string config = writeArea(area, 40);
@@ -648,20 +649,34 @@ TEST(Console, NoColorDrawsTheSameScreenWithoutColours) {
     EXPECT_GE(resets, 1u);
 }
 
-TEST(Console, InterruptShowsCaretCAndKeepsTheOldReport) {
-    TempFolder area;
-    ASSERT_EQ(::mkfifo((area / "slow.lst").c_str(), 0600), 0);
-    writeFile(area / "a.cfg", dosLines({"1", "2", "3", "4", "5", "slow.lst"}));
-    writeFile(area / "r.bbs", "old bulletin");
-    test::TerminalRun run =
-        test::runOnTerminal({"a.cfg", "r.bbs"}, area.path, 25, 80, area / "slow.lst");
-    EXPECT_EQ(run.status, 255);
-    VirtualTerminal screen(25, 80);
-    screen.feed(run.screenBytes);
-    EXPECT_EQ(screen.rowText(15).substr(0, 3), "^C ");
-    EXPECT_EQ(readFile(area / "r.bbs"), "old bulletin");
-    EXPECT_EQ(test::folderEntries(area.path),
-              (std::vector<std::string>{"a.cfg", "r.bbs", "slow.lst"}));
+// SIGINT sent, or Ctrl-C typed on the terminal: then the terminal does not
+// echo its own "^C" beside the console's, and echoes control characters
+// again once the run has ended.
+TEST(Console, InterruptShowsCaretCOnceAndKeepsTheOldReport) {
+    for (bool typed : {false, true}) {
+        TempFolder area;
+        ASSERT_EQ(::mkfifo((area / "slow.lst").c_str(), 0600), 0);
+        writeFile(area / "a.cfg", dosLines({"1", "2", "3", "4", "5", "slow.lst"}));
+        writeFile(area / "r.bbs", "old bulletin");
+        test::TerminalOptions options;
+        options.heldAt = area / "slow.lst";
+        options.interruptWhenHeld = true;
+        options.interruptByTyping = typed;
+        test::TerminalRun run = test::runOnTerminal({"a.cfg", "r.bbs"}, area.path, 25, 80, options);
+        EXPECT_EQ(run.status, 255) << typed;
+        VirtualTerminal screen(25, 80);
+        screen.feed(run.screenBytes);
+        EXPECT_EQ(screen.rowText(15), "^C" + std::string(78, ' ')) << typed;
+        std::size_t shown = 0;
+        for (std::size_t at = 0; (at = run.screenBytes.find("^C", at)) != std::string::npos; ++at) {
+            ++shown;
+        }
+        EXPECT_EQ(shown, 1u) << typed;
+        EXPECT_TRUE(run.controlsEchoedAtExit) << typed;
+        EXPECT_EQ(readFile(area / "r.bbs"), "old bulletin");
+        EXPECT_EQ(test::folderEntries(area.path),
+                  (std::vector<std::string>{"a.cfg", "r.bbs", "slow.lst"}));
+    }
 }
 
 }  // namespace

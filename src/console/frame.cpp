@@ -17,7 +17,7 @@ std::atomic<bool> consoleFrameDue{false};
 namespace {
 
 ConsoleCell& shownAt(ConsoleScreen& console, int column, int row) {
-    return console.shownCells[static_cast<std::size_t>((row - 1) * console.columns + (column - 1))];
+    return console.shownCells[static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1))];
 }
 
 // ESC [ row ; column H: put the terminal's cursor on a cell.
@@ -62,16 +62,18 @@ void sendScrolls(ConsoleScreen& console) {
         console.pending += "\n";
     }
     for (int row = console.windowTop; row <= console.windowBottom - count; ++row) {
-        std::copy_n(&shownAt(console, 1, row + count), console.columns, &shownAt(console, 1, row));
+        std::copy_n(&shownAt(console, 1, row + count), kScreenColumns, &shownAt(console, 1, row));
     }
     for (int i = 0; i < count; ++i) {
-        std::fill_n(&shownAt(console, 1, console.windowBottom - count + 1 + i), console.columns,
+        std::fill_n(&shownAt(console, 1, console.windowBottom - count + 1 + i), kScreenColumns,
                     erasedCell(console.scrollsToSend[static_cast<std::size_t>(i)]));
     }
     console.scrollsToSend.clear();
 }
 
-// One row's cells that differ from what the terminal shows.
+// One row's cells that differ from what the terminal shows, as far as it has
+// room for them: on a narrower terminal nothing goes past its last column, so
+// that no row wraps.
 void sendRow(ConsoleScreen& console, int row) {
     for (int column = 1; column <= console.columns; ++column) {
         ConsoleCell cell = cellAt(console, column, row);
@@ -114,7 +116,8 @@ void composeFrame(ConsoleScreen& console) {
     console.pending.append(static_cast<std::size_t>(console.bellsToSend), '\a');
     console.bellsToSend = 0;
     for (int row = 1; row <= console.rows; ++row) sendRow(console, row);
-    sendCursorTo(console, console.cursorColumn, console.cursorRowOnScreen);
+    sendCursorTo(console, std::min(console.cursorColumn, console.columns),
+                 console.cursorRowOnScreen);
 }
 
 void sendClearScreen(ConsoleScreen& console) {
@@ -139,8 +142,24 @@ void sendScrollingRegion(ConsoleScreen& console) {
     console.shownRow = 0;
 }
 
+void resizeConsole(ConsoleScreen& console, int rows, int columns) {
+    // Plain text is not laid out on the screen.
+    if (console.plainText || !resizeScreen(console, rows, columns)) return;
+    // What the terminal shows after a resize is its own affair (some cut,
+    // some rewrap): its scrolling region is set again and its screen cleared,
+    // and the next frame draws every cell.
+    console.shownCells.resize(console.cells.size());
+    console.shownAttribute = -1;
+    sendScrollingRegion(console);
+    sendClearScreen(console);
+}
+
 void flushConsole(ConsoleScreen& console) {
     consoleFrameDue.store(false, std::memory_order_relaxed);
+    int rows, columns;
+    if (console.present && consoleTerminalResized(console, rows, columns)) {
+        resizeConsole(console, rows, columns);
+    }
     if (console.present) composeFrame(console);
     sendPending(console);
 }

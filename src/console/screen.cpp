@@ -25,7 +25,7 @@ void scrollWindow(ConsoleScreen& console) {
         std::rotate(console.rowStart.begin() + (console.windowTop - 1),
                     console.rowStart.begin() + console.windowTop,
                     console.rowStart.begin() + console.windowBottom);
-        std::fill_n(&cellAt(console, 1, console.windowBottom), console.columns,
+        std::fill_n(&cellAt(console, 1, console.windowBottom), kScreenColumns,
                     erasedCell(console.attribute));
         console.scrollsToSend.push_back(console.attribute);
         // Of more scrolls than the window has rows, only the last ones show.
@@ -110,16 +110,16 @@ void attachConsole(ConsoleScreen& console, int fd, int rows, int columns, bool u
     console.columns = std::clamp(columns, 1, kScreenColumns);
     console.windowLeft = 1;
     console.windowTop = 1;
-    console.windowRight = console.columns;
+    console.windowRight = kScreenColumns;
     console.windowBottom = console.rows;
     console.cursorColumn = 1;
     console.cursorRowOnScreen = 1;
     console.attribute = kStartAttribute;
-    std::size_t cellCount = static_cast<std::size_t>(console.rows * console.columns);
+    std::size_t cellCount = static_cast<std::size_t>(console.rows * kScreenColumns);
     console.cells.assign(cellCount, makeCell(kBlank, kStartAttribute));
     console.rowStart.resize(static_cast<std::size_t>(console.rows));
     for (int row = 0; row < console.rows; ++row) {
-        console.rowStart[static_cast<std::size_t>(row)] = row * console.columns;
+        console.rowStart[static_cast<std::size_t>(row)] = row * kScreenColumns;
     }
     console.shownCells.assign(cellCount, kUnknownCell);
     console.shownColumn = 0;
@@ -212,7 +212,7 @@ int cursorRow(const ConsoleScreen& console) {
 }
 
 void setWindow(ConsoleScreen& console, int left, int top, int right, int bottom) {
-    if (left > right || top > bottom || left < 1 || top < 1 || right > console.columns ||
+    if (left > right || top > bottom || left < 1 || top < 1 || right > kScreenColumns ||
         bottom > console.rows) {
         return;
     }
@@ -226,16 +226,65 @@ void setWindow(ConsoleScreen& console, int left, int top, int right, int bottom)
     if (!console.plainText) sendScrollingRegion(console);
 }
 
+void placeImageRow(ConsoleScreen& console, const BannerImage& image, int imageRow, int screenRow) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+        std::size_t at =
+            static_cast<std::size_t>(((imageRow - 1) * kScreenColumns + column - 1) * 2);
+        cellAt(console, column, screenRow) = makeCell(image[at], image[at + 1]);
+    }
+}
+
 void placeImage(ConsoleScreen& console, const BannerImage& image) {
-    int rows = std::min(kBannerRows, console.rows);
-    int columns = std::min(kScreenColumns, console.columns);
+    for (int row = 1; row <= std::min(kBannerRows, console.rows); ++row) {
+        placeImageRow(console, image, row, row);
+    }
+}
+
+bool resizeScreen(ConsoleScreen& console, int rows, int columns) {
+    rows = std::max(rows, 1);
+    columns = std::clamp(columns, 1, kScreenColumns);
+    if (rows == console.rows && columns == console.columns) return false;
+    console.columns = columns;
+    // The rows that scroll: the window's, or all of them once the window is
+    // given up. Whole rows move: the console's windows span the screen's width.
+    int oldTop = console.windowTop;
+    int oldBottom = console.windowBottom;
+    int top = oldTop;
+    int bottom = oldBottom == console.rows ? rows : std::min(oldBottom, rows);
+    if (!windowIsScreen(console) && bottom - top + 1 < kLeastWindowRows) {
+        top = oldTop = 1;
+        oldBottom = console.rows;
+        bottom = rows;
+        console.windowLeft = 1;
+        console.windowRight = kScreenColumns;
+    }
+    // As a terminal does: the rows stay where they are, unless the cursor's
+    // row would fall off the bottom; then the top rows go.
+    int shift = std::max(0, console.cursorRowOnScreen - bottom);
+    std::vector<ConsoleCell> cells(static_cast<std::size_t>(rows * kScreenColumns),
+                                   erasedCell(console.attribute));
     for (int row = 1; row <= rows; ++row) {
-        for (int column = 1; column <= columns; ++column) {
-            std::size_t at =
-                static_cast<std::size_t>(((row - 1) * kScreenColumns + column - 1) * 2);
-            cellAt(console, column, row) = makeCell(image[at], image[at + 1]);
+        int from = row;
+        bool kept = row <= console.rows;
+        if (row >= top && row <= bottom) {
+            from = row + shift;
+            kept = from <= oldBottom;
+        }
+        if (kept) {
+            std::copy_n(&cellAt(console, 1, from), kScreenColumns,
+                        &cells[static_cast<std::size_t>((row - 1) * kScreenColumns)]);
         }
     }
+    console.cells = std::move(cells);
+    console.rows = rows;
+    console.rowStart.resize(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        console.rowStart[static_cast<std::size_t>(row)] = row * kScreenColumns;
+    }
+    console.windowTop = top;
+    console.windowBottom = bottom;
+    console.cursorRowOnScreen -= shift;
+    return true;
 }
 
 void writeRowsAsText(ConsoleScreen& console, int firstRow, int lastRow) {
@@ -244,7 +293,7 @@ void writeRowsAsText(ConsoleScreen& console, int firstRow, int lastRow) {
     };
     console.plainLine.clear();
     for (int row = firstRow; row <= std::min(lastRow, console.rows); ++row) {
-        int first = 1, last = console.columns;
+        int first = 1, last = kScreenColumns;
         auto code = [&](int column) {
             return static_cast<unsigned char>(cellAt(console, column, row) & 0xFF);
         };

@@ -26,13 +26,17 @@ inline ConsoleCell& cellAt(ConsoleScreen& console, int column, int row) {
 
 // The terminal can scroll the window itself only when it spans the screen's width.
 inline bool terminalScrolls(const ConsoleScreen& console) {
-    return console.windowLeft == 1 && console.windowRight == console.columns;
+    return console.windowLeft == 1 && console.windowRight == kScreenColumns;
 }
 
 inline bool windowIsScreen(const ConsoleScreen& console) {
     return terminalScrolls(console) && console.windowTop == 1 &&
            console.windowBottom == console.rows;
 }
+
+// The screen becomes `rows` high and `columns` of its 80 shown (see
+// resizeConsole); false when that is its size already.
+bool resizeScreen(ConsoleScreen& console, int rows, int columns);
 
 // Appends to `pending` what brings the terminal up to the model.
 void composeFrame(ConsoleScreen& console);

@@ -603,6 +603,7 @@ struct DosPathCase {
     std::string written;
     std::string found;  // the file found, or "" when none
     int code;           // when none: 2 for a missing file, 3 for a missing folder
+    std::string reason = "No such file or directory";  // when none: the system's
 };
 
 // Looks each path up in `folder`, where each file names itself.
@@ -622,8 +623,7 @@ void expectDosPathsFound(const TempFolder& folder, const std::vector<DosPathCase
                 ADD_FAILURE() << c.written << " was found";
             } catch (const RunError& error) {
                 EXPECT_EQ(error.code, c.code) << c.written;
-                EXPECT_EQ(error.detail,
-                          "cannot open listing '" + c.written + "': No such file or directory");
+                EXPECT_EQ(error.detail, "cannot open listing '" + c.written + "': " + c.reason);
             }
         } else {
             ASSERT_NE(found, "") << c.written;
@@ -662,7 +662,12 @@ TEST(DosPaths, FoundWithoutRegardToCase) {
                                     {"PCB\\\\DIR1", "pcb/dir1", 0},
                                     {"PCB\\MISSING", "", 2},
                                     {"NOFOLDER\\DIR1", "", 3},
+#ifdef _WIN32
                                     {"PCB\\DIR1\\MORE", "", 3},
+#else
+                                    {"PCB\\DIR1\\MORE", "", 3,
+                                     "Not a directory"},  // a file on the way
+#endif
 #ifndef _WIN32
                                     {"C:", "", 2},  // on Windows the current folder of drive C:
 #endif

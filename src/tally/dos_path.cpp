@@ -67,8 +67,10 @@ std::string findDosPath(const std::string& written, int& code) {
     // Where drive letters name drives, a folder missing on the drive the tool
     // runs from may be there on the drive written: then it is the file that
     // is missing.
-    auto missing = [&](int what) {
-        return what == 3 && hasDrive && kSystemHasDrives ? openErrorCode(written, ENOENT) : what;
+    auto missing = [&](int what, int reason) {
+        code = what == 3 && hasDrive && kSystemHasDrives ? openErrorCode(written, ENOENT) : what;
+        errno = reason;
+        return "";
     };
     std::string found = !path.empty() && path[0] == '/' ? "/" : ".";
     DosFolder folder;
@@ -81,20 +83,11 @@ std::string findDosPath(const std::string& written, int& code) {
             found = exact;  // an exact match wins, and needs no listing of the folder
             continue;
         }
-        if (!readDosFolder(found, folder)) {
-            code = missing(3);
-            return "";
-        }
+        if (!readDosFolder(found, folder)) return missing(3, errno);  // ENOTDIR for a file
         found = findDosName(folder, wanted);
-        if (found.empty()) {
-            code = missing(last ? 2 : 3);
-            return "";
-        }
+        if (found.empty()) return missing(last ? 2 : 3, ENOENT);
     }
-    if (components.empty()) {
-        code = 2;
-        return "";
-    }
+    if (components.empty()) return missing(2, ENOENT);
     return found;
 }
 

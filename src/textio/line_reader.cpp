@@ -323,7 +323,9 @@ TextLineReader::~TextLineReader() {
 }
 
 bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
-                     FailurePoint readPoint, const std::string& what) {
+                     FailurePoint readPoint, const std::string& what,
+                     const std::string& writtenPath) {
+    const std::string& named = writtenPath.empty() ? path : writtenPath;
     int fd;
     do {
         stopIfInterrupted();
@@ -332,9 +334,9 @@ bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoi
     } while (fd < 0 && errno == EINTR);
     int error = errno;
     if (fd < 0 && (error == ENOENT || error == ENOTDIR)) return false;
-    if (fd < 0) failRun(openPoint, openErrorCode(path, error), "open " + what, path, error);
+    if (fd < 0) failRun(openPoint, openErrorCode(path, error), "open " + what, named, error);
     reader.fd = fd;
-    reader.path = path;
+    reader.path = named;
     reader.readPoint = readPoint;
     reader.what = what;
     reader.pos = 0;
@@ -348,10 +350,11 @@ bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoi
 }
 
 void openText(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
-              FailurePoint readPoint, const std::string& what) {
-    if (!openTextIfThere(reader, path, openPoint, readPoint, what)) {
+              FailurePoint readPoint, const std::string& what, const std::string& writtenPath) {
+    if (!openTextIfThere(reader, path, openPoint, readPoint, what, writtenPath)) {
         int error = errno;  // looking at the folder below may change errno
-        failRun(openPoint, openErrorCode(path, error), "open " + what, path, error);
+        failRun(openPoint, openErrorCode(path, error), "open " + what,
+                writtenPath.empty() ? path : writtenPath, error);
     }
 }
 

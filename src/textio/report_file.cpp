@@ -101,6 +101,9 @@ void createReport(TextLineWriter& writer, const std::string& path, const std::st
     writer.path = path;
     writer.target = path;
     writer.pending.reserve(64 * 1024 + kShortTextMax);
+    // An empty name names no file: the system cannot create it, and the
+    // temporary file beside it would be "..XXXXXX" in the current folder.
+    if (path.empty()) failCreate(path, ENOENT);
 
     // What the path names, every link followed by the system itself: a /proc
     // link to a pipe is followed to the pipe, though its text names no file.

@@ -9,12 +9,14 @@
 
 #include <cstdio>
 
+#include "captured_console.h"
 #include "test_support.h"
 #include "virtual_terminal.h"
 
 namespace zel {
 namespace {
 
+using test::CapturedConsole;
 using test::dosLines;
 using test::TempFolder;
 using test::VirtualTerminal;
@@ -138,6 +140,67 @@ TEST(ConsoleSizes, TheSummaryEndsOnScreenWhole) {
         std::string directories =
             std::string("  Total Directories:          40").substr(0, size.columns);
         EXPECT_EQ(screen.rowText(last - 4).substr(0, directories.size()), directories) << what;
+    }
+}
+
+// The lines of a run drawn on a console of this size, straight through the
+// console's operations: directories 1 to 10, then (where given) the resize,
+// then directories 11 to 35 and the summary, as the terminal shows it after.
+struct ResizedRun {
+    int rows, columns;
+    int newRows = 0, newColumns = 0;  // 0: no resize
+};
+
+void drawResizedRun(VirtualTerminal& screen, const ResizedRun& run) {
+    CapturedConsole captured(run.rows, run.columns);
+    ConsoleScreen& console = captured.console;
+    startConsole(console);
+    showProgressHeading(console, "a.cfg");
+    beginDirectoryLines(console);
+    DirectoryTally tally;
+    tally.fileCount = 1;
+    tally.byteTotal = 1000;
+    for (int i = 1; i <= 10; ++i) showDirectory(console, i, tally, "Area");
+    std::string before = captured.bytes();
+    if (run.newRows > 0) resizeConsole(console, run.newRows, run.newColumns);
+    for (int i = 11; i <= 35; ++i) showDirectory(console, i, tally, "Area");
+    RunTotals totals;
+    totals.directoryCount = 35;
+    totals.fileTotal = 35;
+    showSummary(console, totals);
+    finishConsole(console);
+    screen.feed(before);
+    if (run.newRows > 0) {
+        screen.resize(run.newRows, run.newColumns);
+        screen.feed("\x1b#8");  // what the terminal shows after a resize is not known
+    }
+    screen.feed(captured.bytes().substr(before.size()));
+}
+
+// Once enough lines have followed a resize, the screen is the one a run on
+// the new size leaves; but a window given up stays given up, and the screen
+// is then the last rows of the tall drawing, as without a window.
+TEST(ConsoleSizes, EnoughLinesAfterAResizeGiveTheNewSizesScreen) {
+    VirtualTerminal tall(kTallRows, kModelColumns);
+    drawResizedRun(tall, {kTallRows, kModelColumns});
+    ASSERT_LT(tall.cursorRow(), kTallRows) << "the tall drawing scrolled";
+    const ResizedRun runs[] = {
+        {25, 80, 40, 80},  {25, 80, 20, 80}, {25, 80, 25, 60},  {40, 80, 17, 80}, {25, 80, 15, 50},
+        {25, 60, 25, 100}, {15, 80, 25, 80}, {10, 40, 12, 100}, {30, 60, 16, 80},
+    };
+    for (const ResizedRun& run : runs) {
+        std::string what = std::to_string(run.columns) + "x" + std::to_string(run.rows) + " to " +
+                           std::to_string(run.newColumns) + "x" + std::to_string(run.newRows);
+        VirtualTerminal resized(run.rows, run.columns);
+        drawResizedRun(resized, run);
+        VirtualTerminal fresh(run.newRows, kModelColumns);
+        drawResizedRun(fresh, {run.newRows, kModelColumns});
+        bool windowKept = run.rows >= kRowsForWindow && run.newRows >= kRowsForWindow;
+        const VirtualTerminal& drawing = windowKept ? fresh : tall;
+        int firstRow = windowKept ? 1 : tall.cursorRow() - run.newRows + 1;
+        expectRowsEqual(shownRows(resized, 1, run.newRows, run.newColumns),
+                        shownRows(drawing, firstRow, run.newRows, run.newColumns), what);
+        EXPECT_EQ(resized.cursorRow(), drawing.cursorRow() - firstRow + 1) << what;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <regex>
 
+#include "captured_console.h"
 #include "console/terminal.h"
 #include "run/run.h"
 #include "test_support.h"
@@ -19,6 +20,7 @@
 namespace zel {
 namespace {
 
+using test::CapturedConsole;
 using test::dosLines;
 using test::readFile;
 using test::repeat;
@@ -103,22 +105,6 @@ void expectBanner(const VirtualTerminal& screen, int columns = 80) {
         }
     }
 }
-
-// The console's output captured in a file instead of a terminal.
-struct CapturedConsole {
-    TempFolder folder;
-    int fd;
-    ConsoleScreen console;
-    CapturedConsole(int rows, int columns, bool utf8 = true) {
-        fd = ::open((folder / "screen").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-        attachConsole(console, fd, rows, columns, utf8);
-    }
-    ~CapturedConsole() { ::close(fd); }
-    std::string bytes() {
-        flushConsole(console);
-        return readFile(folder / "screen");
-    }
-};
 
 // A whole run drawn on a captured console; returns the exit status.
 int runOnConsole(CapturedConsole& captured, const std::vector<std::string>& arguments) {

@@ -10,6 +10,7 @@
 
 #include <regex>
 
+#include "captured_console.h"
 #include "console/terminal.h"
 #include "run/run.h"
 #include "test_support.h"
@@ -19,6 +20,7 @@
 namespace zel {
 namespace {
 
+using test::CapturedConsole;
 using test::dosLines;
 using test::readFile;
 using test::repeat;
@@ -104,26 +106,19 @@ void expectBanner(const VirtualTerminal& screen, int columns = 80) {
     }
 }
 
-// The console's output captured in a file instead of a terminal.
-struct CapturedConsole {
-    TempFolder folder;
-    int fd;
-    ConsoleScreen console;
-    CapturedConsole(int rows, int columns, bool utf8 = true) {
-        fd = ::open((folder / "screen").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-        attachConsole(console, fd, rows, columns, utf8);
-    }
-    ~CapturedConsole() { ::close(fd); }
-    std::string bytes() {
-        flushConsole(console);
-        return readFile(folder / "screen");
-    }
-};
-
 // A whole run drawn on a captured console; returns the exit status.
 int runOnConsole(CapturedConsole& captured, const std::vector<std::string>& arguments) {
     int status = runCount(arguments, captured.console);
     finishConsole(captured.console);
+    return status;
+}
+
+// A whole run drawn on a captured console of the terminal's size, fed to
+// that terminal; returns the exit status.
+int drawRun(VirtualTerminal& screen, const std::vector<std::string>& arguments) {
+    CapturedConsole captured(screen.rows, screen.columns);
+    int status = runOnConsole(captured, arguments);
+    screen.feed(captured.bytes());
     return status;
 }
 
@@ -157,10 +152,8 @@ TEST(Console, BannerAfterStartUp) {
 TEST(Console, RunLinesInTheirColours) {
     TempFolder area;
     std::string config = writeArea(area, 2);
-    CapturedConsole captured(25, 80);
-    ASSERT_EQ(runOnConsole(captured, {config, area / "r.bbs"}), 0);
     VirtualTerminal screen(25, 80);
-    screen.feed(captured.bytes());
+    ASSERT_EQ(drawRun(screen, {config, area / "r.bbs"}), 0);
     expectBanner(screen);
     struct {
         int row;
@@ -194,10 +187,8 @@ TEST(Console, RunLinesInTheirColours) {
 }
 
 TEST(Console, UsageScreen) {
-    CapturedConsole captured(25, 80);
-    ASSERT_EQ(runOnConsole(captured, {"only-one"}), 1);
     VirtualTerminal screen(25, 80);
-    screen.feed(captured.bytes());
+    ASSERT_EQ(drawRun(screen, {"only-one"}), 1);
     expectBanner(screen);
     EXPECT_EQ(screen.rowText(13).substr(0, 41), "Syntax:      ZEL_CNT <cfgfile> <outfile> ");
     for (int column = 1; column <= 8; ++column) EXPECT_EQ(screen.attribute(column, 13), 0x0A);
@@ -217,10 +208,8 @@ TEST(Console, UsageScreen) {
 TEST(Console, TallScreenKeepsTheBannerOverManyDirectories) {
     TempFolder area;
     std::string config = writeArea(area, 60);
-    CapturedConsole captured(50, 80);
-    ASSERT_EQ(runOnConsole(captured, {config, area / "r.bbs"}), 0);
     VirtualTerminal screen(50, 80);
-    screen.feed(captured.bytes());
+    ASSERT_EQ(drawRun(screen, {config, area / "r.bbs"}), 0);
     expectBanner(screen);
     EXPECT_EQ(screen.rowText(12), std::string(80, ' '));
     EXPECT_EQ(screen.rowText(48).substr(0, 32), "  Total MegaBytes:             0");
@@ -230,10 +219,11 @@ TEST(Console, TallScreenKeepsTheBannerOverManyDirectories) {
     EXPECT_EQ(screen.cursorRow(), 50);
 }
 
-TEST(Console, SmallScreensIgnoreTheWindow) {
+// (Narrower screens keep the window: console_size_test.cpp.)
+TEST(Console, ScreensTooLowForTheWindowScrollTheBannerAway) {
     struct {
         int rows, columns;
-    } sizes[] = {{12, 80}, {25, 60}};
+    } sizes[] = {{12, 80}, {16, 80}, {10, 40}};
     for (const auto& size : sizes) {
         TempFolder area;
         std::string config = writeArea(area, 40);
@@ -263,10 +253,8 @@ TEST(Console, LongDescriptionsWrapAtTheWindowEdge) {
     TempFolder area;
     std::string description(100, 'w');
     std::string config = writeArea(area, 1, description);
-    CapturedConsole captured(25, 80);
-    ASSERT_EQ(runOnConsole(captured, {config, area / "r.bbs"}), 0);
     VirtualTerminal screen(25, 80);
-    screen.feed(captured.bytes());
+    ASSERT_EQ(drawRun(screen, {config, area / "r.bbs"}), 0);
     std::string line = "    1         1           1000  " + description;
     EXPECT_EQ(screen.rowText(15), line.substr(0, 80));
     EXPECT_EQ(screen.rowText(16).substr(0, 52), line.substr(80));
@@ -299,10 +287,8 @@ TEST(Console, HostileDescriptionsCannotTouchTheScreen) {
         "c\x0c\x0e\x9b"
         "1;1H\x7f\t!";
     std::string config = writeArea(area, 2, hostile);
-    CapturedConsole captured(25, 80);
-    ASSERT_EQ(runOnConsole(captured, {config, area / "r.bbs"}), 0);
     VirtualTerminal screen(25, 80);
-    screen.feed(captured.bytes());
+    ASSERT_EQ(drawRun(screen, {config, area / "r.bbs"}), 0);
     expectBanner(screen);
     std::string shown = "←[2J←[1;1HX←]0;owned←c♀♫¢1;1H⌂○!";
     EXPECT_EQ(screen.rowText(15).substr(0, 32 + shown.size()),
@@ -314,10 +300,8 @@ TEST(Console, HostileDescriptionsCannotTouchTheScreen) {
 TEST(Console, TerminalLeftUsableAtExit) {
     TempFolder area;
     std::string config = writeArea(area, 1);
-    CapturedConsole captured(25, 80);
-    ASSERT_EQ(runOnConsole(captured, {config, area / "r.bbs"}), 0);
     VirtualTerminal screen(25, 80);
-    screen.feed(captured.bytes());
+    ASSERT_EQ(drawRun(screen, {config, area / "r.bbs"}), 0);
     // What the shell writes next is in its own colours, and line feeds at the
     // bottom scroll the whole screen: the scrolling region is gone.
     screen.feed("prompt");
@@ -329,10 +313,11 @@ TEST(Console, TerminalLeftUsableAtExit) {
 }
 
 TEST(Console, ATerminalThatGoesAwayEndsOnlyTheConsole) {
-    TempFolder area;
+    TempFolder area, devices;
     std::string config = writeArea(area, 3);
+    if (!test::makeFullDevice(devices / "full")) GTEST_SKIP() << "no device node can be made here";
     ConsoleScreen console;
-    int full = ::open("/dev/full", O_WRONLY);
+    int full = ::open((devices / "full").c_str(), O_WRONLY);
     ASSERT_GE(full, 0);
     attachConsole(console, full, 25, 80, true);
     EXPECT_EQ(runCount({config, area / "r.bbs"}, console), 0);
@@ -651,20 +636,34 @@ TEST(Console, NoColorDrawsTheSameScreenWithoutColours) {
     EXPECT_GE(resets, 1u);
 }
 
-TEST(Console, InterruptShowsCaretCAndKeepsTheOldReport) {
-    TempFolder area;
-    ASSERT_EQ(::mkfifo((area / "slow.lst").c_str(), 0600), 0);
-    writeFile(area / "a.cfg", dosLines({"1", "2", "3", "4", "5", "slow.lst"}));
-    writeFile(area / "r.bbs", "old bulletin");
-    test::TerminalRun run =
-        test::runOnTerminal({"a.cfg", "r.bbs"}, area.path, 25, 80, area / "slow.lst");
-    EXPECT_EQ(run.status, 255);
-    VirtualTerminal screen(25, 80);
-    screen.feed(run.screenBytes);
-    EXPECT_EQ(screen.rowText(15).substr(0, 3), "^C ");
-    EXPECT_EQ(readFile(area / "r.bbs"), "old bulletin");
-    EXPECT_EQ(test::folderEntries(area.path),
-              (std::vector<std::string>{"a.cfg", "r.bbs", "slow.lst"}));
+// SIGINT sent, or Ctrl-C typed on the terminal: then the terminal does not
+// echo its own "^C" beside the console's, and echoes control characters
+// again once the run has ended.
+TEST(Console, InterruptShowsCaretCOnceAndKeepsTheOldReport) {
+    for (bool typed : {false, true}) {
+        TempFolder area;
+        ASSERT_EQ(::mkfifo((area / "slow.lst").c_str(), 0600), 0);
+        writeFile(area / "a.cfg", dosLines({"1", "2", "3", "4", "5", "slow.lst"}));
+        writeFile(area / "r.bbs", "old bulletin");
+        test::TerminalOptions options;
+        options.heldAt = area / "slow.lst";
+        options.interruptWhenHeld = true;
+        options.interruptByTyping = typed;
+        test::TerminalRun run = test::runOnTerminal({"a.cfg", "r.bbs"}, area.path, 25, 80, options);
+        EXPECT_EQ(run.status, 255) << typed;
+        VirtualTerminal screen(25, 80);
+        screen.feed(run.screenBytes);
+        EXPECT_EQ(screen.rowText(15), "^C" + std::string(78, ' ')) << typed;
+        std::size_t shown = 0;
+        for (std::size_t at = 0; (at = run.screenBytes.find("^C", at)) != std::string::npos; ++at) {
+            ++shown;
+        }
+        EXPECT_EQ(shown, 1u) << typed;
+        EXPECT_TRUE(run.controlsEchoedAtExit) << typed;
+        EXPECT_EQ(readFile(area / "r.bbs"), "old bulletin");
+        EXPECT_EQ(test::folderEntries(area.path),
+                  (std::vector<std::string>{"a.cfg", "r.bbs", "slow.lst"}));
+    }
 }
 
 }  // namespace

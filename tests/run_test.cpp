@@ -228,6 +228,13 @@ TEST(Run, TotalsPast32BitsStayExact) {
                   closingBlock(2, 100, 9537));
 }
 
+// The system's reason where a file stands for a folder on the way.
+#ifdef _WIN32
+constexpr const char* kNotAFolderReason = "No such file or directory";
+#else
+constexpr const char* kNotAFolderReason = "Not a directory";
+#endif
+
 // Every failure: its code and location on standard output, the file named on
 // standard error, and the earlier report byte for byte as it was.
 TEST(Run, FailuresKeepTheOldReport) {
@@ -254,6 +261,11 @@ TEST(Run, FailuresKeepTheOldReport) {
          3,
          "0001:0010",
          "cannot create report 'nodir/r.bbs'"},
+        {"empty report name, refused before the configuration",
+         {"missing.cfg", ""},
+         3,
+         "0001:0010",
+         "cannot create report '': No such file or directory"},
         {"missing listing after earlier ones",
          {"lost.cfg", "r.bbs"},
          2,
@@ -269,6 +281,16 @@ TEST(Run, FailuresKeepTheOldReport) {
          5,
          "0001:0060",
          "cannot read listing 'areas'"},
+        {"listing written the DOS way that is a folder, named as written",
+         {"dosfolder.cfg", "r.bbs"},
+         5,
+         "0001:0060",
+         "cannot read listing 'AREAS\\'"},
+        {"listing under a file",
+         {"underfile.cfg", "r.bbs"},
+         3,
+         "0001:0050",
+         "cannot open listing 'areas/one.lst/x': " + std::string(kNotAFolderReason)},
         {"report path that is a folder",
          {"a.cfg", "areas"},
          5,
@@ -291,6 +313,8 @@ TEST(Run, FailuresKeepTheOldReport) {
                   kPlainHeaders + dosLines({good, good, entryLine("areas/lost.lst", "Lost")}));
         writeFile(folder / "lostdir.cfg", kPlainHeaders + dosLines({good, "gone/x.lst"}));
         writeFile(folder / "folder.cfg", kPlainHeaders + dosLines({good, "areas"}));
+        writeFile(folder / "dosfolder.cfg", kPlainHeaders + dosLines({good, "AREAS\\"}));
+        writeFile(folder / "underfile.cfg", kPlainHeaders + dosLines({good, "areas/one.lst/x"}));
         writeFile(folder / "r.bbs", oldReport);
         std::vector<std::string> before = folderEntries(folder.path);
 

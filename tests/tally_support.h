@@ -19,6 +19,7 @@ struct DosPathCase {
     std::string written;
     std::string found;  // the file found, or "" when none
     int code;           // when none: 2 for a missing file, 3 for a missing folder
+    std::string reason = "No such file or directory";  // when none: the system's
 };
 
 // Looks each path up in `folder`, where each file names itself.
@@ -38,8 +39,7 @@ inline void expectDosPathsFound(const TempFolder& folder, const std::vector<DosP
                 ADD_FAILURE() << c.written << " was found";
             } catch (const RunError& error) {
                 EXPECT_EQ(error.code, c.code) << c.written;
-                EXPECT_EQ(error.detail,
-                          "cannot open listing '" + c.written + "': No such file or directory");
+                EXPECT_EQ(error.detail, "cannot open listing '" + c.written + "': " + c.reason);
             }
         } else {
             ASSERT_NE(found, "") << c.written;

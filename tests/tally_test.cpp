@@ -552,7 +552,12 @@ TEST(DosPaths, FoundWithoutRegardToCase) {
                                     {"PCB\\\\DIR1", "pcb/dir1", 0},
                                     {"PCB\\MISSING", "", 2},
                                     {"NOFOLDER\\DIR1", "", 3},
+#ifdef _WIN32
                                     {"PCB\\DIR1\\MORE", "", 3},
+#else
+                                    {"PCB\\DIR1\\MORE", "", 3,
+                                     "Not a directory"},  // a file on the way
+#endif
 #ifndef _WIN32
                                     {"C:", "", 2},  // on Windows the current folder of drive C:
 #endif

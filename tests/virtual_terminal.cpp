@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -56,6 +58,12 @@ VirtualTerminal::~VirtualTerminal() { vterm_free(vterm); }
 
 void VirtualTerminal::feed(const std::string& bytes) {
     vterm_input_write(vterm, bytes.data(), bytes.size());
+}
+
+void VirtualTerminal::resize(int rows_, int columns_) {
+    rows = rows_;
+    columns = columns_;
+    vterm_set_size(vterm, rows, columns);
 }
 
 ScreenCell VirtualTerminal::cell(int column, int row) const {
@@ -137,6 +145,7 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::
     TerminalRun run;
     int feeder = -1;
     bool holding = false;
+    bool resizing = false, resized = false;
     timespec heldSince{};
     timespec started{};
     ::clock_gettime(CLOCK_MONOTONIC, &started);
@@ -154,15 +163,43 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::
             // The FIFO opens for writing only once the run has opened it to
             // read: then the run is waiting for its first line.
             feeder = ::open(options.heldAt.c_str(), O_WRONLY | O_NONBLOCK);
-            if (feeder >= 0 && options.interruptWhenHeld) ::kill(child, SIGINT);
+            if (feeder >= 0 && options.interruptWhenHeld && options.interruptByTyping) {
+                const char ctrlC = 0x03;
+                if (::write(master, &ctrlC, 1) != 1) ::kill(child, SIGINT);
+            } else if (feeder >= 0 && options.interruptWhenHeld) {
+                ::kill(child, SIGINT);
+            }
             if (feeder >= 0 && !options.interruptWhenHeld) {
                 holding = true;
                 ::clock_gettime(CLOCK_MONOTONIC, &heldSince);
             }
         }
-        if (holding && ((options.drawnWhileHeld && options.drawnWhileHeld(run.screenBytes)) ||
-                        secondsSince(heldSince) > 3)) {
+        if (holding && options.resizeRows > 0 && !resizing && !resized &&
+            ((options.drawnWhileHeld && options.drawnWhileHeld(run.screenBytes)) ||
+             secondsSince(heldSince) > 3)) {
+            // The pseudo-terminal's new size: the kernel sends the run SIGWINCH.
             run.drawnWhileHeld = run.screenBytes;
+            run.resizedAt = run.screenBytes.size();
+            winsize newSize{};
+            newSize.ws_row = static_cast<unsigned short>(options.resizeRows);
+            newSize.ws_col = static_cast<unsigned short>(options.resizeColumns);
+            ::ioctl(master, TIOCSWINSZ, &newSize);
+            resizing = true;
+            ::clock_gettime(CLOCK_MONOTONIC, &heldSince);
+        } else if (holding && resizing) {
+            run.resizeDrawn =
+                options.drawnAfterResize &&
+                options.drawnAfterResize(run.drawnWhileHeld, run.screenBytes.substr(run.resizedAt));
+            resized = run.resizeDrawn || secondsSince(heldSince) > 3;
+            resizing = !resized;
+        }
+        bool heldEnough =
+            holding && (options.resizeRows > 0
+                            ? resized
+                            : (options.drawnWhileHeld && options.drawnWhileHeld(run.screenBytes)) ||
+                                  secondsSince(heldSince) > 3);
+        if (heldEnough) {
+            if (options.resizeRows == 0) run.drawnWhileHeld = run.screenBytes;
             holding = false;
             std::size_t written = 0;
             while (written < options.feedWhenHeld.size()) {
@@ -186,6 +223,8 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::
     }
     int status = 0;
     ::waitpid(child, &status, 0);
+    termios modes{};
+    run.controlsEchoedAtExit = ::tcgetattr(master, &modes) == 0 && (modes.c_lflag & ECHOCTL);
     if (feeder >= 0 && (options.interruptWhenHeld || holding)) ::close(feeder);
     ::close(master);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

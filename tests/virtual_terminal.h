@@ -27,6 +27,7 @@ struct VirtualTerminal {
     VirtualTerminal& operator=(const VirtualTerminal&) = delete;
 
     void feed(const std::string& bytes);
+    void resize(int rows, int columns);          // as a terminal window is resized
     ScreenCell cell(int column, int row) const;  // 1-based, as on the PC screen
     std::string rowText(int row) const;          // the whole row, blanks included
     int attribute(int column, int row) const;    // background << 4 | foreground
@@ -43,13 +44,19 @@ struct TerminalOptions {
     // Set, or with no value unset, after the defaults.
     std::vector<std::pair<std::string, std::optional<std::string>>> environment;
     // A FIFO the run will read. Once the run has opened it, the helper either
-    // sends SIGINT and feeds nothing, or waits until what the run has drawn
-    // satisfies `drawnWhileHeld` (at most three seconds), then writes
+    // interrupts the run and feeds nothing, or waits until what the run has
+    // drawn satisfies `drawnWhileHeld` (at most three seconds), then writes
     // `feedWhenHeld` into the FIFO and closes it.
     std::string heldAt;
     bool interruptWhenHeld = false;
+    bool interruptByTyping = false;  // Ctrl-C typed on the terminal, not SIGINT sent
     std::function<bool(const std::string& drawn)> drawnWhileHeld;
     std::string feedWhenHeld;
+    // Where not 0, once `drawnWhileHeld` is satisfied the terminal is resized
+    // to this size, and the hold lasts until what is drawn from then on
+    // satisfies `drawnAfterResize` (at most three seconds).
+    int resizeRows = 0, resizeColumns = 0;
+    std::function<bool(const std::string& before, const std::string& after)> drawnAfterResize;
 };
 
 // Runs the built zel_cnt on a pseudo-terminal of this size, in `folder`,
@@ -57,7 +64,10 @@ struct TerminalOptions {
 struct TerminalRun {
     int status = -1;
     std::string screenBytes;
-    std::string drawnWhileHeld;  // the bytes drawn up to the end of the hold
+    std::string drawnWhileHeld;  // the bytes drawn up to the end of the hold, or to the resize
+    std::size_t resizedAt = 0;   // with a resize: how many bytes had been drawn before it
+    bool resizeDrawn = false;    // drawnAfterResize was satisfied
+    bool controlsEchoedAtExit = false;  // the terminal's ECHOCTL when the run has ended
 };
 TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::string& folder,
                           int rows, int columns, const TerminalOptions& options);

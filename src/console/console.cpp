@@ -21,6 +21,11 @@ constexpr int kBlack = 0, kGreen = 2, kCyan = 3, kLightGreen = 10, kLightRed = 1
 
 constexpr int kStartLineEnds = 60;
 
+// The banner, the empty row under it and the least window: on fewer rows
+// there is no window.
+constexpr int kRowsForWindow = kBannerRows + 1 + kLeastWindowRows;
+constexpr int kNameRow = 7;  // the banner's row that takes the name and version
+
 // The explanation lines are padded with blanks to 75 characters.
 constexpr std::size_t kUsageWidth = 75;
 const std::string kUsageCommand = "     ZEL_CNT <cfgfile> <outfile> ";
@@ -43,6 +48,46 @@ void sendFrameWhileWaiting() {
     errno = error;
 }
 
+// The name and the version in light red over the banner's seventh row, which
+// is the cursor's.
+void writeNameAndVersion(ConsoleScreen& console) {
+    int row = cursorRow(console);
+    setForeground(console, kLightRed);
+    moveCursor(console, 9, row);
+    writeText(console, "ZEL_Count");
+    moveCursor(console, 22, row);
+    writeText(console, ZEL_VERSION);
+}
+
+// The banner kept in the top rows, everything after it in a window below.
+void startWithWindow(ConsoleScreen& console) {
+    // The 60 line ends of start-up scroll a blank screen: only where the
+    // cursor ends up matters, so they are not sent to fill the scrollback.
+    moveCursor(console, 1, std::min(console.rows, 1 + kStartLineEnds));
+    int bottom = cursorRow(console);
+    setForeground(console, kCyan);
+    setBackground(console, kBlack);
+    placeImage(console, bannerImage());
+    moveCursor(console, 1, kNameRow);
+    writeNameAndVersion(console);
+    setWindow(console, 1, 13, kScreenColumns, bottom);
+    moveCursor(console, 1, 1);
+}
+
+// Too few rows for the window: the banner's rows and the empty row under it
+// go out as lines from the top, and everything after them scrolls the whole
+// screen, the banner with it, as on a tall screen that scrolls.
+void startWithoutWindow(ConsoleScreen& console) {
+    setForeground(console, kCyan);
+    setBackground(console, kBlack);
+    for (int row = 1; row <= kBannerRows; ++row) {
+        placeImageRow(console, bannerImage(), row, console.cursorRowOnScreen);
+        if (row == kNameRow) writeNameAndVersion(console);
+        endLine(console);
+    }
+    endLine(console);
+}
+
 }  // namespace
 
 void startConsole(ConsoleScreen& console) {
@@ -52,20 +97,11 @@ void startConsole(ConsoleScreen& console) {
     }
     if (!console.present) return;
     clearWindow(console);
-    // The 60 line ends of start-up scroll a blank screen: only where the
-    // cursor ends up matters, so they are not sent to fill the scrollback.
-    moveCursor(console, 1, std::min(console.rows, 1 + kStartLineEnds));
-    int bottom = cursorRow(console);
-    setForeground(console, kCyan);
-    setBackground(console, kBlack);
-    placeImage(console, bannerImage());
-    setForeground(console, kLightRed);
-    moveCursor(console, 9, 7);
-    writeText(console, "ZEL_Count");
-    moveCursor(console, 22, 7);
-    writeText(console, ZEL_VERSION);
-    setWindow(console, 1, 13, kScreenColumns, bottom);
-    moveCursor(console, 1, 1);
+    if (console.rows < kRowsForWindow && !console.plainText) {
+        startWithoutWindow(console);
+    } else {
+        startWithWindow(console);
+    }
     if (console.plainText) {
         writeRowsAsText(console, 1, kBannerRows);
         endLine(console);

@@ -12,6 +12,13 @@
 // by its glyph, and no byte of a configuration file can reach the terminal as
 // a control: only carriage return, line feed, backspace and bell act.
 //
+// The screen is 80 columns wide whatever the terminal: a narrower one shows
+// each row's first cells and is sent nothing past its last column, so that no
+// row wraps. A terminal with too few rows for the banner and a window under it
+// gets no window: the banner and every line after it scroll the whole screen
+// as lines. A terminal resized during the run (SIGWINCH; on Windows the
+// console window) is drawn whole again for its new size at the next frame.
+//
 // A terminal without cursor control (TERM dumb or unset) gets plain text
 // instead: the banner's text and then every line, ended with CR LF, without
 // one escape sequence. With NO_COLOR set the console is drawn as ever but in
@@ -30,8 +37,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tally/totals.h"
 #include "tally/tally.h"
+#include "tally/totals.h"
 
 namespace zel {
 
@@ -59,7 +66,7 @@ struct ConsoleScreen {
     bool plainText = false;  // no cursor control: lines of plain text, no escape sequence
     bool colours = true;     // false: the terminal's own colours, SGR resets only
     int rows = 25;
-    int columns = kScreenColumns;  // the terminal's width, at most 80
+    int columns = kScreenColumns;  // of the screen's 80, those shown: the terminal's width
     int windowLeft = 1, windowTop = 1, windowRight = kScreenColumns, windowBottom = 25;
     int cursorColumn = 1, cursorRowOnScreen = 1;  // screen coordinates
     TextAttribute attribute = 0x07;
@@ -93,6 +100,15 @@ void moveCursor(ConsoleScreen& console, int column, int row);  // within the win
 int cursorRow(const ConsoleScreen& console);                   // within the window
 void setWindow(ConsoleScreen& console, int left, int top, int right, int bottom);
 void placeImage(ConsoleScreen& console, const BannerImage& image);
+// One row of the image over a screen row, whatever the window, without
+// moving the cursor.
+void placeImageRow(ConsoleScreen& console, const BannerImage& image, int imageRow, int screenRow);
+// The terminal has taken a new size: the screen becomes that many rows high
+// (a window down to the bottom row follows it; one left with fewer than
+// kLeastWindowRows is given up, and the whole screen scrolls), with the rows
+// kept where they were unless the cursor's would fall off the bottom, and
+// the next frame draws it whole. Nothing when the size is the same.
+void resizeConsole(ConsoleScreen& console, int rows, int columns);
 // Plain text: instead of the line being written, the text of these rows, a
 // line for each row that holds any, without the box-drawing around it.
 void writeRowsAsText(ConsoleScreen& console, int firstRow, int lastRow);
@@ -103,6 +119,10 @@ void restoreTerminal(ConsoleScreen& console);
 void flushConsole(ConsoleScreen& console);
 // Sends a frame only when one is due (consoleFrameDue).
 void flushConsoleWhenDue(ConsoleScreen& console);
+
+// The fewest rows a window is kept with: the three totals, the empty line
+// under them and the cursor's line, so that the summary is seen whole.
+constexpr int kLeastWindowRows = 5;
 
 // The console lines of a run. Each directory line is sent with the next
 // frame due; everything else at once.

@@ -1,142 +1,21 @@
-// The console's screen model and how it is realised on a terminal.
+// The console's screen model: what the PC text screen would show.
 //
 // The model follows the PC text screen: the cursor wraps at the window's right
 // column and a line feed on the window's bottom row scrolls the window. The
-// operations change the model only; a frame then sends the difference between
-// the model and what the terminal shows: the window's scrolls since the last
-// frame (for a window as wide as the screen, as scrolls of a scrolling region),
-// then each cell that differs, with cursor addressing and SGR colours.
+// operations change the model only; frames (frame.cpp) bring the terminal up
+// to it.
+#include "console/screen.h"
+
 #include <algorithm>
 
-#include "console/console.h"
-#include "console/terminal.h"
 #include "textio/code_page.h"
 #include "textio/short_text.h"
 
 namespace zel {
 
-std::atomic<bool> consoleFrameDue{false};
-
 namespace {
 
-constexpr std::uint8_t kBlank = ' ';
 constexpr TextAttribute kStartAttribute = 0x07;  // light grey on black, blink off
-
-ConsoleCell makeCell(std::uint8_t character, TextAttribute attribute) {
-    return static_cast<ConsoleCell>(attribute << 8 | character);
-}
-
-ConsoleCell erasedCell(TextAttribute attribute) {
-    return makeCell(kBlank, attribute) | kErasedCell;
-}
-
-TextAttribute attributeOf(ConsoleCell cell) { return static_cast<TextAttribute>(cell >> 8); }
-
-ConsoleCell& cellAt(ConsoleScreen& console, int column, int row) {
-    return console.cells[static_cast<std::size_t>(console.rowStart[row - 1] + (column - 1))];
-}
-
-ConsoleCell& shownAt(ConsoleScreen& console, int column, int row) {
-    return console.shownCells[static_cast<std::size_t>((row - 1) * console.columns + (column - 1))];
-}
-
-// ESC [ row ; column H: put the terminal's cursor on a cell.
-void sendCursorTo(ConsoleScreen& console, int column, int row) {
-    if (column == console.shownColumn && row == console.shownRow) return;
-    console.pending += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-    console.shownColumn = column;
-    console.shownRow = row;
-}
-
-// ESC [ 0 ; fg ; bg m. The bright colours 8 to 15 are SGR 90 to 97: bold does
-// not brighten on every terminal, and dark grey sent as bold black shows black.
-// Without colours, ESC [ 0 m alone, once.
-void sendAttribute(ConsoleScreen& console, TextAttribute attribute) {
-    if (attribute == console.shownAttribute) return;
-    if (!console.colours) {
-        if (console.shownAttribute < 0) console.pending += "\x1b[0m";
-        console.shownAttribute = attribute;
-        return;
-    }
-    int foreground = attribute & 0x0F;
-    int background = (attribute >> 4) & 0x07;
-    int sgrForeground =
-        foreground < 8 ? 30 + kAnsiColour[foreground] : 90 + kAnsiColour[foreground - 8];
-    console.pending += "\x1b[0;" + std::to_string(sgrForeground) + ";" +
-                       std::to_string(40 + kAnsiColour[background]);
-    if (attribute & 0x80) console.pending += ";5";  // blink
-    console.pending += "m";
-    console.shownAttribute = attribute;
-}
-
-// The terminal can scroll the window itself only when it spans the screen's width.
-bool terminalScrolls(const ConsoleScreen& console) {
-    return console.windowLeft == 1 && console.windowRight == console.columns;
-}
-
-bool windowIsScreen(const ConsoleScreen& console) {
-    return terminalScrolls(console) && console.windowTop == 1 &&
-           console.windowBottom == console.rows;
-}
-
-// The scrolls of the window since the last frame, each a line feed on the
-// bottom row of the scrolling region, in the colours its new row was cleared
-// in. The cursor is at the left column there, so a line discipline that turns
-// a line feed into CR LF changes nothing.
-void sendScrolls(ConsoleScreen& console) {
-    int count = static_cast<int>(console.scrollsToSend.size());
-    if (count == 0) return;
-    sendCursorTo(console, 1, console.windowBottom);
-    for (TextAttribute attribute : console.scrollsToSend) {
-        sendAttribute(console, attribute);
-        console.pending += "\n";
-    }
-    for (int row = console.windowTop; row <= console.windowBottom - count; ++row) {
-        std::copy_n(&shownAt(console, 1, row + count), console.columns, &shownAt(console, 1, row));
-    }
-    for (int i = 0; i < count; ++i) {
-        std::fill_n(&shownAt(console, 1, console.windowBottom - count + 1 + i), console.columns,
-                    erasedCell(console.scrollsToSend[static_cast<std::size_t>(i)]));
-    }
-    console.scrollsToSend.clear();
-}
-
-// One row's cells that differ from what the terminal shows.
-void sendRow(ConsoleScreen& console, int row) {
-    for (int column = 1; column <= console.columns; ++column) {
-        ConsoleCell cell = cellAt(console, column, row);
-        if (cell == shownAt(console, column, row)) continue;
-        sendCursorTo(console, column, row);
-        sendAttribute(console, attributeOf(cell));
-        if (cell & kErasedCell) {
-            // ESC [ n X erases n cells in the current colours, as a clear or a
-            // scroll would have; the cursor stays.
-            int last = column;
-            while (last < console.columns && cellAt(console, last + 1, row) == cell &&
-                   shownAt(console, last + 1, row) != cell) {
-                ++last;
-            }
-            console.pending += "\x1b[" + std::to_string(last - column + 1) + "X";
-            std::fill(&shownAt(console, column, row), &shownAt(console, last, row) + 1, cell);
-            column = last;
-            continue;
-        }
-        appendGlyph(console.pending, static_cast<unsigned char>(cell & 0xFF), console.utf8);
-        shownAt(console, column, row) = cell;
-        // Past the right column the terminal's cursor waits to wrap: not a place to write on.
-        console.shownColumn = column < console.columns ? column + 1 : 0;
-    }
-}
-
-// Appends to `pending` what brings the terminal up to the model.
-void composeFrame(ConsoleScreen& console) {
-    if (console.plainText) return;  // plain text is composed as it is written
-    sendScrolls(console);
-    console.pending.append(static_cast<std::size_t>(console.bellsToSend), '\a');
-    console.bellsToSend = 0;
-    for (int row = 1; row <= console.rows; ++row) sendRow(console, row);
-    sendCursorTo(console, console.cursorColumn, console.cursorRowOnScreen);
-}
 
 // Moves the window's content up one row; the new bottom row is blank in the
 // current attribute. The cursor is on the window's bottom row.
@@ -146,7 +25,7 @@ void scrollWindow(ConsoleScreen& console) {
         std::rotate(console.rowStart.begin() + (console.windowTop - 1),
                     console.rowStart.begin() + console.windowTop,
                     console.rowStart.begin() + console.windowBottom);
-        std::fill_n(&cellAt(console, 1, console.windowBottom), console.columns,
+        std::fill_n(&cellAt(console, 1, console.windowBottom), kScreenColumns,
                     erasedCell(console.attribute));
         console.scrollsToSend.push_back(console.attribute);
         // Of more scrolls than the window has rows, only the last ones show.
@@ -219,14 +98,6 @@ void writeCharacter(ConsoleScreen& console, unsigned char code) {
     }
 }
 
-void sendPending(ConsoleScreen& console) {
-    if (console.present && !console.pending.empty() &&
-        !writeConsoleTerminal(console, console.pending.data(), console.pending.size())) {
-        console.present = false;  // the terminal has gone away
-    }
-    console.pending.clear();
-}
-
 }  // namespace
 
 void attachConsole(ConsoleScreen& console, int fd, int rows, int columns, bool utf8) {
@@ -239,16 +110,16 @@ void attachConsole(ConsoleScreen& console, int fd, int rows, int columns, bool u
     console.columns = std::clamp(columns, 1, kScreenColumns);
     console.windowLeft = 1;
     console.windowTop = 1;
-    console.windowRight = console.columns;
+    console.windowRight = kScreenColumns;
     console.windowBottom = console.rows;
     console.cursorColumn = 1;
     console.cursorRowOnScreen = 1;
     console.attribute = kStartAttribute;
-    std::size_t cellCount = static_cast<std::size_t>(console.rows * console.columns);
+    std::size_t cellCount = static_cast<std::size_t>(console.rows * kScreenColumns);
     console.cells.assign(cellCount, makeCell(kBlank, kStartAttribute));
     console.rowStart.resize(static_cast<std::size_t>(console.rows));
     for (int row = 0; row < console.rows; ++row) {
-        console.rowStart[static_cast<std::size_t>(row)] = row * console.columns;
+        console.rowStart[static_cast<std::size_t>(row)] = row * kScreenColumns;
     }
     console.shownCells.assign(cellCount, kUnknownCell);
     console.shownColumn = 0;
@@ -260,28 +131,12 @@ void attachConsole(ConsoleScreen& console, int fd, int rows, int columns, bool u
     console.plainLine.clear();
 }
 
-void flushConsole(ConsoleScreen& console) {
-    consoleFrameDue.store(false, std::memory_order_relaxed);
-    if (console.present) composeFrame(console);
-    sendPending(console);
-}
-
-void flushConsoleWhenDue(ConsoleScreen& console) {
-    if (consoleFrameDue.load(std::memory_order_relaxed)) flushConsole(console);
-}
-
 void clearWindow(ConsoleScreen& console) {
     if (windowIsScreen(console)) {
-        // ESC [ 2 J erases the display in the current colours: whatever the
-        // terminal showed and whatever was still to be sent is gone.
+        // The terminal clears the whole screen in one: the cells become what
+        // it shows after the clear.
         std::fill(console.cells.begin(), console.cells.end(), erasedCell(console.attribute));
-        if (!console.plainText) {
-            console.scrollsToSend.clear();
-            sendAttribute(console, console.attribute);
-            console.pending += "\x1b[2J";
-            std::fill(console.shownCells.begin(), console.shownCells.end(),
-                      erasedCell(console.attribute));
-        }
+        if (!console.plainText) sendClearScreen(console);
     } else {
         for (int row = console.windowTop; row <= console.windowBottom; ++row) {
             for (int column = console.windowLeft; column <= console.windowRight; ++column) {
@@ -357,7 +212,7 @@ int cursorRow(const ConsoleScreen& console) {
 }
 
 void setWindow(ConsoleScreen& console, int left, int top, int right, int bottom) {
-    if (left > right || top > bottom || left < 1 || top < 1 || right > console.columns ||
+    if (left > right || top > bottom || left < 1 || top < 1 || right > kScreenColumns ||
         bottom > console.rows) {
         return;
     }
@@ -368,28 +223,68 @@ void setWindow(ConsoleScreen& console, int left, int top, int right, int bottom)
     console.windowBottom = bottom;
     console.cursorColumn = left;
     console.cursorRowOnScreen = top;
-    if (console.plainText) return;
-    // ESC [ top ; bottom r sets the scrolling region; ESC [ r makes it the
-    // whole screen. Either moves the terminal's cursor.
-    if (terminalScrolls(console)) {
-        console.pending += "\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r";
-    } else {
-        console.pending += "\x1b[r";
+    if (!console.plainText) sendScrollingRegion(console);
+}
+
+void placeImageRow(ConsoleScreen& console, const BannerImage& image, int imageRow, int screenRow) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+        std::size_t at =
+            static_cast<std::size_t>(((imageRow - 1) * kScreenColumns + column - 1) * 2);
+        cellAt(console, column, screenRow) = makeCell(image[at], image[at + 1]);
     }
-    console.shownColumn = 0;
-    console.shownRow = 0;
 }
 
 void placeImage(ConsoleScreen& console, const BannerImage& image) {
-    int rows = std::min(kBannerRows, console.rows);
-    int columns = std::min(kScreenColumns, console.columns);
+    for (int row = 1; row <= std::min(kBannerRows, console.rows); ++row) {
+        placeImageRow(console, image, row, row);
+    }
+}
+
+bool resizeScreen(ConsoleScreen& console, int rows, int columns) {
+    rows = std::max(rows, 1);
+    columns = std::clamp(columns, 1, kScreenColumns);
+    if (rows == console.rows && columns == console.columns) return false;
+    console.columns = columns;
+    // The rows that scroll: the window's, or all of them once the window is
+    // given up. Whole rows move: the console's windows span the screen's width.
+    int oldTop = console.windowTop;
+    int oldBottom = console.windowBottom;
+    int top = oldTop;
+    int bottom = oldBottom == console.rows ? rows : std::min(oldBottom, rows);
+    if (!windowIsScreen(console) && bottom - top + 1 < kLeastWindowRows) {
+        top = oldTop = 1;
+        oldBottom = console.rows;
+        bottom = rows;
+        console.windowLeft = 1;
+        console.windowRight = kScreenColumns;
+    }
+    // As a terminal does: the rows stay where they are, unless the cursor's
+    // row would fall off the bottom; then the top rows go.
+    int shift = std::max(0, console.cursorRowOnScreen - bottom);
+    std::vector<ConsoleCell> cells(static_cast<std::size_t>(rows * kScreenColumns),
+                                   erasedCell(console.attribute));
     for (int row = 1; row <= rows; ++row) {
-        for (int column = 1; column <= columns; ++column) {
-            std::size_t at =
-                static_cast<std::size_t>(((row - 1) * kScreenColumns + column - 1) * 2);
-            cellAt(console, column, row) = makeCell(image[at], image[at + 1]);
+        int from = row;
+        bool kept = row <= console.rows;
+        if (row >= top && row <= bottom) {
+            from = row + shift;
+            kept = from <= oldBottom;
+        }
+        if (kept) {
+            std::copy_n(&cellAt(console, 1, from), kScreenColumns,
+                        &cells[static_cast<std::size_t>((row - 1) * kScreenColumns)]);
         }
     }
+    console.cells = std::move(cells);
+    console.rows = rows;
+    console.rowStart.resize(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        console.rowStart[static_cast<std::size_t>(row)] = row * kScreenColumns;
+    }
+    console.windowTop = top;
+    console.windowBottom = bottom;
+    console.cursorRowOnScreen -= shift;
+    return true;
 }
 
 void writeRowsAsText(ConsoleScreen& console, int firstRow, int lastRow) {
@@ -398,7 +293,7 @@ void writeRowsAsText(ConsoleScreen& console, int firstRow, int lastRow) {
     };
     console.plainLine.clear();
     for (int row = firstRow; row <= std::min(lastRow, console.rows); ++row) {
-        int first = 1, last = console.columns;
+        int first = 1, last = kScreenColumns;
         auto code = [&](int column) {
             return static_cast<unsigned char>(cellAt(console, column, row) & 0xFF);
         };
@@ -410,21 +305,6 @@ void writeRowsAsText(ConsoleScreen& console, int firstRow, int lastRow) {
         }
         console.pending += "\r\n";
     }
-}
-
-void restoreTerminal(ConsoleScreen& console) {
-    if (console.present && console.plainText) {
-        if (!console.plainLine.empty()) endLine(console);
-    } else if (console.present) {
-        composeFrame(console);
-        // ESC [ 0 m resets the colours, ESC [ r the scrolling region (it also
-        // homes the cursor, so the cursor is put back after it).
-        console.pending += "\x1b[0m\x1b[r";
-        int row = console.cursorRowOnScreen;
-        if (console.cursorColumn > console.windowLeft && row < console.rows) row += 1;
-        console.pending += "\x1b[" + std::to_string(row) + ";1H";
-    }
-    sendPending(console);
 }
 
 }  // namespace zel

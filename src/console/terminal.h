@@ -1,5 +1,5 @@
 // The console's terminal: the part of the console that depends on the system.
-// Each system has its own file behind these three calls (terminal_posix.cpp);
+// Each system has its own file behind these calls (terminal_posix.cpp);
 // the rest of the console only builds its screen and hands the bytes over.
 #pragma once
 
@@ -17,6 +17,10 @@ namespace zel {
 // consoleFrameDue about 30 times a second, and a wait for a file that would
 // keep the frame from going out is broken off as often (whileWaitingForFile).
 bool openConsoleTerminal(ConsoleScreen& console);
+
+// True, with the terminal's size, when the terminal may have been resized
+// since the last call: after a SIGWINCH, or on Windows whenever asked.
+bool consoleTerminalResized(ConsoleScreen& console, int& rows, int& columns);
 
 // Sends bytes to the console's terminal; false when it has gone away.
 bool writeConsoleTerminal(ConsoleScreen& console, const char* bytes, std::size_t size);

@@ -4,8 +4,10 @@
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <sys/time.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -66,6 +68,50 @@ void stopFrameTimer() {
     timerRunning = false;
 }
 
+// A SIGWINCH: the terminal has a new size, which the next frame asks for.
+std::atomic<bool> terminalResized{false};
+struct sigaction resizeActionBefore;
+bool resizeWatched = false;
+
+extern "C" void noteResize(int) { terminalResized.store(true, std::memory_order_relaxed); }
+
+void watchResizes() {
+    struct sigaction action {};
+    action.sa_handler = noteResize;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // the frame timer breaks off the waits already
+    resizeWatched = ::sigaction(SIGWINCH, &action, &resizeActionBefore) == 0;
+}
+
+void stopWatchingResizes() {
+    if (resizeWatched) ::sigaction(SIGWINCH, &resizeActionBefore, nullptr);
+    resizeWatched = false;
+}
+
+// While the console is drawn the terminal does not echo control characters:
+// its "^C" on Ctrl-C would land beside the console's own. Only a run in the
+// foreground changes the terminal's modes (in the background that would stop it).
+bool echoControlTurnedOff = false;
+
+void stopEchoingControls(int fd) {
+    termios modes;
+    if (::tcgetpgrp(fd) != ::getpgrp() || ::tcgetattr(fd, &modes) != 0 ||
+        !(modes.c_lflag & ECHOCTL)) {
+        return;
+    }
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+    echoControlTurnedOff = ::tcsetattr(fd, TCSANOW, &modes) == 0;
+}
+
+void echoControlsAgain(int fd) {
+    termios modes;
+    if (echoControlTurnedOff && ::tcgetattr(fd, &modes) == 0) {
+        modes.c_lflag |= ECHOCTL;
+        ::tcsetattr(fd, TCSANOW, &modes);
+    }
+    echoControlTurnedOff = false;
+}
+
 }  // namespace
 
 bool openConsoleTerminal(ConsoleScreen& console) {
@@ -87,7 +133,22 @@ bool openConsoleTerminal(ConsoleScreen& console) {
     // still written.
     std::signal(SIGHUP, SIG_IGN);
     startFrameTimer();
+    if (!plain) {
+        watchResizes();
+        stopEchoingControls(fd);
+    }
     return console.present;
+}
+
+bool consoleTerminalResized(ConsoleScreen& console, int& rows, int& columns) {
+    if (!terminalResized.exchange(false, std::memory_order_relaxed)) return false;
+    winsize size{};
+    if (::ioctl(console.fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+        return false;
+    }
+    rows = size.ws_row;
+    columns = size.ws_col;
+    return true;
 }
 
 bool writeConsoleTerminal(ConsoleScreen& console, const char* bytes, std::size_t size) {
@@ -95,7 +156,11 @@ bool writeConsoleTerminal(ConsoleScreen& console, const char* bytes, std::size_t
 }
 
 void closeConsoleTerminal(ConsoleScreen& console) {
-    if (console.ownsFd) stopFrameTimer();
+    if (console.ownsFd) {
+        stopFrameTimer();
+        stopWatchingResizes();
+        echoControlsAgain(console.fd);
+    }
     if (console.ownsFd && console.fd >= 0) ::close(console.fd);
     console.fd = -1;
     console.ownsFd = false;

@@ -102,6 +102,19 @@ bool openConsoleTerminal(ConsoleScreen& console) {
     return console.present;
 }
 
+// The console window's size, asked at every frame: a resize of the window or
+// of its buffer is drawn by the next one.
+bool consoleTerminalResized(ConsoleScreen& console, int& rows, int& columns) {
+    CONSOLE_SCREEN_BUFFER_INFO screen;
+    if (console.fd < 0 || handleOf(console.fd) != consoleOutput ||
+        !GetConsoleScreenBufferInfo(consoleOutput, &screen)) {
+        return false;
+    }
+    rows = screen.srWindow.Bottom - screen.srWindow.Top + 1;
+    columns = screen.srWindow.Right - screen.srWindow.Left + 1;
+    return true;
+}
+
 bool writeConsoleTerminal(ConsoleScreen& console, const char* bytes, std::size_t size) {
     HANDLE handle = handleOf(console.fd);
     DWORD mode;

@@ -68,8 +68,10 @@ std::string findDosPath(const std::string& written, int& code) {
     // Where drive letters name drives, a folder missing on the drive the tool
     // runs from may be there on the drive written: then it is the file that
     // is missing.
-    auto missing = [&](int what) {
-        return what == kDosPathNotFound && hasDrive && kSystemHasDrives ? openErrorCode(written, ENOENT) : what;
+    auto missing = [&](int what, int reason) {
+        code = what == kDosPathNotFound && hasDrive && kSystemHasDrives ? openErrorCode(written, ENOENT) : what;
+        errno = reason;
+        return "";
     };
     std::string found = !path.empty() && path[0] == '/' ? "/" : ".";
     DosFolder folder;
@@ -82,20 +84,11 @@ std::string findDosPath(const std::string& written, int& code) {
             found = exact;  // an exact match wins, and needs no listing of the folder
             continue;
         }
-        if (!readDosFolder(found, folder)) {
-            code = missing(kDosPathNotFound);
-            return "";
-        }
+        if (!readDosFolder(found, folder)) return missing(kDosPathNotFound, errno);  // ENOTDIR for a file
         found = findDosName(folder, wanted);
-        if (found.empty()) {
-            code = missing(last ? kDosFileNotFound : kDosPathNotFound);
-            return "";
-        }
+        if (found.empty()) return missing(last ? kDosFileNotFound : kDosPathNotFound, ENOENT);
     }
-    if (components.empty()) {
-        code = kDosFileNotFound;
-        return "";
-    }
+    if (components.empty()) return missing(kDosFileNotFound, ENOENT);
     return found;
 }
 

@@ -29,18 +29,23 @@ bool listingStyleNamed(std::string_view name, ListingStyle& style) {
 
 namespace {
 
-// Opens the listing as written, or else as a DOS-made path; gives the path opened.
+// Opens the listing as written, or else as a DOS-made path; gives the path
+// opened. Messages name it as the configuration writes it.
 std::string openListing(TextLineReader& listing, const std::string& written) {
     // The configuration's bytes are code page 437; the system may name files otherwise.
     std::string path = systemPathFromCodePage437(written);
     if (openTextIfThere(listing, path, FailurePoint::openListing, FailurePoint::readListing,
-                        "listing")) {
+                        "listing", written)) {
         return path;
     }
     int code;
     std::string found = findDosPath(path, code);
-    if (found.empty()) failRun(FailurePoint::openListing, code, "open listing", written, ENOENT);
-    openText(listing, found, FailurePoint::openListing, FailurePoint::readListing, "listing");
+    if (found.empty()) {
+        int error = errno;  // the system's reason: a name missing, or a file for a folder
+        failRun(FailurePoint::openListing, code, "open listing", written, error);
+    }
+    openText(listing, found, FailurePoint::openListing, FailurePoint::readListing, "listing",
+             written);
     return found;
 }
 

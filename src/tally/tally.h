@@ -82,7 +82,8 @@ void tallyLine(DirectoryTally& tally, std::string_view line);
 // is on this host: backslashes taken as folder separators, a drive letter
 // dropped, each name matched without regard to case (an exact match first;
 // of several, the first in sorted order). Empty when there is none, with
-// `code` 2 when the last name is missing and 3 when a folder on the way is.
+// `code` 2 when the last name is missing and 3 when a folder on the way is,
+// and errno the system's reason (ENOTDIR where a file stands for a folder).
 std::string findDosPath(const std::string& written, int& code);
 
 // The names in one folder, ready to be matched the DOS way by findDosName.

@@ -119,13 +119,15 @@ TextLineReader::~TextLineReader() {
 }
 
 bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
-                     FailurePoint readPoint, const std::string& what) {
+                     FailurePoint readPoint, const std::string& what,
+                     const std::string& writtenPath) {
+    const std::string& named = writtenPath.empty() ? path : writtenPath;
     int fd = retryWhileInterrupted([&] { return fileServices.open(path.c_str(), O_RDONLY); });
     int error = errno;
     if (fd < 0 && (error == ENOENT || error == ENOTDIR)) return false;
-    if (fd < 0) failRun(openPoint, openErrorCode(path, error), "open " + what, path, error);
+    if (fd < 0) failRun(openPoint, openErrorCode(path, error), "open " + what, named, error);
     reader.fd = fd;
-    reader.path = path;
+    reader.path = named;
     reader.readPoint = readPoint;
     reader.what = what;
     reader.pos = 0;
@@ -139,10 +141,11 @@ bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoi
 }
 
 void openText(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
-              FailurePoint readPoint, const std::string& what) {
-    if (!openTextIfThere(reader, path, openPoint, readPoint, what)) {
+              FailurePoint readPoint, const std::string& what, const std::string& writtenPath) {
+    if (!openTextIfThere(reader, path, openPoint, readPoint, what, writtenPath)) {
         int error = errno;  // looking at the folder below may change errno
-        failRun(openPoint, openErrorCode(path, error), "open " + what, path, error);
+        failRun(openPoint, openErrorCode(path, error), "open " + what,
+                writtenPath.empty() ? path : writtenPath, error);
     }
 }
 

@@ -41,14 +41,17 @@ struct TextLineReader {
     TextLineReader& operator=(const TextLineReader&) = delete;
 };
 
-// `what` names the file in messages: "configuration" or "listing".
+// `what` names the file in messages: "configuration" or "listing"; the
+// messages give it as `writtenPath`, where that is not `path` itself (a
+// listing as the configuration writes it, found under another name).
 void openText(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
-              FailurePoint readPoint, const std::string& what);
+              FailurePoint readPoint, const std::string& what, const std::string& writtenPath = "");
 
 // As openText, but a file that is not there (not found, or a folder on the
 // way missing) gives false instead of a run error.
 bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
-                     FailurePoint readPoint, const std::string& what);
+                     FailurePoint readPoint, const std::string& what,
+                     const std::string& writtenPath = "");
 
 // True when there is no next character or the next one is a Ctrl-Z. Consumes nothing.
 bool atEnd(TextLineReader& reader);

@@ -123,6 +123,9 @@ void createReport(ReportFile& report, const std::string& path, const std::string
     report.path = path;
     report.target = path;
     report.pending.reserve(kWriteBlock + kShortTextMax);
+    // An empty name names no file: the system cannot create it, and the
+    // temporary file beside it would be "..XXXXXX" in the current folder.
+    if (path.empty()) failCreate(path, ENOENT);
 
     // What the path names, every link followed by the system itself: a /proc
     // link to a pipe is followed to the pipe, though its text names no file.

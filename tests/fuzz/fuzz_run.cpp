@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -31,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::memoryFiles["r.bbs"] = "old report";
 
-    static int nowhere = ::open("/dev/null", O_WRONLY);
+    // The console is drawn into a temporary file of the fuzzer's own (never a
+    // device of the machine's), from its start each time.
+    static int nowhere = ::fileno(std::tmpfile());
+    ::lseek(nowhere, 0, SEEK_SET);
     ConsoleScreen console;
     attachConsole(console, nowhere, 25, 80, true);
     try {

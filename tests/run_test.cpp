@@ -420,8 +420,8 @@ TEST(Run, InterruptKeepsTheOldReport) {
 TEST(Run, OptionsAndTheirOutcomes) {
     const std::string help = helpText(), version = "zel_cnt " ZEL_VERSION "\n";
     const std::string formats = " (pcboard, ansi, pipe, ctrl-a, ascii, json)";
-    const std::string options = " (--format, --listing, -h, --help, --version)";
-    const std::string styles = " (pcboard, entries, files-bbs)";
+    const std::string options = " (--format, --listing, --check, -h, --help, --version)";
+    const std::string styles = " (pcboard, entries, files-bbs, auto)";
     const std::string usage = "Syntax:      ZEL_CNT <cfgfile> <outfile>";
     struct {
         std::vector<std::string> arguments;
@@ -581,7 +581,7 @@ TEST(Run, HelpReadmeAndManualPageAgree) {
     std::string help = run.out.substr(run.out.find("\nOptions:\n"));
     std::set<std::string> options = optionWords(help);
     EXPECT_EQ(options,
-              (std::set<std::string>{"--format", "--listing", "-h", "--help", "--version"}));
+              (std::set<std::string>{"--format", "--listing", "--check", "-h", "--help", "--version"}));
     // The values each option takes, as --help lists them under it.
     auto choicesOf = [&help](const std::string& option) {
         std::size_t from = help.find("\n  " + option + "=");
@@ -598,7 +598,7 @@ TEST(Run, HelpReadmeAndManualPageAgree) {
     EXPECT_EQ(dialects,
               (std::vector<std::string>{"pcboard", "ansi", "pipe", "ctrl-a", "ascii", "json"}));
     std::vector<std::string> styles = choicesOf("--listing");
-    EXPECT_EQ(styles, (std::vector<std::string>{"pcboard", "entries", "files-bbs"}));
+    EXPECT_EQ(styles, (std::vector<std::string>{"pcboard", "entries", "files-bbs", "auto"}));
     dialects.insert(dialects.end(), styles.begin(), styles.end());
 
     std::string readme = readFile(std::string(ZEL_SOURCE_DIR) + "/README.md");

@@ -30,10 +30,11 @@ const Choice kListingStyles[] = {
     {kListingStyleNames[0].data(), "every line not starting with a blank is a file (the default)"},
     {kListingStyleNames[1].data(), "only lines shaped like file entries: name, size, date"},
     {kListingStyleNames[2].data(), "names alone; sizes from the files in the listing's folder"},
+    {kListingStyleNames[3].data(), "each listing by the one of these that explains it"},
 };
 static_assert(std::size(kListingStyles) == kListingStyleNames.size());
 
-enum class OptionKind { value, help, version };
+enum class OptionKind { value, flag, help, version };
 
 struct OptionRow {
     const char* name;  // the long name, after "--"
@@ -57,6 +58,8 @@ const OptionRow kOptions[] = {
      [](RunOptions& options, std::size_t choice) {
          options.listingStyle = static_cast<ListingStyle>(choice);
      }},
+    {"check", 0, OptionKind::flag, nullptr, "show what the count saw, line by line; no report",
+     nullptr, 0, [](RunOptions& options, std::size_t) { options.check = true; }},
     {"help", 'h', OptionKind::help, nullptr, "show this help and exit", nullptr, 0, nullptr},
     {"version", 0, OptionKind::version, nullptr, "show the version and exit", nullptr, 0, nullptr},
 };
@@ -161,6 +164,10 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
         if (row.kind == OptionKind::version) {
             line.action = CommandAction::showVersion;
             return line;
+        }
+        if (row.kind == OptionKind::flag) {
+            row.choose(line.options, 0);
+            continue;
         }
         const Choice* chosen =
             std::find_if(row.choices, row.choices + row.choiceCount,

@@ -8,7 +8,9 @@
 
 #include "console/console.h"
 #include "report/report.h"
+#include "run/check.h"
 #include "run/options.h"
+#include "tally/listing_lines.h"
 #include "tally/totals.h"
 #include "tally/tally.h"
 #include "textio/textio.h"
@@ -45,6 +47,7 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
             break;
     }
     installInterruptHandlers();
+    if (command.options.check) return runCheck(command.options);
     startConsole(console);
     const std::vector<std::string>& plain = command.options.plainArguments;
     if (plain.size() < 2) {
@@ -69,11 +72,12 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
     beginDirectoryLines(console);
 
     TextLineReader listing;
+    FolderCache folders;
     while (!atEnd(config)) {
         stopIfInterrupted();
         totals.directoryCount += 1;
         DirectoryEntry entry = readEntry(config);
-        DirectoryTally tally = scanListing(listing, entry, command.options.listingStyle);
+        DirectoryTally tally = scanListing(listing, entry, command.options.listingStyle, folders);
         showNote(console, filesNotFoundMessage(entry, tally));
         writeDirectory(report, totals.directoryCount, entry, tally);
         showDirectory(console, totals.directoryCount, tally, entry.description);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "tally/listing_lines.h"
+#include "tally/listing_survey.h"
 #include "tally/tally.h"
 #include "textio/file_services.h"
 
@@ -117,7 +119,7 @@ __attribute__((target("avx2"), always_inline)) inline bool tallyFourLines(
 }
 
 // A whole batch of line heads: four at a time by `tallyFour` where all four
-// are `width` long and it takes them, else one by one by `tallyOne`. One
+// are at least `width` long and it takes them, else one by one by `tallyOne`. One
 // call for the batch, so that the four-line step is inlined and the sums
 // stay in registers.
 template <bool (*tallyFour)(__m256i&, std::int64_t&, const std::string_view*),
@@ -129,8 +131,8 @@ __attribute__((target("avx2"))) void tallyFourAtATime(DirectoryTally& tally,
     __m256i byteSums = _mm256_setzero_si256();
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        bool whole = lines[i].size() == width && lines[i + 1].size() == width &&
-                     lines[i + 2].size() == width && lines[i + 3].size() == width;
+        bool whole = lines[i].size() >= width && lines[i + 1].size() >= width &&
+                     lines[i + 2].size() >= width && lines[i + 3].size() >= width;
         if (!whole || !tallyFour(byteSums, counts.fileCount, lines + i)) {
             for (std::size_t j = i; j < i + 4; ++j) tallyOne(counts, lines[j]);
         }
@@ -301,23 +303,31 @@ bool readOtherEntrySize(const char* field, std::int64_t& size) {
     return readGroupedSize(text, size);
 }
 
-// Counts the line only when it is shaped like a file entry: a name from
-// column 1, a size in columns 14 to 21 and a date in columns 24 to 31. As in
-// tallyLine, continuation and file lines take the same path: the usual size
-// field, blanks and then decimal digits, is read as one 64-bit word, and only
-// a field of other characters goes further.
-void tallyEntryLine(DirectoryTally& tally, std::string_view line) {
-    if (line.size() < kEntryWidth) return;
+// An entry by its columns: a name from column 1, a size in columns 14 to 21
+// and a date in columns 24 to 31. As in tallyLine, continuation and file
+// lines take the same path: the usual size field, blanks and then decimal
+// digits, is read as one 64-bit word, and only a field of other characters
+// goes further.
+bool readColumnEntry(std::string_view line, std::int64_t& entrySize) {
+    if (line.size() < kEntryWidth) return false;
     const char* field = line.data() + kSizeColumn - 1;
     std::int64_t size = 0;
     // Right-aligned: blanks alone are no size.
     bool sized =
         readPlainSize(field, size) ? field[kSizeWidth - 1] != ' ' : readOtherEntrySize(field, size);
-    std::int64_t isEntry = line[0] != ' ';
+    bool isEntry = line[0] != ' ';
     isEntry &= sized;
     isEntry &= isEntryDate(line.data() + kDateColumn - 1);  // no branch: one path for all lines
-    tally.fileCount += isEntry;
-    tally.byteTotal += size & -isEntry;
+    entrySize = size & -static_cast<std::int64_t>(isEntry);
+    return isEntry;
+}
+
+void tallyEntryLine(DirectoryTally& tally, std::string_view line) {
+    std::int64_t size = 0;
+    if (readEntryLine(line, size)) {
+        tally.fileCount += 1;
+        tally.byteTotal += size;
+    }
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
@@ -326,7 +336,8 @@ void tallyEntryLine(DirectoryTally& tally, std::string_view line) {
 // for the pcboard rule: the size fields of four lines of 31 characters or
 // more in one 256-bit register and their dates in another, a 64-bit lane
 // each. False, with nothing counted, when a size field holds anything but
-// blanks and decimal digits.
+// blanks and decimal digits, or when a line starting in column 1 is no entry
+// by its columns.
 __attribute__((target("avx2"), always_inline)) inline bool tallyFourEntries(
     __m256i& byteSums, std::int64_t& fileCount, const std::string_view* lines) {
     FourSizeFields sizes = readFourSizeFields(lines);
@@ -356,8 +367,11 @@ __attribute__((target("avx2"), always_inline)) inline bool tallyFourEntries(
     __m256i dated = _mm256_and_si256(
         _mm256_cmpeq_epi64(dateShape, _mm256_set1_epi8(-1)),
         _mm256_cmpeq_epi64(_mm256_and_si256(sameSeparator, thirdPlace), thirdPlace));
-    // A blank first marks no entry.
-    __m256i entry = _mm256_andnot_si256(indentedLines(lines), _mm256_and_si256(sized, dated));
+    // A blank first marks no entry. A line that starts in column 1 and is no
+    // entry by its columns may be one by its shape: the four go line by line.
+    __m256i indented = indentedLines(lines);
+    __m256i entry = _mm256_andnot_si256(indented, _mm256_and_si256(sized, dated));
+    if (!_mm256_testc_si256(_mm256_or_si256(entry, indented), _mm256_set1_epi8(-1))) return false;
     byteSums = _mm256_add_epi64(byteSums, _mm256_and_si256(entry, sizes.values));
     fileCount +=
         __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(entry))));
@@ -374,7 +388,8 @@ void tallyEntriesFourAtATime(DirectoryTally&, const std::string_view*, std::size
 
 void tallyEntryLines(TextLineReader& listing, DirectoryTally& tally) {
     std::string_view heads[256];
-    while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kEntryWidth)) {
+    // Whole lines: an entry read by its shape may have its date anywhere.
+    while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax)) {
         if (fourLinesAtOnce) {
             tallyEntriesFourAtATime(tally, heads, count);
         } else {
@@ -385,36 +400,20 @@ void tallyEntryLines(TextLineReader& listing, DirectoryTally& tally) {
     }
 }
 
-// The size of the regular file of that name in the folder, or -1 when there
-// is none: no such name, a folder, or a file that cannot be looked at.
-std::int64_t regularFileSize(const DosFolder& folder, std::string_view name) {
-    if (name == "." || name == ".." || name.find('/') != std::string_view::npos) return -1;
-    std::string path = findDosName(folder, name);
-    struct stat info;
-    if (path.empty() || fileServices.status(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return -1;
-    }
-    return info.st_size;
-}
-
 // A FILES.BBS listing: a line that starts with neither a blank (a
 // continuation) nor "-" (a comment) is a file, named by its first word. The
-// listing's folder is read once, at the first file line; a folder that cannot
-// be read holds no files.
+// listing's folder is read at the first file line, once in a run; a folder
+// that cannot be read holds no files.
 void tallyFilesBbsLines(TextLineReader& listing, const std::string& folderPath,
-                        DirectoryTally& tally) {
-    DosFolder folder;
-    bool folderRead = false;
+                        FolderCache& folders, DirectoryTally& tally) {
+    const DosFolder* folder = nullptr;
     std::string_view heads[256];
     while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax)) {
         for (std::size_t i = 0; i < count; ++i) {
-            std::string_view line = heads[i];
-            if (line.empty() || line[0] == ' ' || line[0] == '-') continue;
-            if (!folderRead) {
-                readDosFolder(folderPath, folder);
-                folderRead = true;
-            }
-            std::int64_t size = regularFileSize(folder, line.substr(0, line.find(' ')));
+            std::string_view name = filesBbsName(heads[i]);
+            if (name.empty()) continue;
+            if (!folder) folder = &cachedFolder(folders, folderPath);
+            std::int64_t size = regularFileSize(*folder, name);
             tally.fileCount += 1;
             if (size < 0) {
                 tally.filesNotFound += 1;
@@ -427,10 +426,42 @@ void tallyFilesBbsLines(TextLineReader& listing, const std::string& folderPath,
 
 }  // namespace
 
+bool readEntryLine(std::string_view line, std::int64_t& size) {
+    return readColumnEntry(line, size) || readShapedEntry(line, size);
+}
+
+std::int64_t regularFileSize(const DosFolder& folder, std::string_view name) {
+    if (name == "." || name == ".." || name.find('/') != std::string_view::npos) return -1;
+    std::string path = findDosName(folder, name);
+    struct stat info;
+    if (path.empty() || fileServices.status(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return -1;
+    }
+    return info.st_size;
+}
+
+const DosFolder& cachedFolder(FolderCache& cache, const std::string& path) {
+    auto known = cache.folders.find(path);
+    if (known != cache.folders.end()) return known->second;
+    DosFolder& folder = cache.folders[path];
+    readDosFolder(path, folder);
+    return folder;
+}
+
 DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
                            ListingStyle style) {
+    FolderCache folders;
+    return scanListing(listing, entry, style, folders);
+}
+
+DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry, ListingStyle style,
+                           FolderCache& folders) {
     DirectoryTally tally;
-    if (entry.listingPath.empty()) return tally;
+    tally.style = style;
+    if (entry.listingPath.empty()) {
+        if (style == ListingStyle::automatic) tally.style = ListingStyle::pcboard;
+        return tally;
+    }
     std::string opened = openListing(listing, entry.listingPath);
     switch (style) {
         case ListingStyle::pcboard:
@@ -440,17 +471,41 @@ DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
             tallyEntryLines(listing, tally);
             break;
         case ListingStyle::filesBbs:
-            tallyFilesBbsLines(listing, parentFolder(opened), tally);
+            tallyFilesBbsLines(listing, parentFolder(opened), folders, tally);
+            break;
+        case ListingStyle::automatic:
+            tally = tallyByChosenStyle(listing, parentFolder(opened), folders);
             break;
     }
     closeText(listing, FailurePoint::closeListing);
     return tally;
 }
 
+ListingSurvey surveyListingFile(TextLineReader& listing, const DirectoryEntry& entry,
+                                ListingStyle style, FolderCache& folders) {
+    if (entry.listingPath.empty()) {  // no lines: auto takes the default, as scanListing does
+        ListingSurvey nothing;
+        nothing.style = style == ListingStyle::automatic ? ListingStyle::pcboard : style;
+        for (StyleReading& reading : nothing.readings) reading.tally.style = nothing.style;
+        return nothing;
+    }
+    std::string opened = openListing(listing, entry.listingPath);
+    try {
+        ListingSurvey survey = surveyListing(listing, style, parentFolder(opened), folders, true);
+        closeText(listing, FailurePoint::closeListing);
+        return survey;
+    } catch (const RunError&) {
+        if (listing.fd >= 0) fileServices.close(listing.fd);  // the check goes on to the next
+        listing.fd = -1;
+        throw;
+    }
+}
+
 std::string filesNotFoundMessage(const DirectoryEntry& entry, const DirectoryTally& tally) {
     if (tally.filesNotFound == 0) return "";
     return "zel_cnt: '" + entry.listingPath + "': " + std::to_string(tally.filesNotFound) +
-           (tally.filesNotFound == 1 ? " listed file not found\n" : " listed files not found\n");
+           (tally.filesNotFound == 1 ? " listed file not found" : " listed files not found") +
+           (tally.sizesMissing ? "; the listing gives no sizes\n" : "\n");
 }
 
 }  // namespace zel

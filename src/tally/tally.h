@@ -27,27 +27,33 @@ struct DirectoryEntry {
     ShortText description;  // column 33 to the end, taken unchanged
 };
 
+enum class ListingStyle;
+
 struct DirectoryTally {
     std::int64_t fileCount = 0;
     std::int64_t byteTotal = 0;
     std::int64_t filesNotFound = 0;  // files-bbs: listed files with no regular file of the name
+    ListingStyle style{};            // the style the listing was read by
+    bool sizesMissing = false;       // auto: no style found the listing's sizes
 };
 
 // How a listing's lines are read:
 // - pcboard: every line not empty and not starting with a blank is a file,
 //   its size in columns 14 to 21 (blanks, an optional sign, decimal digits or
 //   "$" and hexadecimal digits; anything else counts 0 bytes);
-// - entries: only a line shaped like a file entry is a file: a name from
-//   column 1, a right-aligned size in columns 14 to 21 (the pcboard forms, or
-//   digits grouped by thousands commas) and a date MM-DD-YY or MM/DD/YY in
-//   columns 24 to 31; titles, rules and headings count nothing;
-// - filesBbs: every line not empty and not starting with a blank or "-" is a
-//   file, named by its first word; its size is that of the file of that name,
-//   matched the DOS way, in the listing's own folder.
-enum class ListingStyle { pcboard, entries, filesBbs };
+// - entries: only a line that reads as a file entry is a file: a name from
+//   column 1, a size and a date, by their columns or by their shape (see
+//   readEntryLine); titles, rules and headings count nothing;
+// - filesBbs: every line not empty and not starting with a blank (a space or
+//   a tab) or "-" is a file, named by its first word; its size is that of the
+//   file of that name, matched the DOS way, in the listing's own folder;
+// - automatic: each listing by the one of the three that explains it (see
+//   chooseListingStyle).
+enum class ListingStyle { pcboard, entries, filesBbs, automatic };
 
 // The names as a sysop writes them, in the order of the enumeration.
-constexpr std::array<std::string_view, 3> kListingStyleNames = {"pcboard", "entries", "files-bbs"};
+constexpr std::array<std::string_view, 4> kListingStyleNames = {"pcboard", "entries", "files-bbs",
+                                                                "auto"};
 
 // False, with `style` untouched, when no style has that name.
 bool listingStyleNamed(std::string_view name, ListingStyle& style);
@@ -98,10 +104,15 @@ std::string findDosName(const DosFolder& folder, std::string_view wanted);
 // has no files and nothing is opened.
 DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
                            ListingStyle style = ListingStyle::pcboard);
+// The same, the folders of files-bbs and auto read through the run's cache.
+struct FolderCache;
+DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry, ListingStyle style,
+                           FolderCache& folders);
 
 // The line for standard error after a files-bbs scan that missed files:
 // "zel_cnt: 'AREAS\UTIL\FILES.BBS': 3 listed files not found" and a line
-// feed. Empty when every listed file was found.
+// feed, with "; the listing gives no sizes" when auto found none. Empty when
+// every listed file was found.
 std::string filesNotFoundMessage(const DirectoryEntry& entry, const DirectoryTally& tally);
 
 }  // namespace zel

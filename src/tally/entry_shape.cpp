@@ -1,0 +1,117 @@
+// Reading an entry by its shape: name, size and date as words, wherever the
+// columns put them. Hand-made and generated listings put the date one column
+// early or late, or a size too wide for its columns; their entries are still
+// entries. The values are not range-checked: listings hold months 00.
+#include <cstring>
+
+#include "tally/listing_lines.h"
+
+namespace zel {
+
+namespace {
+
+// More digits than this are no file's size (a serial number, a phone number),
+// and keep a listing's sum far from overflowing.
+constexpr std::size_t kSizeDigitsMax = 15;
+
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+int hexValue(char c) {
+    if (isDigit(c)) return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The next word from `at`, ended by a blank or the end of the line.
+std::string_view wordAt(std::string_view line, std::size_t at) {
+    std::size_t end = at;
+    while (end < line.size() && !isBlank(line[end])) ++end;
+    return line.substr(at, end - at);
+}
+
+std::size_t skipBlanks(std::string_view line, std::size_t at) {
+    while (at < line.size() && isBlank(line[at])) ++at;
+    return at;
+}
+
+// An optional sign, then decimal digits or "$" and hexadecimal digits.
+bool readSignedSize(std::string_view word, std::int64_t& size) {
+    std::size_t at = 0;
+    bool negative = false;
+    if (at < word.size() && (word[at] == '+' || word[at] == '-')) negative = word[at++] == '-';
+    bool hex = at < word.size() && word[at] == '$';
+    if (hex) ++at;
+    if (at == word.size() || word.size() - at > kSizeDigitsMax) return false;
+    std::int64_t value = 0;
+    for (; at < word.size(); ++at) {
+        int digit = hex ? hexValue(word[at]) : (isDigit(word[at]) ? word[at] - '0' : -1);
+        if (digit < 0) return false;
+        value = value * (hex ? 16 : 10) + digit;
+    }
+    size = negative ? -value : value;
+    return true;
+}
+
+// One to three digits, then groups of a comma and exactly three digits.
+bool readGroupedSize(std::string_view word, std::int64_t& size) {
+    std::size_t lead = 0;
+    while (lead < word.size() && isDigit(word[lead])) ++lead;
+    if (lead == 0 || lead > 3 || lead == word.size() || (word.size() - lead) % 4 != 0) return false;
+    std::int64_t value = 0;
+    std::size_t digits = 0;
+    for (std::size_t at = 0; at < word.size(); ++at) {
+        bool comma = at >= lead && (at - lead) % 4 == 0;
+        if (comma ? word[at] != ',' : !isDigit(word[at])) return false;
+        if (!comma) {
+            value = value * 10 + (word[at] - '0');
+            ++digits;
+        }
+    }
+    if (digits > kSizeDigitsMax) return false;
+    size = value;
+    return true;
+}
+
+// Digits where the pattern has "9", the separator where it has "-".
+bool matchesDate(std::string_view word, const char* pattern, char separator) {
+    if (word.size() != std::strlen(pattern)) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (pattern[i] == '9' ? !isDigit(word[i]) : word[i] != separator) return false;
+    }
+    return true;
+}
+
+bool isShapedDate(std::string_view word) {
+    if (matchesDate(word, "9999-99-99", '-')) return true;
+    for (char separator : {'-', '/'}) {
+        if (matchesDate(word, "99-99-99", separator) || matchesDate(word, "99-99-9999", separator)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool readShapedEntry(std::string_view line, std::int64_t& size) {
+    if (line.empty() || isBlank(line[0])) return false;
+    std::size_t at = wordAt(line, 0).size();
+    std::size_t sizeAt = skipBlanks(line, at);
+    if (sizeAt == at) return false;  // the line is its name alone
+    std::string_view sizeWord = wordAt(line, sizeAt);
+    std::size_t dateAt = skipBlanks(line, sizeAt + sizeWord.size());
+    if (dateAt == sizeAt + sizeWord.size()) return false;
+    if (!isShapedDate(wordAt(line, dateAt))) return false;
+    std::int64_t value;
+    if (!readSignedSize(sizeWord, value) && !readGroupedSize(sizeWord, value)) return false;
+    size = value;
+    return true;
+}
+
+std::string_view filesBbsName(std::string_view line) {
+    if (line.empty() || isBlank(line[0]) || line[0] == '-') return {};
+    return wordAt(line, 0);
+}
+
+}  // namespace zel

@@ -1,0 +1,50 @@
+// How one listing line reads in each listing style, line by line: the pieces
+// the scan, the choice of a style for a listing and the check all use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "tally/tally.h"
+
+namespace zel {
+
+// A blank, for the rules that read words: a space or a tab.
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// An entry by its shape: from column 1 a name, then a size, then a date, each
+// separated from the next by blanks; what follows the date is free. The size
+// is an optional sign and decimal digits or "$" and hexadecimal digits, or
+// digits grouped by thousands commas; the date MM-DD-YY, MM/DD/YY,
+// MM-DD-YYYY, MM/DD/YYYY or YYYY-MM-DD. False, with `size` untouched, for
+// any other line.
+bool readShapedEntry(std::string_view line, std::int64_t& size);
+
+// The entries rule: a line that is an entry by its columns (a name from column
+// 1, a size right-aligned in columns 14 to 21, a date in columns 24 to 31) is
+// one, its size read from its columns; any other line is one when it has the
+// shape of an entry.
+bool readEntryLine(std::string_view line, std::int64_t& size);
+
+// The name a FILES.BBS line lists: its first word, ended by a blank. Empty
+// for a line that lists no file: an empty line, a continuation line (a blank
+// in column 1) or a comment ("-" in column 1).
+std::string_view filesBbsName(std::string_view line);
+
+// The size of the regular file of that name in the folder, matched the DOS
+// way, or -1 when there is none: no such name, a folder, or a file that
+// cannot be looked at.
+std::int64_t regularFileSize(const DosFolder& folder, std::string_view name);
+
+// The folders read in one run, each read once however many listings it holds.
+struct FolderCache {
+    std::unordered_map<std::string, DosFolder> folders;
+};
+
+// The folder's names, read through the cache; a folder that cannot be read
+// holds no names.
+const DosFolder& cachedFolder(FolderCache& cache, const std::string& path);
+
+}  // namespace zel

@@ -1,0 +1,138 @@
+// --listing=auto: each of its four steps, with a listing made to reach it and
+// one just short of it; its folders read once per run; its choice in the
+// JSON report and on standard error.
+#include <gtest/gtest.h>
+
+#include "tally/listing_survey.h"
+#include "test_support.h"
+#include "textio/file_services.h"
+
+namespace zel {
+namespace {
+
+using test::dosLines;
+using test::listingLine;
+using test::TempFolder;
+using test::writeFile;
+
+// The files of the area: A.ZIP 5 bytes, B.ZIP 7, C.ZIP 11, as a case asks.
+void writeAreaFiles(const TempFolder& folder, const std::string& names) {
+    const std::pair<char, std::size_t> sizes[] = {{'A', 5}, {'B', 7}, {'C', 11}};
+    for (const auto& [letter, size] : sizes) {
+        if (names.find(letter) != std::string::npos) {
+            writeFile(folder / (std::string(1, letter) + ".ZIP"), std::string(size, 'x'));
+        }
+    }
+}
+
+TEST(AutoStyle, EachStepReachedAndJustMissed) {
+    const std::vector<std::string> heading = {
+        "CP/M.  Sep. 1994.  Walnut Creek CDROM.", "Beehive collection", "path: \\cpm\\z280",
+        std::string(38, '-'), "Name           Size      Date    Description",
+        "============ ========  ========  ====="};
+    std::vector<std::string> headed = heading;
+    headed.push_back("README.TXT     123183  01-27-94  Read me");
+    struct {
+        const char* what;
+        std::vector<std::string> lines;
+        const char* filesThere;  // of A, B and C
+        int step;
+        std::int64_t files, bytes;
+    } cases[] = {
+        {"1: one file under a six-line heading", headed, "", 1, 1, 123183},
+        {"1: entries on half the file lines from the first",
+         {"A.ZIP 100 01-01-94 x", "B.ZIP  no date"}, "", 1, 1, 100},
+        {"1 missed: entries on fewer than half, a FILES.BBS quoting a size and a date",
+         {"A.ZIP 100 01-01-94 quoted", "B.ZIP  no date", "C.ZIP  no date"}, "ABC", 2, 3, 23},
+        {"1: as many entries as names found",
+         {"A.ZIP 100 01-01-94", "B.ZIP 200 01-01-94"}, "AB", 1, 2, 300},
+        {"1 missed: fewer entries than names found",
+         {"A.ZIP 100 01-01-94", "B.ZIP 200 01-01-94", "C.ZIP"}, "ABC", 2, 3, 23},
+        {"2: one listed name found", {"A.ZIP  here", "GONE.ZIP  offline"}, "A", 2, 2, 5},
+        {"2 missed: no listed name found", {"A.ZIP  here", "-- comment", " more"}, "", 4, 1, 0},
+        {"3: half the file lines with a size",
+         {listingLine("A.ZIP", "100", " x"), "TITLE LINE"}, "", 3, 2, 100},
+        {"3 missed: fewer than half with a size",
+         {listingLine("A.ZIP", "100", " x"), "TITLE LINE", "RULE LINE"}, "", 4, 3, 0},
+        {"3: no file lines at all", {" only", " continuation lines"}, "", 3, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        writeAreaFiles(folder, c.filesThere);
+        writeFile(folder / "LIST.DIR", dosLines(c.lines));
+        DirectoryEntry entry{folder / "LIST.DIR", ""};
+        TextLineReader listing;
+        FolderCache folders;
+        ListingSurvey survey =
+            surveyListingFile(listing, entry, ListingStyle::automatic, folders);
+        EXPECT_EQ(survey.choice.step, c.step) << c.what;
+        EXPECT_EQ(survey.style, styleOfStep(c.step)) << c.what;
+        DirectoryTally tally = scanListing(listing, entry, ListingStyle::automatic);
+        EXPECT_EQ(tally.style, styleOfStep(c.step)) << c.what;
+        EXPECT_EQ(tally.fileCount, c.files) << c.what;
+        EXPECT_EQ(tally.byteTotal, c.bytes) << c.what;
+        EXPECT_EQ(tally.sizesMissing, c.step == 4) << c.what;
+        if (c.step == 4) {
+            EXPECT_EQ(tally.filesNotFound, c.files) << c.what;
+        }
+    }
+}
+
+int folderReads = 0;
+
+int countingListFolder(const char* path, std::vector<std::string>& names) {
+    ++folderReads;
+    return systemFileServices().listFolder(path, names);
+}
+
+// Many areas keep all their listings in one folder: it is read once in a run.
+TEST(AutoStyle, AFolderIsReadOncePerRun) {
+    TempFolder folder;
+    writeAreaFiles(folder, "ABC");
+    writeFile(folder / "ONE.BBS", dosLines({"A.ZIP  one", "GONE.ZIP"}));
+    writeFile(folder / "TWO.BBS", dosLines({"B.ZIP  two", "C.ZIP  three"}));
+    fileServices.listFolder = countingListFolder;
+    folderReads = 0;
+    TextLineReader listing;
+    FolderCache folders;
+    std::int64_t bytes = 0;
+    for (ListingStyle style : {ListingStyle::automatic, ListingStyle::filesBbs}) {
+        for (const char* name : {"ONE.BBS", "TWO.BBS"}) {
+            bytes += scanListing(listing, {folder / name, ""}, style, folders).byteTotal;
+        }
+    }
+    fileServices = systemFileServices();
+    EXPECT_EQ(folderReads, 1);
+    EXPECT_EQ(bytes, 2 * (5 + 7 + 11));
+}
+
+// The JSON report names each directory's style; a listing auto finds no
+// sizes for says so on standard error.
+TEST(AutoStyle, TheReportNamesEachStyle) {
+    TempFolder folder;
+    ASSERT_EQ(test::makeFolder(folder / "apart"), 0);
+    writeAreaFiles(folder, "A");
+    writeFile(folder / "FILES.BBS", dosLines({"A.ZIP  here"}));
+    writeFile(folder / "DIR1", dosLines({"Heading", "README.TXT     123183  01-27-94  x"}));
+    writeFile(folder / "apart/FILES.BBS", dosLines({"GONE.ZIP  kept apart"}));
+    auto entry = [](const std::string& path) { return path + std::string(32 - path.size(), ' '); };
+    writeFile(folder / "a.cfg", dosLines({"h", "", "", "", "", entry("FILES.BBS") + "Beside",
+                                          entry("DIR1") + "Entries", entry("apart/FILES.BBS") + "Apart",
+                                          ""}));
+    test::ToolRun run = test::runTool({"--listing=auto", "--format=json", "a.cfg", "r.json"},
+                                      folder.path);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "zel_cnt: 'apart/FILES.BBS': 1 listed file not found; the listing gives "
+                       "no sizes\n");
+    std::string json = test::readFile(folder / "r.json");
+    for (const char* expected :
+         {R"("files": 1, "bytes": 5, "style": "files-bbs"})",
+          R"("files": 1, "bytes": 123183, "style": "entries"})",
+          R"("files": 1, "bytes": 0, "style": "files-bbs"})",
+          R"("listing": "", "description": "", "files": 0, "bytes": 0, "style": "pcboard"})"}) {
+        EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
+    }
+}
+
+}  // namespace
+}  // namespace zel

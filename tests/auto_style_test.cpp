@@ -3,6 +3,8 @@
 // JSON report and on standard error.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tally/listing_survey.h"
 #include "test_support.h"
 #include "textio/file_services.h"
@@ -62,7 +64,7 @@ TEST(AutoStyle, EachStepReachedAndJustMissed) {
         writeFile(folder / "LIST.DIR", dosLines(c.lines));
         DirectoryEntry entry{folder / "LIST.DIR", ""};
         TextLineReader listing;
-        FolderCache folders;
+        ScanCache folders;
         ListingSurvey survey =
             surveyListingFile(listing, entry, ListingStyle::automatic, folders);
         EXPECT_EQ(survey.choice.step, c.step) << c.what;
@@ -76,6 +78,55 @@ TEST(AutoStyle, EachStepReachedAndJustMissed) {
             EXPECT_EQ(tally.filesNotFound, c.files) << c.what;
         }
     }
+}
+
+// Auto reads a long listing in batches, past its first entry without the
+// findings the check keeps: its figures must be those of the check's
+// line-by-line reading. Listings put together at random from heading,
+// entry, continuation, comment and FILES.BBS lines, some of them files in
+// the folder.
+TEST(AutoStyle, BatchesGiveTheFiguresOfTheLineByLineReading) {
+    const std::vector<std::string> pieces = {
+        "README.TXT     123183  01-27-94  x", "A.ZIP 100 01-01-94 x", "B.ZIP  here",
+        "C.ZIP\tthere", listingLine("GONE.ZIP", "0", "  01-01-94"), listingLine("X.ZIP", "77"),
+        std::string(31, ' ') + "| more", "\tmore", "-- comment", "", "A Title Line",
+        "PKZ204G.EXE    202574 02-01-93  PKZIP"};
+    TempFolder folder;
+    writeAreaFiles(folder, "ABC");
+    std::uint64_t state = 18;
+    std::set<int> steps;
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::string> lines;
+        std::size_t count = 200 + static_cast<std::size_t>(round) * 23;
+        for (std::size_t i = 0; i < count; ++i) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            // Rounds of mostly entries, of any line, and of no file in the folder.
+            std::size_t pick = (state >> 33) % pieces.size();
+            if (round % 3 == 0 && (state >> 40) % 3 != 0) pick = (state >> 42) % 2 ? 0 : 11;
+            if (round % 3 == 2 && pick < 4) pick = 5 + (state >> 40) % 6;
+            lines.push_back(pieces[pick]);
+        }
+        writeFile(folder / "LIST", dosLines(lines));
+        DirectoryEntry entry{folder / "LIST", ""};
+        TextLineReader listing;
+        ScanCache cache;
+        ListingSurvey byLine = surveyListingFile(listing, entry, ListingStyle::automatic, cache);
+        DirectoryTally batched = scanListing(listing, entry, ListingStyle::automatic, cache);
+        const DirectoryTally& expected = byLine.chosen().tally;
+        steps.insert(byLine.choice.step);
+        EXPECT_EQ(batched.style, expected.style) << "round " << round;
+        EXPECT_EQ(batched.fileCount, expected.fileCount) << "round " << round;
+        EXPECT_EQ(batched.byteTotal, expected.byteTotal) << "round " << round;
+        EXPECT_EQ(batched.filesNotFound, expected.filesNotFound) << "round " << round;
+        EXPECT_EQ(batched.sizesMissing, expected.sizesMissing) << "round " << round;
+        for (ListingStyle style : {ListingStyle::pcboard, ListingStyle::entries}) {
+            DirectoryTally alone = scanListing(listing, entry, style);
+            const DirectoryTally& read = byLine.readings[static_cast<std::size_t>(style)].tally;
+            EXPECT_EQ(read.fileCount, alone.fileCount) << "round " << round;
+            EXPECT_EQ(read.byteTotal, alone.byteTotal) << "round " << round;
+        }
+    }
+    EXPECT_EQ(steps, (std::set<int>{1, 2, 4})) << "the rounds reach three of the steps";
 }
 
 int folderReads = 0;
@@ -94,7 +145,7 @@ TEST(AutoStyle, AFolderIsReadOncePerRun) {
     fileServices.listFolder = countingListFolder;
     folderReads = 0;
     TextLineReader listing;
-    FolderCache folders;
+    ScanCache folders;
     std::int64_t bytes = 0;
     for (ListingStyle style : {ListingStyle::automatic, ListingStyle::filesBbs}) {
         for (const char* name : {"ONE.BBS", "TWO.BBS"}) {

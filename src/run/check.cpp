@@ -130,7 +130,7 @@ int runCheck(const RunOptions& options) {
 
     RunTotals totals;
     TextLineReader listing;
-    FolderCache folders;
+    ScanCache folders;
     for (const DirectoryEntry& entry : entries) {
         stopIfInterrupted();
         totals.directoryCount += 1;

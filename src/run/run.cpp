@@ -72,7 +72,7 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
     beginDirectoryLines(console);
 
     TextLineReader listing;
-    FolderCache folders;
+    ScanCache folders;
     while (!atEnd(config)) {
         stopIfInterrupted();
         totals.directoryCount += 1;

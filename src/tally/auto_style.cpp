@@ -20,23 +20,19 @@ void sample(LineSamples& samples, bool keep, std::int64_t lineNumber, std::strin
     }
 }
 
-// The names a FILES.BBS reading lists, kept until the choice knows whether
-// they are to be looked up: one text holds them all.
-struct ListedNames {
-    std::string text;
-    struct Name {
-        std::int64_t lineNumber;
-        std::size_t at, size;
-    };
-    std::vector<Name> names;
-};
-
+// A survey under way. The names a FILES.BBS reading lists are kept, in the
+// cache's memory, until the choice knows whether they are to be looked up.
 struct Survey {
     ListingSurvey result;
-    ListedNames listed;
+    ScanCache& cache;
     std::int64_t pcboardFilesBeforeFirstEntry = -1;  // -1 until an entry is seen
     bool keepSamples = false;
 };
+
+void listName(Survey& survey, std::int64_t lineNumber, std::string_view name) {
+    survey.cache.listed.push_back({lineNumber, survey.cache.names.size(), name.size()});
+    survey.cache.names.append(name);
+}
 
 void countKind(StyleReading& reading, LineKind kind) {
     reading.lineKinds[static_cast<std::size_t>(kind)] += 1;
@@ -85,8 +81,7 @@ void surveyLine(Survey& survey, std::string_view line) {
     std::string_view name = filesBbsName(line);
     if (!name.empty()) {
         countKind(filesBbs, LineKind::counted);
-        survey.listed.names.push_back({number, survey.listed.text.size(), name.size()});
-        survey.listed.text.append(name);
+        listName(survey, number, name);
     } else {
         countKind(filesBbs, line.empty() ? LineKind::empty
                             : line[0] == '-' ? LineKind::comment
@@ -94,16 +89,43 @@ void surveyLine(Survey& survey, std::string_view line) {
     }
 }
 
+// A batch of lines for auto alone, where no line's findings are kept: the
+// entries and the pcboard figures by their own batch scans, four lines at a
+// time, and line by line only the names and whether a size is there. Until
+// the first entry, line by line, to know where it is.
+void surveyBatch(Survey& survey, const std::string_view* lines, std::size_t count) {
+    if (survey.keepSamples || survey.pcboardFilesBeforeFirstEntry < 0) {
+        for (std::size_t i = 0; i < count; ++i) surveyLine(survey, lines[i]);
+        return;
+    }
+    ListingSurvey& result = survey.result;
+    tallyEntryHeads(result.readings[1].tally, lines, count);
+    DirectoryTally pcboard = result.readings[0].tally;
+    std::int64_t unsized = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        DirectoryTally line;
+        tallyLine(line, lines[i]);
+        pcboard.fileCount += line.fileCount;
+        pcboard.byteTotal += line.byteTotal;
+        unsized += line.fileCount & (line.byteTotal == 0);
+        std::string_view name = filesBbsName(lines[i]);
+        if (!name.empty()) listName(survey, result.lines + 1 + static_cast<std::int64_t>(i), name);
+    }
+    result.readings[0].tally = pcboard;
+    result.readings[0].sizeNotRead.count += unsized;
+    result.lines += static_cast<std::int64_t>(count);
+}
+
 // The FILES.BBS reading, its names looked up in the folder; once.
-void lookUpNames(Survey& survey, const std::string& folderPath, FolderCache& folders) {
+void lookUpNames(Survey& survey, const std::string& folderPath) {
     StyleChoice& choice = survey.result.choice;
     if (choice.namesFound >= 0) return;
     StyleReading& filesBbs = survey.result.readings[2];
     choice.namesFound = 0;
-    if (survey.listed.names.empty()) return;
-    const DosFolder& folder = cachedFolder(folders, folderPath);
-    for (const ListedNames::Name& listed : survey.listed.names) {
-        std::string_view name(survey.listed.text.data() + listed.at, listed.size);
+    if (survey.cache.listed.empty()) return;
+    const DosFolder& folder = cachedFolder(survey.cache, folderPath);
+    for (const ListedName& listed : survey.cache.listed) {
+        std::string_view name(survey.cache.names.data() + listed.at, listed.size);
         std::int64_t size = regularFileSize(folder, name);
         filesBbs.tally.fileCount += 1;
         if (size < 0) {
@@ -130,18 +152,19 @@ ListingStyle styleOfStep(int step) {
 }
 
 ListingSurvey surveyListing(TextLineReader& listing, ListingStyle style,
-                            const std::string& folderPath, FolderCache& folders,
-                            bool keepSamples) {
-    Survey survey;
+                            const std::string& folderPath, ScanCache& cache, bool keepSamples) {
+    Survey survey{ListingSurvey{}, cache};
     survey.keepSamples = keepSamples;
+    cache.names.clear();
+    cache.listed.clear();
     std::string_view heads[256];
     while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax)) {
-        for (std::size_t i = 0; i < count; ++i) surveyLine(survey, heads[i]);
+        surveyBatch(survey, heads, count);
     }
     ListingSurvey& result = survey.result;
     StyleChoice& choice = result.choice;
     choice.entries = result.readings[1].tally.fileCount;
-    choice.namesListed = static_cast<std::int64_t>(survey.listed.names.size());
+    choice.namesListed = static_cast<std::int64_t>(cache.listed.size());
     choice.pcboardFiles = result.readings[0].tally.fileCount;
     choice.pcboardSized = choice.pcboardFiles - result.readings[0].sizeNotRead.count;
     if (survey.pcboardFilesBeforeFirstEntry >= 0) {
@@ -150,20 +173,20 @@ ListingSurvey surveyListing(TextLineReader& listing, ListingStyle style,
     result.style = style;
     if (style == ListingStyle::automatic) {
         int step = chooseListingStyle(choice, [&] {
-            lookUpNames(survey, folderPath, folders);
+            lookUpNames(survey, folderPath);
             return choice.namesFound;
         });
         result.style = styleOfStep(step);
         result.readings[2].tally.sizesMissing = step == 4;
     }
-    if (result.style == ListingStyle::filesBbs) lookUpNames(survey, folderPath, folders);
+    if (result.style == ListingStyle::filesBbs) lookUpNames(survey, folderPath);
     for (StyleReading& reading : result.readings) reading.tally.style = result.style;
     return result;
 }
 
 DirectoryTally tallyByChosenStyle(TextLineReader& listing, const std::string& folderPath,
-                                  FolderCache& folders) {
-    return surveyListing(listing, ListingStyle::automatic, folderPath, folders, false).chosen().tally;
+                                  ScanCache& cache) {
+    return surveyListing(listing, ListingStyle::automatic, folderPath, cache, false).chosen().tally;
 }
 
 }  // namespace zel

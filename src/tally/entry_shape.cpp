@@ -2,6 +2,7 @@
 // columns put them. Hand-made and generated listings put the date one column
 // early or late, or a size too wide for its columns; their entries are still
 // entries. The values are not range-checked: listings hold months 00.
+#include <cstdint>
 #include <cstring>
 
 #include "tally/listing_lines.h"
@@ -23,9 +24,23 @@ int hexValue(char c) {
     return -1;
 }
 
-// The next word from `at`, ended by a blank or the end of the line.
+// The next word from `at`, ended by a blank or the end of the line. Eight
+// bytes are looked at together where the first byte is the lowest: in a
+// word of the bytes less 1 and without the bytes' own high bits, the lowest
+// high bit set is that of the first byte that was 0 (the blank, once the
+// blank is taken out of every byte).
 std::string_view wordAt(std::string_view line, std::size_t at) {
     std::size_t end = at;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighBits = kOnes * 0x80;
+    for (; end + 8 <= line.size(); end += 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, line.data() + end, sizeof bytes);
+        std::uint64_t spaces = bytes ^ (kOnes * ' '), tabs = bytes ^ (kOnes * '\t');
+        std::uint64_t blank = (((spaces - kOnes) & ~spaces) | ((tabs - kOnes) & ~tabs)) & kHighBits;
+        if (blank != 0) return line.substr(at, end + __builtin_ctzll(blank) / 8 - at);
+    }
+#endif
     while (end < line.size() && !isBlank(line[end])) ++end;
     return line.substr(at, end - at);
 }

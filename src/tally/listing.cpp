@@ -232,11 +232,7 @@ std::string openListing(TextLineReader& listing, const std::string& written) {
 void tallyPcboardLines(TextLineReader& listing, DirectoryTally& tally) {
     std::string_view heads[256];
     while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kHeadWidth)) {
-        if (fourLinesAtOnce) {
-            tallyLinesFourAtATime(tally, heads, count);
-        } else {
-            for (std::size_t i = 0; i < count; ++i) tallyLine(tally, heads[i]);
-        }
+        tallyPcboardHeads(tally, heads, count);
     }
 }
 
@@ -390,13 +386,7 @@ void tallyEntryLines(TextLineReader& listing, DirectoryTally& tally) {
     std::string_view heads[256];
     // Whole lines: an entry read by its shape may have its date anywhere.
     while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax)) {
-        if (fourLinesAtOnce) {
-            tallyEntriesFourAtATime(tally, heads, count);
-        } else {
-            DirectoryTally counts = tally;  // a local, so that the sums stay in registers
-            for (std::size_t i = 0; i < count; ++i) tallyEntryLine(counts, heads[i]);
-            tally = counts;
-        }
+        tallyEntryHeads(tally, heads, count);
     }
 }
 
@@ -405,7 +395,7 @@ void tallyEntryLines(TextLineReader& listing, DirectoryTally& tally) {
 // listing's folder is read at the first file line, once in a run; a folder
 // that cannot be read holds no files.
 void tallyFilesBbsLines(TextLineReader& listing, const std::string& folderPath,
-                        FolderCache& folders, DirectoryTally& tally) {
+                        ScanCache& folders, DirectoryTally& tally) {
     const DosFolder* folder = nullptr;
     std::string_view heads[256];
     while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax)) {
@@ -426,6 +416,24 @@ void tallyFilesBbsLines(TextLineReader& listing, const std::string& folderPath,
 
 }  // namespace
 
+void tallyPcboardHeads(DirectoryTally& tally, const std::string_view* lines, std::size_t count) {
+    if (fourLinesAtOnce) {
+        tallyLinesFourAtATime(tally, lines, count);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) tallyLine(tally, lines[i]);
+    }
+}
+
+void tallyEntryHeads(DirectoryTally& tally, const std::string_view* lines, std::size_t count) {
+    if (fourLinesAtOnce) {
+        tallyEntriesFourAtATime(tally, lines, count);
+    } else {
+        DirectoryTally counts = tally;  // a local, so that the sums stay in registers
+        for (std::size_t i = 0; i < count; ++i) tallyEntryLine(counts, lines[i]);
+        tally = counts;
+    }
+}
+
 bool readEntryLine(std::string_view line, std::int64_t& size) {
     return readColumnEntry(line, size) || readShapedEntry(line, size);
 }
@@ -440,7 +448,7 @@ std::int64_t regularFileSize(const DosFolder& folder, std::string_view name) {
     return info.st_size;
 }
 
-const DosFolder& cachedFolder(FolderCache& cache, const std::string& path) {
+const DosFolder& cachedFolder(ScanCache& cache, const std::string& path) {
     auto known = cache.folders.find(path);
     if (known != cache.folders.end()) return known->second;
     DosFolder& folder = cache.folders[path];
@@ -450,12 +458,12 @@ const DosFolder& cachedFolder(FolderCache& cache, const std::string& path) {
 
 DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
                            ListingStyle style) {
-    FolderCache folders;
+    ScanCache folders;
     return scanListing(listing, entry, style, folders);
 }
 
 DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry, ListingStyle style,
-                           FolderCache& folders) {
+                           ScanCache& folders) {
     DirectoryTally tally;
     tally.style = style;
     if (entry.listingPath.empty()) {
@@ -482,7 +490,7 @@ DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
 }
 
 ListingSurvey surveyListingFile(TextLineReader& listing, const DirectoryEntry& entry,
-                                ListingStyle style, FolderCache& folders) {
+                                ListingStyle style, ScanCache& folders) {
     if (entry.listingPath.empty()) {  // no lines: auto takes the default, as scanListing does
         ListingSurvey nothing;
         nothing.style = style == ListingStyle::automatic ? ListingStyle::pcboard : style;

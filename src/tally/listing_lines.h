@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "tally/tally.h"
 
@@ -33,18 +34,35 @@ bool readEntryLine(std::string_view line, std::int64_t& size);
 // in column 1) or a comment ("-" in column 1).
 std::string_view filesBbsName(std::string_view line);
 
+// The batch scans of the pcboard and the entries style: the lines counted
+// into the tally as scanListing counts them, four at a time where it can.
+void tallyPcboardHeads(DirectoryTally& tally, const std::string_view* lines, std::size_t count);
+void tallyEntryHeads(DirectoryTally& tally, const std::string_view* lines, std::size_t count);
+
 // The size of the regular file of that name in the folder, matched the DOS
 // way, or -1 when there is none: no such name, a folder, or a file that
 // cannot be looked at.
 std::int64_t regularFileSize(const DosFolder& folder, std::string_view name);
 
-// The folders read in one run, each read once however many listings it holds.
-struct FolderCache {
+// A name a FILES.BBS reading of a listing lists: its line and where it is
+// in ScanCache::names.
+struct ListedName {
+    std::int64_t lineNumber;
+    std::size_t at, size;
+};
+
+// What the scans of one run keep from one listing to the next: the folders
+// read, each once however many listings it holds, and the memory for the
+// names of a listing (a large file base would otherwise map and fault in
+// fresh pages for every listing).
+struct ScanCache {
     std::unordered_map<std::string, DosFolder> folders;
+    std::string names;
+    std::vector<ListedName> listed;
 };
 
 // The folder's names, read through the cache; a folder that cannot be read
 // holds no names.
-const DosFolder& cachedFolder(FolderCache& cache, const std::string& path);
+const DosFolder& cachedFolder(ScanCache& cache, const std::string& path);
 
 }  // namespace zel

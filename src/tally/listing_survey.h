@@ -60,7 +60,7 @@ struct ListingSurvey {
 // only where the choice or the reading needs them. With `keepSamples` the
 // findings of each line are kept for the check.
 ListingSurvey surveyListing(TextLineReader& listing, ListingStyle style,
-                            const std::string& folderPath, FolderCache& folders,
+                            const std::string& folderPath, ScanCache& folders,
                             bool keepSamples);
 
 // The first of these that holds: 1 entries, when there is an entry, at least
@@ -87,10 +87,10 @@ ListingStyle styleOfStep(int step);
 // kept, and closes it. A failure is a RunError, with the listing closed. An
 // empty listing path names no file: a survey of no lines.
 ListingSurvey surveyListingFile(TextLineReader& listing, const DirectoryEntry& entry,
-                                ListingStyle style, FolderCache& folders);
+                                ListingStyle style, ScanCache& folders);
 
 // Reads the open listing by the style that explains it (auto), once.
 DirectoryTally tallyByChosenStyle(TextLineReader& listing, const std::string& folderPath,
-                                  FolderCache& folders);
+                                  ScanCache& folders);
 
 }  // namespace zel

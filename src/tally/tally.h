@@ -105,9 +105,9 @@ std::string findDosName(const DosFolder& folder, std::string_view wanted);
 DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
                            ListingStyle style = ListingStyle::pcboard);
 // The same, the folders of files-bbs and auto read through the run's cache.
-struct FolderCache;
+struct ScanCache;
 DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry, ListingStyle style,
-                           FolderCache& folders);
+                           ScanCache& folders);
 
 // The line for standard error after a files-bbs scan that missed files:
 // "zel_cnt: 'AREAS\UTIL\FILES.BBS': 3 listed files not found" and a line

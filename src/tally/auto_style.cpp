@@ -10,9 +10,6 @@ namespace zel {
 
 namespace {
 
-constexpr std::size_t kSizeColumn = 14;
-constexpr std::size_t kSizeWidth = 8;
-
 void sample(LineSamples& samples, bool keep, std::int64_t lineNumber, std::string_view text) {
     samples.count += 1;
     if (keep && samples.first.size() < LineSamples::kKept) {
@@ -57,10 +54,9 @@ void surveyLine(Survey& survey, std::string_view line) {
         countKind(pcboard, LineKind::continuation);
     } else {
         countKind(pcboard, LineKind::counted);
-        std::int64_t size = parseSize(columns(line, kSizeColumn, kSizeWidth));
-        pcboard.tally.fileCount += 1;
-        pcboard.tally.byteTotal += size;
-        if (size == 0) sample(pcboard.sizeNotRead, keep, number, line);
+        std::int64_t before = pcboard.tally.byteTotal;
+        tallyLine(pcboard.tally, line);
+        if (pcboard.tally.byteTotal == before) sample(pcboard.sizeNotRead, keep, number, line);
     }
 
     std::int64_t size = 0;

@@ -37,18 +37,24 @@ bool readDosFolder(const std::string& path, DosFolder& folder) {
               folder.names.end());  // where several match, always the same one
     folder.firstByFoldedName.reserve(folder.names.size());
     for (std::size_t i = 0; i < folder.names.size(); ++i) {
-        folder.firstByFoldedName.emplace(foldedName(folder.names[i]), i);  // a later one is not put
+        // A later name of the same fold is only counted: the first stays.
+        auto known = folder.firstByFoldedName.try_emplace(foldedName(folder.names[i]),
+                                                          DosFolder::FoldedName{i, 0});
+        known.first->second.count += 1;
     }
     return true;
 }
 
 std::string findDosName(const DosFolder& folder, std::string_view wanted) {
-    if (std::binary_search(folder.names.begin(), folder.names.end(), wanted)) {
-        return joined(folder.path, wanted);  // an exact match wins
-    }
+    // An exact match folds as the wanted name does: where only one name folds
+    // so, it is that name whether it matches exactly or not.
     auto match = folder.firstByFoldedName.find(foldedName(wanted));
     if (match == folder.firstByFoldedName.end()) return "";
-    return joined(folder.path, folder.names[match->second]);
+    if (match->second.count > 1 &&
+        std::binary_search(folder.names.begin(), folder.names.end(), wanted)) {
+        return joined(folder.path, wanted);  // an exact match wins
+    }
+    return joined(folder.path, folder.names[match->second.first]);
 }
 
 std::string findDosPath(const std::string& written, int& code) {

@@ -84,8 +84,12 @@ std::string findDosPath(const std::string& written, int& code);
 struct DosFolder {
     std::string path;
     std::vector<std::string> names;  // sorted
-    // Each name folded to lower case, and the first sorted name that folds so.
-    std::unordered_map<std::string, std::size_t> firstByFoldedName;
+    // Each name folded to lower case: the first sorted name that folds so,
+    // and how many do.
+    struct FoldedName {
+        std::size_t first, count;
+    };
+    std::unordered_map<std::string, FoldedName> firstByFoldedName;
 };
 
 // Lists the folder through the file services; false, with errno set, when

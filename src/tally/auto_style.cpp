@@ -4,6 +4,8 @@
 // configuration: auto reads each by the style its lines fit.
 #include <iterator>
 
+#include "textio/file_services.h"
+
 #include "tally/listing_survey.h"
 
 namespace zel {
@@ -178,6 +180,26 @@ ListingSurvey surveyListing(TextLineReader& listing, ListingStyle style,
     if (result.style == ListingStyle::filesBbs) lookUpNames(survey, folderPath);
     for (StyleReading& reading : result.readings) reading.tally.style = result.style;
     return result;
+}
+
+ListingSurvey surveyListingFile(TextLineReader& listing, const DirectoryEntry& entry,
+                                ListingStyle style, ScanCache& folders) {
+    if (entry.listingPath.empty()) {  // no lines: auto takes the default, as scanListing does
+        ListingSurvey nothing;
+        nothing.style = style == ListingStyle::automatic ? ListingStyle::pcboard : style;
+        for (StyleReading& reading : nothing.readings) reading.tally.style = nothing.style;
+        return nothing;
+    }
+    std::string opened = openListing(listing, entry.listingPath);
+    try {
+        ListingSurvey survey = surveyListing(listing, style, parentFolder(opened), folders, true);
+        closeText(listing, FailurePoint::closeListing);
+        return survey;
+    } catch (const RunError&) {
+        if (listing.fd >= 0) fileServices.close(listing.fd);  // the check goes on to the next
+        listing.fd = -1;
+        throw;
+    }
 }
 
 DirectoryTally tallyByChosenStyle(TextLineReader& listing, const std::string& folderPath,

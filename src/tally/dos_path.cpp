@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "tally/listing_lines.h"
 #include "tally/tally.h"
 #include "textio/file_services.h"
 
@@ -55,6 +56,24 @@ std::string findDosName(const DosFolder& folder, std::string_view wanted) {
         return joined(folder.path, wanted);  // an exact match wins
     }
     return joined(folder.path, folder.names[match->second.first]);
+}
+
+std::int64_t regularFileSize(const DosFolder& folder, std::string_view name) {
+    if (name == "." || name == ".." || name.find('/') != std::string_view::npos) return -1;
+    std::string path = findDosName(folder, name);
+    struct stat info;
+    if (path.empty() || fileServices.status(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return -1;
+    }
+    return info.st_size;
+}
+
+const DosFolder& cachedFolder(ScanCache& cache, const std::string& path) {
+    auto known = cache.folders.find(path);
+    if (known != cache.folders.end()) return known->second;
+    DosFolder& folder = cache.folders[path];
+    readDosFolder(path, folder);
+    return folder;
 }
 
 std::string findDosPath(const std::string& written, int& code) {

@@ -1,8 +1,6 @@
 // The listing scan. This is the hot path of a run over a large file base: each
 // line is looked at in the reader's buffer, where only its first character and
 // its size field are read (and, for a listing read by entries, its date).
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -212,9 +210,6 @@ bool listingStyleNamed(std::string_view name, ListingStyle& style) {
     return false;
 }
 
-namespace {
-
-// Opens the listing as written, or else as a DOS-made path; gives the path opened.
 std::string openListing(TextLineReader& listing, const std::string& written) {
     // The configuration's bytes are code page 437; the system may name files otherwise.
     std::string path = systemPathFromCodePage437(written);
@@ -228,6 +223,8 @@ std::string openListing(TextLineReader& listing, const std::string& written) {
     openText(listing, found, FailurePoint::openListing, FailurePoint::readListing, "listing");
     return found;
 }
+
+namespace {
 
 void tallyPcboardLines(TextLineReader& listing, DirectoryTally& tally) {
     std::string_view heads[256];
@@ -438,24 +435,6 @@ bool readEntryLine(std::string_view line, std::int64_t& size) {
     return readColumnEntry(line, size) || readShapedEntry(line, size);
 }
 
-std::int64_t regularFileSize(const DosFolder& folder, std::string_view name) {
-    if (name == "." || name == ".." || name.find('/') != std::string_view::npos) return -1;
-    std::string path = findDosName(folder, name);
-    struct stat info;
-    if (path.empty() || fileServices.status(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return -1;
-    }
-    return info.st_size;
-}
-
-const DosFolder& cachedFolder(ScanCache& cache, const std::string& path) {
-    auto known = cache.folders.find(path);
-    if (known != cache.folders.end()) return known->second;
-    DosFolder& folder = cache.folders[path];
-    readDosFolder(path, folder);
-    return folder;
-}
-
 DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
                            ListingStyle style) {
     ScanCache folders;
@@ -487,26 +466,6 @@ DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
     }
     closeText(listing, FailurePoint::closeListing);
     return tally;
-}
-
-ListingSurvey surveyListingFile(TextLineReader& listing, const DirectoryEntry& entry,
-                                ListingStyle style, ScanCache& folders) {
-    if (entry.listingPath.empty()) {  // no lines: auto takes the default, as scanListing does
-        ListingSurvey nothing;
-        nothing.style = style == ListingStyle::automatic ? ListingStyle::pcboard : style;
-        for (StyleReading& reading : nothing.readings) reading.tally.style = nothing.style;
-        return nothing;
-    }
-    std::string opened = openListing(listing, entry.listingPath);
-    try {
-        ListingSurvey survey = surveyListing(listing, style, parentFolder(opened), folders, true);
-        closeText(listing, FailurePoint::closeListing);
-        return survey;
-    } catch (const RunError&) {
-        if (listing.fd >= 0) fileServices.close(listing.fd);  // the check goes on to the next
-        listing.fd = -1;
-        throw;
-    }
 }
 
 std::string filesNotFoundMessage(const DirectoryEntry& entry, const DirectoryTally& tally) {

@@ -34,6 +34,10 @@ bool readEntryLine(std::string_view line, std::int64_t& size);
 // in column 1) or a comment ("-" in column 1).
 std::string_view filesBbsName(std::string_view line);
 
+// Opens the listing as written, or else as a DOS-made path; gives the path
+// opened. Not found either way is a run error.
+std::string openListing(TextLineReader& listing, const std::string& written);
+
 // The batch scans of the pcboard and the entries style: the lines counted
 // into the tally as scanListing counts them, four at a time where it can.
 void tallyPcboardHeads(DirectoryTally& tally, const std::string_view* lines, std::size_t count);

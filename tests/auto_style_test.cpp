@@ -28,10 +28,12 @@ void writeAreaFiles(const TempFolder& folder, const std::string& names) {
 }
 
 TEST(AutoStyle, EachStepReachedAndJustMissed) {
-    const std::vector<std::string> heading = {
-        "CP/M.  Sep. 1994.  Walnut Creek CDROM.", "Beehive collection", "path: \\cpm\\z280",
-        std::string(38, '-'), "Name           Size      Date    Description",
-        "============ ========  ========  ====="};
+    const std::vector<std::string> heading = {"CP/M.  Sep. 1994.  Walnut Creek CDROM.",
+                                              "Beehive collection",
+                                              "path: \\cpm\\z280",
+                                              std::string(38, '-'),
+                                              "Name           Size      Date    Description",
+                                              "============ ========  ========  ====="};
     std::vector<std::string> headed = heading;
     headed.push_back("README.TXT     123183  01-27-94  Read me");
     struct {
@@ -43,19 +45,43 @@ TEST(AutoStyle, EachStepReachedAndJustMissed) {
     } cases[] = {
         {"1: one file under a six-line heading", headed, "", 1, 1, 123183},
         {"1: entries on half the file lines from the first",
-         {"A.ZIP 100 01-01-94 x", "B.ZIP  no date"}, "", 1, 1, 100},
+         {"A.ZIP 100 01-01-94 x", "B.ZIP  no date"},
+         "",
+         1,
+         1,
+         100},
         {"1 missed: entries on fewer than half, a FILES.BBS quoting a size and a date",
-         {"A.ZIP 100 01-01-94 quoted", "B.ZIP  no date", "C.ZIP  no date"}, "ABC", 2, 3, 23},
+         {"A.ZIP 100 01-01-94 quoted", "B.ZIP  no date", "C.ZIP  no date"},
+         "ABC",
+         2,
+         3,
+         23},
         {"1: as many entries as names found",
-         {"A.ZIP 100 01-01-94", "B.ZIP 200 01-01-94"}, "AB", 1, 2, 300},
+         {"A.ZIP 100 01-01-94", "B.ZIP 200 01-01-94"},
+         "AB",
+         1,
+         2,
+         300},
         {"1 missed: fewer entries than names found",
-         {"A.ZIP 100 01-01-94", "B.ZIP 200 01-01-94", "C.ZIP"}, "ABC", 2, 3, 23},
+         {"A.ZIP 100 01-01-94", "B.ZIP 200 01-01-94", "C.ZIP"},
+         "ABC",
+         2,
+         3,
+         23},
         {"2: one listed name found", {"A.ZIP  here", "GONE.ZIP  offline"}, "A", 2, 2, 5},
         {"2 missed: no listed name found", {"A.ZIP  here", "-- comment", " more"}, "", 4, 1, 0},
         {"3: half the file lines with a size",
-         {listingLine("A.ZIP", "100", " x"), "TITLE LINE"}, "", 3, 2, 100},
+         {listingLine("A.ZIP", "100", " x"), "TITLE LINE"},
+         "",
+         3,
+         2,
+         100},
         {"3 missed: fewer than half with a size",
-         {listingLine("A.ZIP", "100", " x"), "TITLE LINE", "RULE LINE"}, "", 4, 3, 0},
+         {listingLine("A.ZIP", "100", " x"), "TITLE LINE", "RULE LINE"},
+         "",
+         4,
+         3,
+         0},
         {"3: no file lines at all", {" only", " continuation lines"}, "", 3, 0, 0},
     };
     for (const auto& c : cases) {
@@ -65,8 +91,7 @@ TEST(AutoStyle, EachStepReachedAndJustMissed) {
         DirectoryEntry entry{folder / "LIST.DIR", ""};
         TextLineReader listing;
         ScanCache folders;
-        ListingSurvey survey =
-            surveyListingFile(listing, entry, ListingStyle::automatic, folders);
+        ListingSurvey survey = surveyListingFile(listing, entry, ListingStyle::automatic, folders);
         EXPECT_EQ(survey.choice.step, c.step) << c.what;
         EXPECT_EQ(survey.style, styleOfStep(c.step)) << c.what;
         DirectoryTally tally = scanListing(listing, entry, ListingStyle::automatic);
@@ -86,11 +111,18 @@ TEST(AutoStyle, EachStepReachedAndJustMissed) {
 // entry, continuation, comment and FILES.BBS lines, some of them files in
 // the folder.
 TEST(AutoStyle, BatchesGiveTheFiguresOfTheLineByLineReading) {
-    const std::vector<std::string> pieces = {
-        "README.TXT     123183  01-27-94  x", "A.ZIP 100 01-01-94 x", "B.ZIP  here",
-        "C.ZIP\tthere", listingLine("GONE.ZIP", "0", "  01-01-94"), listingLine("X.ZIP", "77"),
-        std::string(31, ' ') + "| more", "\tmore", "-- comment", "", "A Title Line",
-        "PKZ204G.EXE    202574 02-01-93  PKZIP"};
+    const std::vector<std::string> pieces = {"README.TXT     123183  01-27-94  x",
+                                             "A.ZIP 100 01-01-94 x",
+                                             "B.ZIP  here",
+                                             "C.ZIP\tthere",
+                                             listingLine("GONE.ZIP", "0", "  01-01-94"),
+                                             listingLine("X.ZIP", "77"),
+                                             std::string(31, ' ') + "| more",
+                                             "\tmore",
+                                             "-- comment",
+                                             "",
+                                             "A Title Line",
+                                             "PKZ204G.EXE    202574 02-01-93  PKZIP"};
     TempFolder folder;
     writeAreaFiles(folder, "ABC");
     std::uint64_t state = 18;
@@ -127,6 +159,68 @@ TEST(AutoStyle, BatchesGiveTheFiguresOfTheLineByLineReading) {
         }
     }
     EXPECT_EQ(steps, (std::set<int>{1, 2, 4})) << "the rounds reach three of the steps";
+}
+
+int listingOpens = 0;
+
+int countingOpen(const char* path, int flags) {
+    ++listingOpens;
+    return systemFileServices().open(path, flags);
+}
+
+// Long listings, where auto takes batches of entries alone whole without
+// their names: where the choice needs those names after all, the listing is
+// read once more. The figures are always those of the line-by-line reading.
+TEST(AutoStyle, LongListingsTakenInBatches) {
+    auto repeated = [](const std::string& line, int times) {
+        return std::vector<std::string>(static_cast<std::size_t>(times), line);
+    };
+    auto joined = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> lines;
+        for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+        return lines;
+    };
+    const std::string entry = "X.ZIP          1000  01-01-94  x";
+    const std::string more = std::string(31, ' ') + "| more";
+    struct {
+        const char* what;
+        std::vector<std::string> lines;
+        ListingStyle style;
+        int reads;
+    } cases[] = {
+        {"a PCBoard listing under a heading",
+         joined({{"Heading", "Rule ----"},
+                 repeated(entry, 700),
+                 repeated(more, 300),
+                 repeated(entry, 700)}),
+         ListingStyle::entries, 1},
+        {"entries outnumbered by names found, then batches of entries",
+         joined({repeated("A.ZIP  found", 200), repeated(entry, 3000)}), ListingStyle::entries, 2},
+        {"a FILES.BBS with a long run of entries",
+         joined({repeated("A.ZIP  found", 1000), repeated("A.ZIP 5 01-01-94 x", 600),
+                 repeated("B.ZIP  found", 1000)}),
+         ListingStyle::filesBbs, 2},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        writeAreaFiles(folder, "AB");
+        writeFile(folder / "LIST", dosLines(c.lines));
+        DirectoryEntry entryOf{folder / "LIST", ""};
+        TextLineReader listing;
+        ScanCache cache;
+        ListingSurvey byLine = surveyListingFile(listing, entryOf, ListingStyle::automatic, cache);
+        fileServices.open = countingOpen;
+        listingOpens = 0;
+        DirectoryTally batched = scanListing(listing, entryOf, ListingStyle::automatic, cache);
+        fileServices = systemFileServices();
+        EXPECT_EQ(listingOpens, c.reads) << c.what;
+        EXPECT_EQ(batched.style, c.style) << c.what;
+        const DirectoryTally& expected = byLine.chosen().tally;
+        EXPECT_EQ(byLine.style, c.style) << c.what;
+        EXPECT_EQ(batched.fileCount, expected.fileCount) << c.what;
+        EXPECT_EQ(batched.byteTotal, expected.byteTotal) << c.what;
+        EXPECT_EQ(batched.filesNotFound, expected.filesNotFound) << c.what;
+    }
 }
 
 int folderReads = 0;
@@ -167,14 +261,15 @@ TEST(AutoStyle, TheReportNamesEachStyle) {
     writeFile(folder / "DIR1", dosLines({"Heading", "README.TXT     123183  01-27-94  x"}));
     writeFile(folder / "apart/FILES.BBS", dosLines({"GONE.ZIP  kept apart"}));
     auto entry = [](const std::string& path) { return path + std::string(32 - path.size(), ' '); };
-    writeFile(folder / "a.cfg", dosLines({"h", "", "", "", "", entry("FILES.BBS") + "Beside",
-                                          entry("DIR1") + "Entries", entry("apart/FILES.BBS") + "Apart",
-                                          ""}));
-    test::ToolRun run = test::runTool({"--listing=auto", "--format=json", "a.cfg", "r.json"},
-                                      folder.path);
+    writeFile(folder / "a.cfg",
+              dosLines({"h", "", "", "", "", entry("FILES.BBS") + "Beside",
+                        entry("DIR1") + "Entries", entry("apart/FILES.BBS") + "Apart", ""}));
+    test::ToolRun run =
+        test::runTool({"--listing=auto", "--format=json", "a.cfg", "r.json"}, folder.path);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "zel_cnt: 'apart/FILES.BBS': 1 listed file not found; the listing gives "
-                       "no sizes\n");
+    EXPECT_EQ(run.err,
+              "zel_cnt: 'apart/FILES.BBS': 1 listed file not found; the listing gives "
+              "no sizes\n");
     std::string json = test::readFile(folder / "r.json");
     for (const char* expected :
          {R"("files": 1, "bytes": 5, "style": "files-bbs"})",

@@ -32,24 +32,20 @@ ToolRun runInLocale(const char* locale, const std::vector<std::string>& argument
 // beside its files with one missing, and a heading too long to show whole.
 void writeTroubledArea(const TempFolder& folder) {
     writeFile(folder / "A.ZIP", std::string(5, 'x'));
-    writeFile(folder / "one.dir", dosLines({"Heading \x01\x1b[2J", "A.ZIP 0 01-01-94",
-                                            "B.ZIP 100 01-01-94 x"}));
+    writeFile(folder / "one.dir",
+              dosLines({"Heading \x01\x1b[2J", "A.ZIP 0 01-01-94", "B.ZIP 100 01-01-94 x"}));
     writeFile(folder / "FILES.BBS", dosLines({"A.ZIP  here", "GONE.ZIP  offline", "-- comment"}));
     std::vector<std::string> long_heading;
     for (int i = 1; i <= 22; ++i) long_heading.push_back("Heading " + std::to_string(i));
     long_heading.push_back("C.ZIP 7 2001-02-03");
     writeFile(folder / "long.dir", dosLines(long_heading));
-    writeFile(folder / "a.cfg",
-              dosLines({"h1", "h2", "h3", "h4", "h5",
-                        entryLine("one.dir", "Entries"),
-                        "bad\tpath.dir                    Tab",
-                        "a-listing-path-far-too-long-for-its-columns  Cut",
-                        std::string("FILES.BBS") + std::string(22, ' ') + "XFiles",
-                        "   ",
-                        entryLine("missing.dir", "Missing"),
-                        entryLine("long.dir", "Long"),
-                        "",
-                        ""}));
+    writeFile(
+        folder / "a.cfg",
+        dosLines({"h1", "h2", "h3", "h4", "h5", entryLine("one.dir", "Entries"),
+                  "bad\tpath.dir                    Tab",
+                  "a-listing-path-far-too-long-for-its-columns  Cut",
+                  std::string("FILES.BBS") + std::string(22, ' ') + "XFiles", "   ",
+                  entryLine("missing.dir", "Missing"), entryLine("long.dir", "Long"), "", ""}));
 }
 
 TEST(Check, ShowsEachFindingInTheCompilersForm) {
@@ -82,8 +78,8 @@ TEST(Check, ShowsEachFindingInTheCompilersForm) {
         "lines, 1 files, 7 bytes; not counted: 0 continuation, 0 comment, 0 empty, 22 not an "
         "entry\n";
     for (int i = 1; i <= 20; ++i) {
-        expected += "long.dir:" + std::to_string(i) + ": not counted: Heading " +
-                    std::to_string(i) + "\n";
+        expected +=
+            "long.dir:" + std::to_string(i) + ": not counted: Heading " + std::to_string(i) + "\n";
     }
     expected += "long.dir: ... and 2 more not counted\n";
     expected += "zel_cnt: 9 directories, 5 files, 112 bytes, 0 megabytes; 33 findings\n";
@@ -107,7 +103,8 @@ TEST(Check, ShowsListingTextAsThePlainConsoleDoes) {
 
 TEST(Check, ExitStatuses) {
     TempFolder folder;
-    writeFile(folder / "one.dir", dosLines({test::listingLine("A.ZIP", "1", "  01-01-94"), " more"}));
+    writeFile(folder / "one.dir",
+              dosLines({test::listingLine("A.ZIP", "1", "  01-01-94"), " more"}));
     writeFile(folder / "clean.cfg", dosLines({"", "", "", "", "", entryLine("one.dir", "x")}));
     writeFile(folder / "empty.cfg", dosLines({"h1", "h2"}));
     struct {

@@ -66,8 +66,7 @@ void finding(CheckOutput& out, const std::string& line) {
 }
 
 // What an entry line's columns lose or hold that a sysop did not mean.
-void checkEntryLine(CheckOutput& out, const std::string& where, std::string_view line,
-                    bool utf8) {
+void checkEntryLine(CheckOutput& out, const std::string& where, std::string_view line, bool utf8) {
     std::string_view path = columns(line, 1, kPathColumns);
     if (path.find('\t') != std::string_view::npos) {
         finding(out, where + "tab in the listing path's columns 1 to 31: it is part of the path");
@@ -143,8 +142,8 @@ int runCheck(const RunOptions& options) {
             finding(out, entry.listingPath + ": " + error.detail);
             continue;
         }
-        std::string text = listingFindings(entry.listingPath, options.listingStyle, survey, utf8,
-                                           out.findings);
+        std::string text =
+            listingFindings(entry.listingPath, options.listingStyle, survey, utf8, out.findings);
         out.pending += text;
         if (out.pending.size() >= 64 * 1024) flush(out);
         totals.fileTotal += survey.chosen().tally.fileCount;

@@ -14,8 +14,9 @@ const char* styleName(ListingStyle style) {
 
 // Why auto chose the style: the step, and the figures it chose by.
 std::string autoReason(const StyleChoice& choice) {
-    std::string found = choice.namesFound < 0 ? "not looked up in the folder"
-                                              : number(choice.namesFound) + " of them in the folder";
+    std::string found = choice.namesFound < 0
+                            ? "not looked up in the folder"
+                            : number(choice.namesFound) + " of them in the folder";
     return " (auto, step " + number(choice.step) + ": " + number(choice.entries) + " entries, " +
            number(choice.filesFromFirstEntry) + " file lines from the first entry on, " +
            number(choice.namesListed) + " names listed, " + found + ", " +
@@ -31,8 +32,8 @@ void appendSamples(std::string& text, std::int64_t& findings, const std::string&
     }
     std::int64_t more = samples.count - static_cast<std::int64_t>(samples.first.size());
     if (more > 0) {
-        text += path + ": " + (utf8 ? "\u2026" : "...") + " and " + number(more) + " more " +
-                what + "\n";
+        text += path + ": " + (utf8 ? "\u2026" : "...") + " and " + number(more) + " more " + what +
+                "\n";
     }
     findings += samples.count;
 }
@@ -47,10 +48,10 @@ std::string listingFindings(const std::string& path, ListingStyle requested,
     std::string text = path + ": read as " + styleName(survey.style);
     if (requested == ListingStyle::automatic) text += autoReason(survey.choice);
     text += ": " + number(survey.lines) + " lines, " + number(reading.tally.fileCount) +
-            " files, " + number(reading.tally.byteTotal) + " bytes; not counted: " +
-            kind(LineKind::continuation) + " continuation, " + kind(LineKind::comment) +
-            " comment, " + kind(LineKind::empty) + " empty, " + kind(LineKind::notEntry) +
-            " not an entry\n";
+            " files, " + number(reading.tally.byteTotal) +
+            " bytes; not counted: " + kind(LineKind::continuation) + " continuation, " +
+            kind(LineKind::comment) + " comment, " + kind(LineKind::empty) + " empty, " +
+            kind(LineKind::notEntry) + " not an entry\n";
     appendSamples(text, findings, path, reading.notCounted, "not counted", utf8);
     appendSamples(text, findings, path, reading.sizeNotRead, "no size read", utf8);
     appendSamples(text, findings, path, reading.notFound, "listed file not found", utf8);

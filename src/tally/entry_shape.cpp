@@ -100,7 +100,8 @@ bool matchesDate(std::string_view word, const char* pattern, char separator) {
 bool isShapedDate(std::string_view word) {
     if (matchesDate(word, "9999-99-99", '-')) return true;
     for (char separator : {'-', '/'}) {
-        if (matchesDate(word, "99-99-99", separator) || matchesDate(word, "99-99-9999", separator)) {
+        if (matchesDate(word, "99-99-99", separator) ||
+            matchesDate(word, "99-99-9999", separator)) {
             return true;
         }
     }

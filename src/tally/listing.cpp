@@ -391,8 +391,8 @@ void tallyEntryLines(TextLineReader& listing, DirectoryTally& tally) {
 // continuation) nor "-" (a comment) is a file, named by its first word. The
 // listing's folder is read at the first file line, once in a run; a folder
 // that cannot be read holds no files.
-void tallyFilesBbsLines(TextLineReader& listing, const std::string& folderPath,
-                        ScanCache& folders, DirectoryTally& tally) {
+void tallyFilesBbsLines(TextLineReader& listing, const std::string& folderPath, ScanCache& folders,
+                        DirectoryTally& tally) {
     const DosFolder* folder = nullptr;
     std::string_view heads[256];
     while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax)) {
@@ -461,7 +461,7 @@ DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
             tallyFilesBbsLines(listing, parentFolder(opened), folders, tally);
             break;
         case ListingStyle::automatic:
-            tally = tallyByChosenStyle(listing, parentFolder(opened), folders);
+            tally = tallyByChosenStyle(listing, opened, folders);
             break;
     }
     closeText(listing, FailurePoint::closeListing);

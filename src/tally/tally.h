@@ -83,13 +83,14 @@ std::string findDosPath(const std::string& written, int& code);
 // The names in one folder, ready to be matched the DOS way by findDosName.
 struct DosFolder {
     std::string path;
-    std::vector<std::string> names;  // sorted
-    // Each name folded to lower case: the first sorted name that folds so,
-    // and how many do.
-    struct FoldedName {
-        std::size_t first, count;
-    };
-    std::unordered_map<std::string, FoldedName> firstByFoldedName;
+    std::vector<std::string> names;        // sorted where two of them fold alike
+    std::vector<std::string> foldedNames;  // each name folded to lower case
+    // The folds, open-addressed: 0 for an empty slot, else the fold's hash in
+    // the high 32 bits (so that most slots of other folds are passed over
+    // without a look at their names) and 1 + the index of the first name (in
+    // sorted order) that folds so in the low 32.
+    std::vector<std::uint64_t> slots;
+    bool foldsAlike = false;  // two names differ only in case
 };
 
 // Lists the folder through the file services; false, with errno set, when

@@ -129,14 +129,14 @@ int runCheck(const RunOptions& options) {
 
     RunTotals totals;
     TextLineReader listing;
-    ScanCache folders;
+    ScanCache scanCache;
     for (const DirectoryEntry& entry : entries) {
         stopIfInterrupted();
         totals.directoryCount += 1;
         if (entry.listingPath.empty()) continue;
         ListingSurvey survey;
         try {
-            survey = surveyListingFile(listing, entry, options.listingStyle, folders);
+            survey = surveyListingFile(listing, entry, options.listingStyle, scanCache);
         } catch (const RunError& error) {
             if (error.point == FailurePoint::interrupt) throw;
             finding(out, entry.listingPath + ": " + error.detail);

@@ -72,12 +72,12 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
     beginDirectoryLines(console);
 
     TextLineReader listing;
-    ScanCache folders;
+    ScanCache scanCache;
     while (!atEnd(config)) {
         stopIfInterrupted();
         totals.directoryCount += 1;
         DirectoryEntry entry = readEntry(config);
-        DirectoryTally tally = scanListing(listing, entry, command.options.listingStyle, folders);
+        DirectoryTally tally = scanListing(listing, entry, command.options.listingStyle, scanCache);
         showNote(console, filesNotFoundMessage(entry, tally));
         writeDirectory(report, totals.directoryCount, entry, tally);
         showDirectory(console, totals.directoryCount, tally, entry.description);

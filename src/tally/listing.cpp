@@ -391,7 +391,7 @@ void tallyEntryLines(TextLineReader& listing, DirectoryTally& tally) {
 // continuation) nor "-" (a comment) is a file, named by its first word. The
 // listing's folder is read at the first file line, once in a run; a folder
 // that cannot be read holds no files.
-void tallyFilesBbsLines(TextLineReader& listing, const std::string& folderPath, ScanCache& folders,
+void tallyFilesBbsLines(TextLineReader& listing, const std::string& folderPath, ScanCache& cache,
                         DirectoryTally& tally) {
     const DosFolder* folder = nullptr;
     std::string_view heads[256];
@@ -399,7 +399,7 @@ void tallyFilesBbsLines(TextLineReader& listing, const std::string& folderPath, 
         for (std::size_t i = 0; i < count; ++i) {
             std::string_view name = filesBbsName(heads[i]);
             if (name.empty()) continue;
-            if (!folder) folder = &cachedFolder(folders, folderPath);
+            if (!folder) folder = &cachedFolder(cache, folderPath);
             std::int64_t size = regularFileSize(*folder, name);
             tally.fileCount += 1;
             if (size < 0) {
@@ -437,12 +437,12 @@ bool readEntryLine(std::string_view line, std::int64_t& size) {
 
 DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
                            ListingStyle style) {
-    ScanCache folders;
-    return scanListing(listing, entry, style, folders);
+    ScanCache cache;
+    return scanListing(listing, entry, style, cache);
 }
 
 DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry, ListingStyle style,
-                           ScanCache& folders) {
+                           ScanCache& cache) {
     DirectoryTally tally;
     tally.style = style;
     if (entry.listingPath.empty()) {
@@ -458,10 +458,10 @@ DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
             tallyEntryLines(listing, tally);
             break;
         case ListingStyle::filesBbs:
-            tallyFilesBbsLines(listing, parentFolder(opened), folders, tally);
+            tallyFilesBbsLines(listing, parentFolder(opened), cache, tally);
             break;
         case ListingStyle::automatic:
-            tally = tallyByChosenStyle(listing, opened, folders);
+            tally = tallyByChosenStyle(listing, opened, cache);
             break;
     }
     closeText(listing, FailurePoint::closeListing);

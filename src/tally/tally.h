@@ -112,7 +112,7 @@ DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
 // The same, the folders of files-bbs and auto read through the run's cache.
 struct ScanCache;
 DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry, ListingStyle style,
-                           ScanCache& folders);
+                           ScanCache& cache);
 
 // The line for standard error after a files-bbs scan that missed files:
 // "zel_cnt: 'AREAS\UTIL\FILES.BBS': 3 listed files not found" and a line

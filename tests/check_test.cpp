@@ -64,7 +64,7 @@ TEST(Check, ShowsEachFindingInTheCompilersForm) {
         "2 files, 100 bytes; not counted: 0 continuation, 0 comment, 0 empty, 1 not an entry\n"
         "one.dir:1: not counted: Heading ..[2J\n"
         "one.dir:2: no size read: A.ZIP 0 01-01-94\n"
-        "bad\tpath.dir: cannot open listing 'bad\tpath.dir': No such file or directory\n"
+        "bad.path.dir: cannot open listing 'bad.path.dir': No such file or directory\n"
         "a-listing-path-far-too-long-for: cannot open listing "
         "'a-listing-path-far-too-long-for': No such file or directory\n"
         "FILES.BBS: read as files-bbs (auto, step 2: 0 entries, 0 file lines from the first "

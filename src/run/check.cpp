@@ -139,11 +139,12 @@ int runCheck(const RunOptions& options) {
             survey = surveyListingFile(listing, entry, options.listingStyle, scanCache);
         } catch (const RunError& error) {
             if (error.point == FailurePoint::interrupt) throw;
-            finding(out, entry.listingPath + ": " + error.detail);
+            // The detail names the path too: shown the same way.
+            finding(out, shownText(entry.listingPath + ": " + error.detail, utf8));
             continue;
         }
-        std::string text =
-            listingFindings(entry.listingPath, options.listingStyle, survey, utf8, out.findings);
+        std::string text = listingFindings(shownText(entry.listingPath, utf8), options.listingStyle,
+                                           survey, utf8, out.findings);
         out.pending += text;
         if (out.pending.size() >= 64 * 1024) flush(out);
         totals.fileTotal += survey.chosen().tally.fileCount;

@@ -24,8 +24,9 @@ int runCheck(const RunOptions& options);
 // 437 glyphs as UTF-8, or else the bytes 32 to 126 and a dot for any other.
 std::string shownText(std::string_view bytes, bool utf8);
 
-// The findings of one listing: its summary line, then the lines of each kind
-// of finding. Adds the number of findings to `findings`.
+// The findings of one listing, `path` as shownText shows it: its summary
+// line, then the lines of each kind of finding. Adds the number of findings
+// to `findings`.
 std::string listingFindings(const std::string& path, ListingStyle requested,
                             const ListingSurvey& survey, bool utf8, std::int64_t& findings);
 

@@ -88,24 +88,32 @@ bool readGroupedSize(std::string_view word, std::int64_t& size) {
     return true;
 }
 
-// Digits where the pattern has "9", the separator where it has "-".
-bool matchesDate(std::string_view word, const char* pattern, char separator) {
-    if (word.size() != std::strlen(pattern)) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if (pattern[i] == '9' ? !isDigit(word[i]) : word[i] != separator) return false;
+bool allDigits(std::string_view text) {
+    for (char c : text) {
+        if (!isDigit(c)) return false;
     }
     return true;
 }
 
+// Two digits, a separator, two digits, the same separator, then the rest of
+// the date's digits.
+bool isMonthFirstDate(std::string_view word) {
+    char separator = word[2];
+    return (separator == '-' || separator == '/') && word[5] == separator &&
+           allDigits(word.substr(0, 2)) && allDigits(word.substr(3, 2)) &&
+           allDigits(word.substr(6));
+}
+
+// MM-DD-YY, MM/DD/YY, MM-DD-YYYY, MM/DD/YYYY or YYYY-MM-DD, told apart by
+// length and the place of the first separator.
 bool isShapedDate(std::string_view word) {
-    if (matchesDate(word, "9999-99-99", '-')) return true;
-    for (char separator : {'-', '/'}) {
-        if (matchesDate(word, "99-99-99", separator) ||
-            matchesDate(word, "99-99-9999", separator)) {
-            return true;
-        }
+    if (word.size() == 8) return isMonthFirstDate(word);
+    if (word.size() != 10) return false;
+    if (word[4] == '-') {
+        return word[7] == '-' && allDigits(word.substr(0, 4)) && allDigits(word.substr(5, 2)) &&
+               allDigits(word.substr(8));
     }
-    return false;
+    return isMonthFirstDate(word);
 }
 
 }  // namespace

@@ -368,11 +368,11 @@ TEST(Dialects, ExampleAreaWholeBytes) {
             R"("  Dir     Files          Bytes  Description", "<rule>"],)",
             R"( "directories": [)",
             R"(  {"number": 1, "listing": "examples/areas/utils.lst", )"
-            R"("description": "Utilities for DOS and OS/2", "files": 6, "bytes": 920192},)",
+            R"("description": "Utilities for DOS and OS/2", "files": 6, "bytes": 920192, "style": "pcboard"},)",
             R"(  {"number": 2, "listing": "examples/areas/games.lst", )"
-            R"("description": "Games", "files": 3, "bytes": 3884648},)",
+            R"("description": "Games", "files": 3, "bytes": 3884648, "style": "pcboard"},)",
             R"(  {"number": 3, "listing": "examples/areas/docs.lst", )"
-            R"("description": "Documents and FAQs", "files": 2, "bytes": 127552})",
+            R"("description": "Documents and FAQs", "files": 2, "bytes": 127552, "style": "pcboard"})",
             R"( ],)",
             R"( "totals": {"directories": 3, "files": 11, "bytes": 4932392, "megabytes": 5}})",
         })},
@@ -484,10 +484,11 @@ TEST(Dialects, ColourfulConfigurationWholeBytes) {
             R"("Plain | pipe, @x1F lower x, 50% @ home, @CL, broken @X1", "Lower hex"],)",
             R"( "directories": [)",
             R"(  {"number": 1, "listing": "one.lst", "description": "Red field then  cyan", )"
-            R"("files": 2, "bytes": 3000},)",
-            R"(  {"number": 2, "listing": "", "description": "", "files": 0, "bytes": 0},)",
+            R"("files": 2, "bytes": 3000, "style": "pcboard"},)",
+            R"(  {"number": 2, "listing": "", "description": "", "files": 0, "bytes": 0, )"
+            R"("style": "pcboard"},)",
             R"(  {"number": 3, "listing": "two.lst", "description": "Ends broken @X1", )"
-            R"("files": 1, "bytes": 99999999})",
+            R"("files": 1, "bytes": 99999999, "style": "pcboard"})",
             R"( ],)",
             R"( "totals": {"directories": 3, "files": 3, "bytes": 100002999, "megabytes": 95}})",
         })},

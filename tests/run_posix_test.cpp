@@ -120,8 +120,8 @@ TEST(Run, InterruptKeepsTheOldReport) {
 TEST(Run, OptionsAndTheirOutcomes) {
     const std::string help = helpText(), version = "zel_cnt " ZEL_VERSION "\n";
     const std::string formats = " (pcboard, ansi, pipe, ctrl-a, ascii, json, html)";
-    const std::string options = " (--format, --listing, -h, --help, --version)";
-    const std::string styles = " (pcboard, entries, files-bbs)";
+    const std::string options = " (--format, --listing, --check, -h, --help, --version)";
+    const std::string styles = " (pcboard, entries, files-bbs, auto)";
     const std::string usage = "Syntax:      ZEL_CNT <cfgfile> <outfile>";
     struct {
         std::vector<std::string> arguments;
@@ -281,8 +281,8 @@ TEST(Run, HelpReadmeAndManualPageAgree) {
     ASSERT_EQ(run.status, 0);
     std::string help = run.out.substr(run.out.find("\nOptions:\n"));
     std::set<std::string> options = optionWords(help);
-    EXPECT_EQ(options,
-              (std::set<std::string>{"--format", "--listing", "-h", "--help", "--version"}));
+    EXPECT_EQ(options, (std::set<std::string>{"--format", "--listing", "--check", "-h", "--help",
+                                              "--version"}));
     // The values each option takes, as --help lists them under it.
     auto choicesOf = [&help](const std::string& option) {
         std::size_t from = help.find("\n  " + option + "=");
@@ -299,7 +299,7 @@ TEST(Run, HelpReadmeAndManualPageAgree) {
     EXPECT_EQ(dialects, (std::vector<std::string>{"pcboard", "ansi", "pipe", "ctrl-a", "ascii",
                                                   "json", "html"}));
     std::vector<std::string> styles = choicesOf("--listing");
-    EXPECT_EQ(styles, (std::vector<std::string>{"pcboard", "entries", "files-bbs"}));
+    EXPECT_EQ(styles, (std::vector<std::string>{"pcboard", "entries", "files-bbs", "auto"}));
     dialects.insert(dialects.end(), styles.begin(), styles.end());
 
     std::string readme = readFile(std::string(ZEL_SOURCE_DIR) + "/README.md");

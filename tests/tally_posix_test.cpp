@@ -96,5 +96,33 @@ TEST(DosPaths, OfNamesDifferingInCaseTheSameOneIsFound) {
                                 });
 }
 
+// A tab ends a FILES.BBS name and starts a continuation line as a blank
+// does; the default rule still knows only the blank.
+TEST(FilesBbsStyle, ATabActsAsABlank) {
+    TempFolder folder;
+    writeFile(folder / "pkz204g.exe", std::string(202, 'x'));
+    struct {
+        const char* what;
+        std::string line;
+        std::int64_t files, bytes, notFound, pcboardFiles;
+    } cases[] = {
+        {"a tab after the name", "PKZ204G.EXE\tPKZIP 2.04g", 1, 202, 0, 1},
+        {"tabs and blanks after the name", "PKZ204G.EXE \t PKZIP", 1, 202, 0, 1},
+        {"a tab in column 1", "\tPKZ204G.EXE continued", 0, 0, 0, 1},
+        {"a missing name before a tab", "GONE.ZIP\tOffline", 1, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        writeFile(folder / "FILES.BBS", c.line + "\r\n");
+        TextLineReader listing;
+        DirectoryTally tally =
+            scanListing(listing, {folder / "FILES.BBS", ""}, ListingStyle::filesBbs);
+        EXPECT_EQ(tally.fileCount, c.files) << c.what;
+        EXPECT_EQ(tally.byteTotal, c.bytes) << c.what;
+        EXPECT_EQ(tally.filesNotFound, c.notFound) << c.what;
+        EXPECT_EQ(scanListing(listing, {folder / "FILES.BBS", ""}).fileCount, c.pcboardFiles)
+            << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace zel

@@ -13,6 +13,7 @@
 #include <regex>
 
 #include "reference_lines.h"
+#include "tally/listing_lines.h"
 #include "tally_support.h"
 #include "test_support.h"
 #include "textio/file_services.h"
@@ -325,11 +326,13 @@ TEST(EntriesStyle, CountsOnlyLinesShapedLikeEntries) {
         {"a comma size", "AUTOMEX.INF    11,392  07-13-94  ", 1, 11392},
         {"a comma size filling the field", "BIG.ZIP       999,999  01-01-95", 1, 999999},
         {"a small size among comma sizes", "INIKP.MEX          95  08-18-85", 1, 95},
-        {"a nine-digit size pushes the date out", "BIG.ISO      123456789  01-01-95", 0, 0},
-        {"a left-aligned size", "PKZ204G.EXE  202574    02-01-93  PKZIP", 0, 0},
+        {"a nine-digit size, read by its shape", "BIG.ISO      123456789  01-01-95", 1, 123456789},
+        {"a left-aligned size, read by its shape", "PKZ204G.EXE  202574    02-01-93  PKZIP", 1,
+         202574},
         {"a date but no size", "README.TXT" + std::string(13, ' ') + "01-27-94  x", 0, 0},
         {"a size but no date", "README.TXT     123183            x", 0, 0},
-        {"a date one column early", "F0000001.ZIP  1234567 01-01-95  x", 0, 0},
+        {"a date one column early, read by its shape", "F0000001.ZIP  1234567 01-01-95  x", 1,
+         1234567},
         {"a hexadecimal size", "TDE32.ZIP      $3A2F0  03-03-94", 1, 238320},
         {"a negative size", "NEG.ZIP          -512  01-01-90", 1, -512},
         {"a size with a plus sign", "POS.ZIP          +512  01-01-90", 1, 512},
@@ -430,6 +433,74 @@ TEST(EntriesStyle, RandomLinesCountAsThePatternSays) {
         DirectoryTally tally = scanListing(listing, {folder / "list", ""}, ListingStyle::entries);
         ASSERT_EQ(tally.fileCount, expected.files) << "round " << round << "\n" << bytes;
         ASSERT_EQ(tally.byteTotal, expected.bytes) << "round " << round << "\n" << bytes;
+    }
+}
+
+// Entries read by their shape: name, size and date as words wherever the
+// columns put them, and every line that is an entry by its columns still one,
+// its size read from them. Each line alone, and in every place of a group of
+// four beside entries written to PCBoard's columns (the scan reads lines in
+// groups, and a group with a line that is no entry by its columns must go
+// line by line).
+TEST(EntriesStyle, ReadsEntriesByTheirShape) {
+    const std::string longName(40, 'N');
+    struct {
+        const char* what;
+        std::string line;
+        std::int64_t files, bytes;
+    } cases[] = {
+        {"PCBoard's columns", "README.TXT     123183  01-27-94  Read me", 1, 123183},
+        {"PCBoard's columns, a comma size", "AUTOMEX.INF    11,392  07/13/94", 1, 11392},
+        {"PCBoard's columns, a year of three digits", "OLD.ZIP          1024  07-23-102", 1, 1024},
+        {"PCBoard's columns, text glued to the size", "ODD.ZIP          1024xy01-01-90", 1, 1024},
+        {"a date in column 23", "PKZ204G.EXE    202574 02-01-93  PKZIP", 1, 202574},
+        {"a date in column 25", "PKZ204G.EXE    202574   02-01-93  PKZIP", 1, 202574},
+        {"a nine-digit size", "BIG.ISO      123456789  01-01-95", 1, 123456789},
+        {"a comma-grouped size of 1 MB", "BIGFILE.ZIP 1,234,567  07-13-94", 1, 1234567},
+        {"a long name", longName + " 31 01-01-95 x", 1, 31},
+        {"a four-digit year", "A.ZIP 100 12-31-1999", 1, 100},
+        {"a four-digit year with slashes", "A.ZIP 100 12/31/1999 x", 1, 100},
+        {"an ISO date", "A.ZIP 100 1999-12-31", 1, 100},
+        {"tabs between the words", "A.ZIP\t100\t12-31-99\tdescription", 1, 100},
+        {"a hexadecimal size", "A.ZIP $1F 12-31-99", 1, 31},
+        {"a negative size", "A.ZIP -512 12-31-99", 1, -512},
+        {"a size of 15 digits", "A.ZIP 999999999999999 12-31-99", 1, 999999999999999},
+        {"a size of 16 digits is none", "A.ZIP  9999999999999999 12-31-99", 0, 0},
+        {"a grouped size of 16 digits is none", "A.ZIP 9,999,999,999,999,999 12-31-99", 0, 0},
+        {"a title", "SIG/M Volume 145", 0, 0},
+        {"a title ending in a date", "SIG/M Volume 145 01-01-88", 0, 0},
+        {"a date glued to more text", "A.ZIP 100 07-13-94x", 0, 0},
+        {"a date in ISO form with slashes", "A.ZIP 100 1999/12/31", 0, 0},
+        {"separators that differ", "A.ZIP 100 12-31/1999", 0, 0},
+        {"a year of three digits by shape", "A.ZIP 100 12-31-199", 0, 0},
+        {"a size glued to its name", "A.ZIP100 12-31-99", 0, 0},
+        {"no size", "A.ZIP 12-31-99 description", 0, 0},
+        {"the date before the size", "A.ZIP 12-31-99 100", 0, 0},
+        {"a grouped size with a sign", "A.ZIP -1,234 12-31-99", 0, 0},
+        {"a badly grouped size", "A.ZIP 12,34 12-31-99", 0, 0},
+        {"a tab in column 1", "\tA.ZIP 100 12-31-99", 0, 0},
+        {"a blank in column 1", " A.ZIP 100 12-31-99", 0, 0},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        std::int64_t size = -7;
+        EXPECT_EQ(readEntryLine(c.line, size), c.files == 1) << c.what;
+        if (c.files == 1) {
+            EXPECT_EQ(size, c.bytes) << c.what;
+        }
+        for (std::size_t place = 0; place < 4; ++place) {
+            std::vector<std::string> group = {c.line, "PLAIN.ZIP         100  01-01-95  x",
+                                              std::string(31, ' ') + "| more text",
+                                              "PLAIN2.ZIP         20  12/31/99  y"};
+            std::rotate(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(place),
+                        group.end());
+            writeFile(folder / "list", dosLines(group) + dosLines(group));
+            TextLineReader listing;
+            DirectoryTally tally =
+                scanListing(listing, {folder / "list", ""}, ListingStyle::entries);
+            EXPECT_EQ(tally.fileCount, 2 * (c.files + 2)) << c.what << " in place " << place;
+            EXPECT_EQ(tally.byteTotal, 2 * (c.bytes + 120)) << c.what << " in place " << place;
+        }
     }
 }
 
@@ -617,6 +688,40 @@ TEST(RealListings, ByEntriesGiveTheirEntries) {
     }
 }
 
+// Each real listing read by auto: the PCBoard, RBBS and Spitfire ones as
+// entries, the FILES.BBS ones, kept apart from their files here, as
+// files-bbs with the count right and 0 bytes.
+TEST(RealListings, ByAutoTakeTheStyleThatExplainsThem) {
+    const std::string folder = ZEL_REALDATA_DIR;
+    if (!test::fileExists(folder))
+        GTEST_SKIP() << "no real listings at " << folder << "; this test needs that folder";
+    struct {
+        const char* file;
+        ListingStyle style;
+        std::int64_t files, bytes;
+    } cases[] = {
+        {"wccpm_PCB_DIR1", ListingStyle::entries, 1, 123183},
+        {"wccpm_PCB_DIR89", ListingStyle::entries, 345, 5423568},
+        {"wccpm_PCB_DIR226", ListingStyle::entries, 215, 5777997},
+        {"wccpm_PCB_DIR417", ListingStyle::entries, 16, 214452},
+        {"wccpm_PCB_DIR166", ListingStyle::entries, 5, 914276},
+        {"wccpm_RBBS_226.DIR", ListingStyle::entries, 215, 5777997},
+        {"wccpm_SF_SFFILES.89", ListingStyle::entries, 345, 5423568},
+        {"wccpm_MAX_HC089.BBS", ListingStyle::filesBbs, 345, 0},
+        {"bfds_FILES.BBS", ListingStyle::filesBbs, 842, 0},
+        {"superhackerdocs_FILES.BBS", ListingStyle::filesBbs, 131, 0},
+    };
+    for (const auto& c : cases) {
+        TextLineReader listing;
+        DirectoryTally tally =
+            scanListing(listing, {folder + "/" + c.file, ""}, ListingStyle::automatic);
+        EXPECT_EQ(tally.style, c.style) << c.file;
+        EXPECT_EQ(tally.fileCount, c.files) << c.file;
+        EXPECT_EQ(tally.byteTotal, c.bytes) << c.file;
+        EXPECT_EQ(tally.sizesMissing, c.style == ListingStyle::filesBbs) << c.file;
+    }
+}
+
 // The FILES.BBS form of an area (no sizes) in a folder holding the area's
 // files as its PCBoard form lists them, named in lower case as a CD-ROM shows
 // them here: files-bbs finds every file and the PCBoard form's byte total.
@@ -648,6 +753,9 @@ TEST(RealListings, ByFilesBbsFindTheAreasFiles) {
     EXPECT_EQ(tally.fileCount, files);
     EXPECT_EQ(tally.byteTotal, bytes);
     EXPECT_EQ(tally.filesNotFound, 0);
+    tally = scanListing(listing, {area / "HC089.BBS", ""}, ListingStyle::automatic);
+    EXPECT_EQ(tally.style, ListingStyle::filesBbs);
+    EXPECT_EQ(tally.byteTotal, bytes);
 
     for (std::size_t i = 0; i < 3; ++i) {
         bytes -= static_cast<std::int64_t>(test::readFile(area / names[i * 100]).size());

@@ -3,7 +3,8 @@
 //
 //   {"headers": ["…", "…", "", "…", "…"],
 //    "directories": [
-//     {"number": 1, "listing": "…", "description": "…", "files": 6, "bytes": 920192},
+//     {"number": 1, "listing": "…", "description": "…", "files": 6, "bytes": 920192,
+//      "style": "pcboard"},
 //     …
 //    ],
 //    "totals": {"directories": 3, "files": 11, "bytes": 4932392, "megabytes": 5}}
@@ -58,7 +59,9 @@ void writeJsonDirectory(Report& report, std::int64_t directoryNumber, const Dire
     line += ", \"listing\": " + jsonString(entry.listingPath);
     line += ", \"description\": " + jsonString(plainText(entry.description));
     line += ", \"files\": " + jsonNumber(tally.fileCount);
-    line += ", \"bytes\": " + jsonNumber(tally.byteTotal) + "}";
+    line += ", \"bytes\": " + jsonNumber(tally.byteTotal);
+    line += ", \"style\": \"" +
+            std::string(listingStyleName(tally.style)) + "\"}";
     writeText(report.file, line);
 }
 

@@ -25,7 +25,7 @@ std::vector<Choice> choicesOf(const Row (&rows)[count]) {
     return choices;
 }
 
-enum class OptionKind { value, help, version };
+enum class OptionKind { value, flag, help, version };
 
 struct OptionRow {
     const char* name;  // the long name, after "--"
@@ -48,6 +48,8 @@ const OptionRow kOptions[] = {
      [](RunOptions& options, std::size_t choice) {
          options.listingStyle = kListingStyles[choice].style;
      }},
+    {"check", 0, OptionKind::flag, nullptr, "show what the count saw, line by line; no report",
+     {}, [](RunOptions& options, std::size_t) { options.check = true; }},
     {"help", 'h', OptionKind::help, nullptr, "show this help and exit", {}, nullptr},
     {"version", 0, OptionKind::version, nullptr, "show the version and exit", {}, nullptr},
 };
@@ -152,6 +154,10 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
         if (row.kind == OptionKind::version) {
             line.action = CommandAction::showVersion;
             return line;
+        }
+        if (row.kind == OptionKind::flag) {
+            row.choose(line.options, 0);
+            continue;
         }
         auto chosen = std::find_if(row.choices.begin(), row.choices.end(),
                                    [](const Choice& c) { return c.name == std::string(optarg); });

@@ -13,6 +13,7 @@ namespace zel {
 struct RunOptions {
     ReportDialect dialect = ReportDialect::pcboard;
     ListingStyle listingStyle = ListingStyle::pcboard;
+    bool check = false;  // --check: findings on standard output, no report
     std::vector<std::string> plainArguments;  // in order; the first two are used
 };
 

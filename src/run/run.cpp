@@ -8,7 +8,9 @@
 
 #include "console/console.h"
 #include "report/report.h"
+#include "run/check.h"
 #include "run/options.h"
+#include "tally/listing_lines.h"
 #include "tally/totals.h"
 #include "tally/tally.h"
 #include "textio/run_error.h"
@@ -48,6 +50,7 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
             break;
     }
     installInterruptHandlers();
+    if (command.options.check) return runCheck(command.options);
     startConsole(console);
     const std::vector<std::string>& plain = command.options.plainArguments;
     if (plain.size() < 2) {
@@ -72,11 +75,12 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
     beginDirectoryLines(console);
 
     TextLineReader listing;
+    ScanCache scanCache;
     while (!atEnd(config)) {
         stopIfInterrupted();
         totals.directoryCount += 1;
         DirectoryEntry entry = readEntry(config);
-        DirectoryTally tally = scanListing(listing, entry, command.options.listingStyle);
+        DirectoryTally tally = scanListing(listing, entry, command.options.listingStyle, scanCache);
         showNote(console, filesNotFoundMessage(entry, tally));
         writeDirectory(report, totals.directoryCount, entry, tally);
         showDirectory(console, totals.directoryCount, tally, entry.description);

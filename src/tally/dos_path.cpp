@@ -5,7 +5,9 @@
 // names its files the same way ("PKZ204G.EXE" for "pkz204g.exe").
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
+#include "tally/listing_lines.h"
 #include "tally/tally.h"
 #include "textio/file_services.h"
 #include "textio/run_error.h"
@@ -22,6 +24,48 @@ std::string foldedName(std::string_view name) {
     return folded;
 }
 
+// The slot of the fold in the folder's table: the one that holds it, or the
+// empty one where it would go.
+std::size_t slotOf(const DosFolder& folder, std::string_view folded, std::uint64_t& tag) {
+    std::size_t hash = std::hash<std::string_view>()(folded);
+    tag = static_cast<std::uint64_t>(hash >> 32 | 1) << 32;  // never 0
+    std::size_t mask = folder.slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        std::uint64_t held = folder.slots[at];
+        if (held == 0) return at;
+        if ((held & ~0xFFFFFFFFull) == tag &&
+            folder.foldedNames[(held & 0xFFFFFFFFu) - 1] == folded) {
+            return at;
+        }
+    }
+}
+
+// The index of the first name of a slot's fold, or -1 for an empty slot.
+std::ptrdiff_t nameIn(std::uint64_t slot) {
+    return static_cast<std::ptrdiff_t>(slot & 0xFFFFFFFFu) - 1;
+}
+
+// The table of the names' folds, a name that folds as an earlier one left
+// out; true when none did.
+bool tabulateFolds(DosFolder& folder) {
+    std::size_t size = 16;
+    while (size < 2 * folder.names.size()) size *= 2;  // at most half full
+    folder.slots.assign(size, 0);
+    folder.foldedNames.resize(folder.names.size());
+    bool allDiffer = true;
+    for (std::size_t i = 0; i < folder.names.size(); ++i) {
+        folder.foldedNames[i] = foldedName(folder.names[i]);
+        std::uint64_t tag;
+        std::uint64_t& slot = folder.slots[slotOf(folder, folder.foldedNames[i], tag)];
+        if (slot != 0) {
+            allDiffer = false;
+        } else {
+            slot = tag | (i + 1);
+        }
+    }
+    return allDiffer;
+}
+
 std::string joined(const std::string& folder, std::string_view name) {
     if (folder == ".") return std::string(name);
     return (folder == "/" ? "/" : folder + "/").append(name);
@@ -32,24 +76,49 @@ std::string joined(const std::string& folder, std::string_view name) {
 bool readDosFolder(const std::string& path, DosFolder& folder) {
     folder.path = path;
     folder.names.clear();
-    folder.firstByFoldedName.clear();
+    folder.foldedNames.clear();
+    folder.slots.assign(16, 0);
+    folder.foldsAlike = false;
     if (fileServices.listFolder(path.c_str(), folder.names) != 0) return false;
-    std::sort(folder.names.begin(),
-              folder.names.end());  // where several match, always the same one
-    folder.firstByFoldedName.reserve(folder.names.size());
-    for (std::size_t i = 0; i < folder.names.size(); ++i) {
-        folder.firstByFoldedName.emplace(foldedName(folder.names[i]), i);  // a later one is not put
+    // Where several names match, always the same one: the first in sorted
+    // order. Only then is sorting needed.
+    if (!tabulateFolds(folder)) {
+        std::sort(folder.names.begin(), folder.names.end());
+        tabulateFolds(folder);
+        folder.foldsAlike = true;
     }
     return true;
 }
 
 std::string findDosName(const DosFolder& folder, std::string_view wanted) {
-    if (std::binary_search(folder.names.begin(), folder.names.end(), wanted)) {
+    // An exact match folds as the wanted name does: where no two names fold
+    // alike, the one that folds so is it, whether it matches exactly or not.
+    if (folder.slots.empty()) return "";  // a folder never read
+    std::uint64_t tag;
+    std::ptrdiff_t first = nameIn(folder.slots[slotOf(folder, foldedName(wanted), tag)]);
+    if (first < 0) return "";
+    if (folder.foldsAlike && std::binary_search(folder.names.begin(), folder.names.end(), wanted)) {
         return joined(folder.path, wanted);  // an exact match wins
     }
-    auto match = folder.firstByFoldedName.find(foldedName(wanted));
-    if (match == folder.firstByFoldedName.end()) return "";
-    return joined(folder.path, folder.names[match->second]);
+    return joined(folder.path, folder.names[static_cast<std::size_t>(first)]);
+}
+
+std::int64_t regularFileSize(const DosFolder& folder, std::string_view name) {
+    if (name == "." || name == ".." || name.find('/') != std::string_view::npos) return -1;
+    std::string path = findDosName(folder, name);
+    struct stat info;
+    if (path.empty() || fileServices.status(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return -1;
+    }
+    return info.st_size;
+}
+
+const DosFolder& cachedFolder(ScanCache& cache, const std::string& path) {
+    auto known = cache.folders.find(path);
+    if (known != cache.folders.end()) return known->second;
+    DosFolder& folder = cache.folders[path];
+    readDosFolder(path, folder);
+    return folder;
 }
 
 std::string findDosPath(const std::string& written, int& code) {

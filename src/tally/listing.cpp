@@ -1,15 +1,14 @@
 // The listing scan. This is the hot path of a run over a large file base: each
 // line is looked at in the reader's buffer, where only its first character and
 // its size field are read (and, for a listing read by entries, its date).
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
 
-#include "tally/line_rules.h"
 #include "tally/listing_avx2.h"
+#include "tally/listing_lines.h"
+#include "tally/listing_survey.h"
 #include "tally/tally.h"
 #include "textio/file_services.h"
 
@@ -27,10 +26,13 @@ bool listingStyleNamed(std::string_view name, ListingStyle& style) {
     return false;
 }
 
-namespace {
+const char* listingStyleName(ListingStyle style) {
+    for (const ListingStyleRow& row : kListingStyles) {
+        if (row.style == style) return row.name;
+    }
+    return "";
+}
 
-// Opens the listing as written, or else as a DOS-made path; gives the path
-// opened. Messages name it as the configuration writes it.
 std::string openListing(TextLineReader& listing, const std::string& written) {
     // The configuration's bytes are code page 437; the system may name files otherwise.
     std::string path = systemPathFromCodePage437(written);
@@ -49,60 +51,55 @@ std::string openListing(TextLineReader& listing, const std::string& written) {
     return found;
 }
 
+void tallyPcboardHeads(DirectoryTally& tally, const std::string_view* lines, std::size_t count) {
+    if (fourLinesAtOnce()) {
+        tallyPcboardFourAtATime(tally, lines, count);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) countPcboardLine(tally, lines[i]);
+    }
+}
+
+void tallyEntryHeads(DirectoryTally& tally, const std::string_view* lines, std::size_t count) {
+    if (fourLinesAtOnce()) {
+        tallyEntriesFourAtATime(tally, lines, count);
+    } else {
+        DirectoryTally counts = tally;  // a local, so that the sums stay in registers
+        for (std::size_t i = 0; i < count; ++i) countEntryLine(counts, lines[i]);
+        tally = counts;
+    }
+}
+
+namespace {
+
 void tallyPcboardLines(TextLineReader& listing, DirectoryTally& tally) {
     std::string_view heads[256];
     while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kHeadWidth)) {
-        if (fourLinesAtOnce()) {
-            tallyPcboardFourAtATime(tally, heads, count);
-        } else {
-            for (std::size_t i = 0; i < count; ++i) countPcboardLine(tally, heads[i]);
-        }
+        tallyPcboardHeads(tally, heads, count);
     }
 }
 
 void tallyEntryLines(TextLineReader& listing, DirectoryTally& tally) {
     std::string_view heads[256];
-    while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kEntryWidth)) {
-        if (fourLinesAtOnce()) {
-            tallyEntriesFourAtATime(tally, heads, count);
-        } else {
-            DirectoryTally counts = tally;  // a local, so that the sums stay in registers
-            for (std::size_t i = 0; i < count; ++i) countEntryLine(counts, heads[i]);
-            tally = counts;
-        }
+    // Whole lines: an entry read by its shape may have its date anywhere.
+    while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax)) {
+        tallyEntryHeads(tally, heads, count);
     }
-}
-
-// The size of the regular file of that name in the folder, or -1 when there
-// is none: no such name, a folder, or a file that cannot be looked at.
-std::int64_t regularFileSize(const DosFolder& folder, std::string_view name) {
-    if (name == "." || name == ".." || name.find('/') != std::string_view::npos) return -1;
-    std::string path = findDosName(folder, name);
-    struct stat info;
-    if (path.empty() || fileServices.status(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return -1;
-    }
-    return info.st_size;
 }
 
 // A FILES.BBS listing: a line that starts with neither a blank (a
 // continuation) nor "-" (a comment) is a file, named by its first word. The
-// listing's folder is read once, at the first file line; a folder that cannot
-// be read holds no files.
-void tallyFilesBbsLines(TextLineReader& listing, const std::string& folderPath,
+// listing's folder is read at the first file line, once in a run; a folder
+// that cannot be read holds no files.
+void tallyFilesBbsLines(TextLineReader& listing, const std::string& folderPath, ScanCache& cache,
                         DirectoryTally& tally) {
-    DosFolder folder;
-    bool folderRead = false;
+    const DosFolder* folder = nullptr;
     std::string_view heads[256];
     while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax)) {
         for (std::size_t i = 0; i < count; ++i) {
-            std::string_view line = heads[i];
-            if (line.empty() || line[0] == ' ' || line[0] == '-') continue;
-            if (!folderRead) {
-                readDosFolder(folderPath, folder);
-                folderRead = true;
-            }
-            std::int64_t size = regularFileSize(folder, line.substr(0, line.find(' ')));
+            std::string_view name = filesBbsName(heads[i]);
+            if (name.empty()) continue;
+            if (!folder) folder = &cachedFolder(cache, folderPath);
+            std::int64_t size = regularFileSize(*folder, name);
             tally.fileCount += 1;
             if (size < 0) {
                 tally.filesNotFound += 1;
@@ -117,8 +114,18 @@ void tallyFilesBbsLines(TextLineReader& listing, const std::string& folderPath,
 
 DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
                            ListingStyle style) {
+    ScanCache cache;
+    return scanListing(listing, entry, style, cache);
+}
+
+DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry, ListingStyle style,
+                           ScanCache& cache) {
     DirectoryTally tally;
-    if (entry.listingPath.empty()) return tally;
+    tally.style = style;
+    if (entry.listingPath.empty()) {
+        if (style == ListingStyle::automatic) tally.style = ListingStyle::pcboard;
+        return tally;
+    }
     std::string opened = openListing(listing, entry.listingPath);
     switch (style) {
         case ListingStyle::pcboard:
@@ -128,7 +135,10 @@ DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
             tallyEntryLines(listing, tally);
             break;
         case ListingStyle::filesBbs:
-            tallyFilesBbsLines(listing, parentFolder(opened), tally);
+            tallyFilesBbsLines(listing, parentFolder(opened), cache, tally);
+            break;
+        case ListingStyle::automatic:
+            tally = tallyByChosenStyle(listing, opened, cache);
             break;
     }
     closeText(listing, FailurePoint::closeListing);
@@ -138,7 +148,8 @@ DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
 std::string filesNotFoundMessage(const DirectoryEntry& entry, const DirectoryTally& tally) {
     if (tally.filesNotFound == 0) return "";
     return "zel_cnt: '" + entry.listingPath + "': " + std::to_string(tally.filesNotFound) +
-           (tally.filesNotFound == 1 ? " listed file not found\n" : " listed files not found\n");
+           (tally.filesNotFound == 1 ? " listed file not found" : " listed files not found") +
+           (tally.sizesMissing ? "; the listing gives no sizes\n" : "\n");
 }
 
 }  // namespace zel

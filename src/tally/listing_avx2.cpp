@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "tally/line_rules.h"
+#include "tally/listing_lines.h"
 #include "tally/size_fields.h"
 #include "textio/line_ends.h"
 
@@ -71,7 +71,7 @@ __attribute__((target("avx2"), always_inline)) inline bool tallyFourLines(
 }
 
 // A whole batch of line heads: four at a time by `tallyFour` where all four
-// are `width` long and it takes them, else one by one by `tallyOne`. One
+// are at least `width` long and it takes them, else one by one by `tallyOne`. One
 // call for the batch, so that the four-line step is inlined and the sums
 // stay in registers.
 template <bool (*tallyFour)(__m256i&, std::int64_t&, const std::string_view*),
@@ -83,8 +83,8 @@ __attribute__((target("avx2"))) void tallyFourAtATime(DirectoryTally& tally,
     __m256i byteSums = _mm256_setzero_si256();
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        bool whole = lines[i].size() == width && lines[i + 1].size() == width &&
-                     lines[i + 2].size() == width && lines[i + 3].size() == width;
+        bool whole = lines[i].size() >= width && lines[i + 1].size() >= width &&
+                     lines[i + 2].size() >= width && lines[i + 3].size() >= width;
         if (!whole || !tallyFour(byteSums, counts.fileCount, lines + i)) {
             for (std::size_t j = i; j < i + 4; ++j) tallyOne(counts, lines[j]);
         }
@@ -100,7 +100,8 @@ __attribute__((target("avx2"))) void tallyFourAtATime(DirectoryTally& tally,
 // for the pcboard rule: the size fields of four lines of 31 characters or
 // more in one 256-bit register and their dates in another, a 64-bit lane
 // each. False, with nothing counted, when a size field holds anything but
-// blanks and decimal digits.
+// blanks and decimal digits, or when a line starting in column 1 is no entry
+// by its columns.
 __attribute__((target("avx2"), always_inline)) inline bool tallyFourEntries(
     __m256i& byteSums, std::int64_t& fileCount, const std::string_view* lines) {
     FourSizeFields sizes = readFourSizeFields(lines);
@@ -130,8 +131,11 @@ __attribute__((target("avx2"), always_inline)) inline bool tallyFourEntries(
     __m256i dated = _mm256_and_si256(
         _mm256_cmpeq_epi64(dateShape, _mm256_set1_epi8(-1)),
         _mm256_cmpeq_epi64(_mm256_and_si256(sameSeparator, thirdPlace), thirdPlace));
-    // A blank first marks no entry.
-    __m256i entry = _mm256_andnot_si256(indentedLines(lines), _mm256_and_si256(sized, dated));
+    // A blank first marks no entry. A line that starts in column 1 and is no
+    // entry by its columns may be one by its shape: the four go line by line.
+    __m256i indented = indentedLines(lines);
+    __m256i entry = _mm256_andnot_si256(indented, _mm256_and_si256(sized, dated));
+    if (!_mm256_testc_si256(_mm256_or_si256(entry, indented), _mm256_set1_epi8(-1))) return false;
     byteSums = _mm256_add_epi64(byteSums, _mm256_and_si256(entry, sizes.values));
     fileCount +=
         __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(entry))));

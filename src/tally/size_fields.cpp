@@ -1,5 +1,6 @@
 // The size fields in the forms other than blanks and decimal digits: a sign,
-// "$" and hexadecimal digits, thousands commas.
+// "$" and hexadecimal digits, thousands commas; in their columns and as the
+// words of an entry read by its shape.
 #include "tally/size_fields.h"
 
 #include <algorithm>
@@ -20,39 +21,9 @@ int digitValue(char c, int base) {
 
 bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-// The pcboard forms: an optional sign, then decimal digits or "$" and
-// hexadecimal digits, to the end of the text.
-bool isSignedSize(std::string_view text) {
-    std::size_t at = 0;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-    int base = 10;
-    if (at < text.size() && text[at] == '$') {
-        base = 16;
-        ++at;
-    }
-    if (at == text.size()) return false;
-    for (; at < text.size(); ++at) {
-        if (digitValue(text[at], base) < 0) return false;
-    }
-    return true;
-}
-
-// Thousands grouped by commas: one to three digits, then groups of a comma
-// and exactly three digits, to the end of the text ("11,392").
-bool readGroupedSize(std::string_view text, std::int64_t& size) {
-    std::size_t lead = 0;
-    while (lead < text.size() && isDigit(text[lead])) ++lead;
-    if (lead == 0 || lead > 3 || lead == text.size()) return false;
-    std::int64_t value = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        bool comma = at >= lead && (at - lead) % 4 == 0;
-        if (comma ? text[at] != ',' : !isDigit(text[at])) return false;
-        if (!comma) value = value * 10 + (text[at] - '0');
-    }
-    if ((text.size() - lead) % 4 != 0) return false;  // a last group of fewer than three digits
-    size = value;
-    return true;
-}
+// More digits than this are no file's size (a serial number, a phone number),
+// and keep a listing's sum far from overflowing.
+constexpr std::size_t kSizeDigitsMax = 15;
 
 }  // namespace
 
@@ -88,14 +59,49 @@ std::int32_t parseSize(std::string_view field) {
     return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
 
+bool readSignedSize(std::string_view word, std::int64_t& size) {
+    std::size_t at = 0;
+    bool negative = false;
+    if (at < word.size() && (word[at] == '+' || word[at] == '-')) negative = word[at++] == '-';
+    int base = 10;
+    if (at < word.size() && word[at] == '$') {
+        base = 16;
+        ++at;
+    }
+    if (at == word.size() || word.size() - at > kSizeDigitsMax) return false;
+    std::int64_t value = 0;
+    for (; at < word.size(); ++at) {
+        int digit = digitValue(word[at], base);
+        if (digit < 0) return false;
+        value = value * base + digit;
+    }
+    size = negative ? -value : value;
+    return true;
+}
+
+bool readGroupedSize(std::string_view word, std::int64_t& size) {
+    std::size_t lead = 0;
+    while (lead < word.size() && isDigit(word[lead])) ++lead;
+    if (lead == 0 || lead > 3 || lead == word.size() || (word.size() - lead) % 4 != 0) return false;
+    std::int64_t value = 0;
+    std::size_t digits = 0;
+    for (std::size_t at = 0; at < word.size(); ++at) {
+        bool comma = at >= lead && (at - lead) % 4 == 0;
+        if (comma ? word[at] != ',' : !isDigit(word[at])) return false;
+        if (!comma) {
+            value = value * 10 + (word[at] - '0');
+            ++digits;
+        }
+    }
+    if (digits > kSizeDigitsMax) return false;
+    size = value;
+    return true;
+}
+
 bool readOtherEntrySize(const char* field, std::int64_t& size) {
     std::string_view text(field, kSizeWidth);
     text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
-    if (isSignedSize(text)) {
-        size = parseSize(std::string_view(field, kSizeWidth));
-        return true;
-    }
-    return readGroupedSize(text, size);
+    return readSignedSize(text, size) || readGroupedSize(text, size);
 }
 
 }  // namespace zel

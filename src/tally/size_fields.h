@@ -61,4 +61,11 @@ inline bool isEntryDate(const char* date) {
 // blanks and decimal digits: an optional sign and "$", or commas.
 bool readOtherEntrySize(const char* field, std::int64_t& size);
 
+// The whole of `word` as a size: an optional sign, then decimal digits or "$"
+// and hexadecimal digits; or one to three digits, then groups of a comma and
+// exactly three digits ("11,392"). At most 15 digits. False, with `size`
+// untouched, for anything else.
+bool readSignedSize(std::string_view word, std::int64_t& size);
+bool readGroupedSize(std::string_view word, std::int64_t& size);
+
 }  // namespace zel

@@ -28,24 +28,29 @@ struct DirectoryEntry {
     ShortText description;  // column 33 to the end, taken unchanged
 };
 
+enum class ListingStyle;
+
 struct DirectoryTally {
     std::int64_t fileCount = 0;
     std::int64_t byteTotal = 0;
     std::int64_t filesNotFound = 0;  // files-bbs: listed files with no regular file of the name
+    ListingStyle style{};            // the style the listing was read by
+    bool sizesMissing = false;       // auto: no style found the listing's sizes
 };
 
 // How a listing's lines are read:
 // - pcboard: every line not empty and not starting with a blank is a file,
 //   its size in columns 14 to 21 (blanks, an optional sign, decimal digits or
 //   "$" and hexadecimal digits; anything else counts 0 bytes);
-// - entries: only a line shaped like a file entry is a file: a name from
-//   column 1, a right-aligned size in columns 14 to 21 (the pcboard forms, or
-//   digits grouped by thousands commas) and a date MM-DD-YY or MM/DD/YY in
-//   columns 24 to 31; titles, rules and headings count nothing;
-// - filesBbs: every line not empty and not starting with a blank or "-" is a
-//   file, named by its first word; its size is that of the file of that name,
-//   matched the DOS way, in the listing's own folder.
-enum class ListingStyle { pcboard, entries, filesBbs };
+// - entries: only a line that reads as a file entry is a file: a name from
+//   column 1, a size and a date, by their columns or by their shape (see
+//   readEntryLine); titles, rules and headings count nothing;
+// - filesBbs: every line not empty and not starting with a blank (a space or
+//   a tab) or "-" is a file, named by its first word; its size is that of the
+//   file of that name, matched the DOS way, in the listing's own folder;
+// - automatic: each listing by the one of the three that explains it (see
+//   chooseListingStyle).
+enum class ListingStyle { pcboard, entries, filesBbs, automatic };
 
 struct ListingStyleRow {
     ListingStyle style;
@@ -58,10 +63,13 @@ inline constexpr ListingStyleRow kListingStyles[] = {
     {ListingStyle::pcboard, "pcboard", "every line not starting with a blank is a file (the default)"},
     {ListingStyle::entries, "entries", "only lines shaped like file entries: name, size, date"},
     {ListingStyle::filesBbs, "files-bbs", "names alone; sizes from the files in the listing's folder"},
+    {ListingStyle::automatic, "auto", "each listing by the one of these that explains it"},
 };
 
 // False, with `style` untouched, when no style has that name.
 bool listingStyleNamed(std::string_view name, ListingStyle& style);
+// The name a sysop writes for the style.
+const char* listingStyleName(ListingStyle style);
 
 // Five lines; a file with fewer gives empty texts for the missing ones.
 HeaderLines readHeaderLines(TextLineReader& config);
@@ -89,9 +97,14 @@ std::string findDosPath(const std::string& written, int& code);
 // The names in one folder, ready to be matched the DOS way by findDosName.
 struct DosFolder {
     std::string path;
-    std::vector<std::string> names;  // sorted
-    // Each name folded to lower case, and the first sorted name that folds so.
-    std::unordered_map<std::string, std::size_t> firstByFoldedName;
+    std::vector<std::string> names;        // sorted where two of them fold alike
+    std::vector<std::string> foldedNames;  // each name folded to lower case
+    // The folds, open-addressed: 0 for an empty slot, else the fold's hash in
+    // the high 32 bits (so that most slots of other folds are passed over
+    // without a look at their names) and 1 + the index of the first name (in
+    // sorted order) that folds so in the low 32.
+    std::vector<std::uint64_t> slots;
+    bool foldsAlike = false;  // two names differ only in case
 };
 
 // Lists the folder through the file services; false, with errno set, when
@@ -110,10 +123,15 @@ std::string findDosName(const DosFolder& folder, std::string_view wanted);
 // has no files and nothing is opened.
 DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
                            ListingStyle style = ListingStyle::pcboard);
+// The same, the folders of files-bbs and auto read through the run's cache.
+struct ScanCache;
+DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry, ListingStyle style,
+                           ScanCache& cache);
 
 // The line for standard error after a files-bbs scan that missed files:
 // "zel_cnt: 'AREAS\UTIL\FILES.BBS': 3 listed files not found" and a line
-// feed. Empty when every listed file was found.
+// feed, with "; the listing gives no sizes" when auto found none. Empty when
+// every listed file was found.
 std::string filesNotFoundMessage(const DirectoryEntry& entry, const DirectoryTally& tally);
 
 }  // namespace zel

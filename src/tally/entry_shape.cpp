@@ -1,0 +1,93 @@
+// Reading an entry by its shape: name, size and date as words, wherever the
+// columns put them. Hand-made and generated listings put the date one column
+// early or late, or a size too wide for its columns; their entries are still
+// entries. The values are not range-checked: listings hold months 00.
+#include <cstdint>
+#include <cstring>
+
+#include "tally/listing_lines.h"
+#include "tally/size_fields.h"
+
+namespace zel {
+
+namespace {
+
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// The next word from `at`, ended by a blank or the end of the line. Eight
+// bytes are looked at together where the first byte is the lowest: in a
+// word of the bytes less 1 and without the bytes' own high bits, the lowest
+// high bit set is that of the first byte that was 0 (the blank, once the
+// blank is taken out of every byte).
+std::string_view wordAt(std::string_view line, std::size_t at) {
+    std::size_t end = at;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighBits = kOnes * 0x80;
+    for (; end + 8 <= line.size(); end += 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, line.data() + end, sizeof bytes);
+        std::uint64_t spaces = bytes ^ (kOnes * ' '), tabs = bytes ^ (kOnes * '\t');
+        std::uint64_t blank = (((spaces - kOnes) & ~spaces) | ((tabs - kOnes) & ~tabs)) & kHighBits;
+        if (blank != 0) return line.substr(at, end + __builtin_ctzll(blank) / 8 - at);
+    }
+#endif
+    while (end < line.size() && !isBlank(line[end])) ++end;
+    return line.substr(at, end - at);
+}
+
+std::size_t skipBlanks(std::string_view line, std::size_t at) {
+    while (at < line.size() && isBlank(line[at])) ++at;
+    return at;
+}
+
+bool allDigits(std::string_view text) {
+    for (char c : text) {
+        if (!isDigit(c)) return false;
+    }
+    return true;
+}
+
+// Two digits, a separator, two digits, the same separator, then the rest of
+// the date's digits.
+bool isMonthFirstDate(std::string_view word) {
+    char separator = word[2];
+    return (separator == '-' || separator == '/') && word[5] == separator &&
+           allDigits(word.substr(0, 2)) && allDigits(word.substr(3, 2)) &&
+           allDigits(word.substr(6));
+}
+
+// MM-DD-YY, MM/DD/YY, MM-DD-YYYY, MM/DD/YYYY or YYYY-MM-DD, told apart by
+// length and the place of the first separator.
+bool isShapedDate(std::string_view word) {
+    if (word.size() == 8) return isMonthFirstDate(word);
+    if (word.size() != 10) return false;
+    if (word[4] == '-') {
+        return word[7] == '-' && allDigits(word.substr(0, 4)) && allDigits(word.substr(5, 2)) &&
+               allDigits(word.substr(8));
+    }
+    return isMonthFirstDate(word);
+}
+
+}  // namespace
+
+bool readShapedEntry(std::string_view line, std::int64_t& size) {
+    if (line.empty() || isBlank(line[0])) return false;
+    std::size_t at = wordAt(line, 0).size();
+    std::size_t sizeAt = skipBlanks(line, at);
+    if (sizeAt == at) return false;  // the line is its name alone
+    std::string_view sizeWord = wordAt(line, sizeAt);
+    std::size_t dateAt = skipBlanks(line, sizeAt + sizeWord.size());
+    if (dateAt == sizeAt + sizeWord.size()) return false;
+    if (!isShapedDate(wordAt(line, dateAt))) return false;
+    std::int64_t value;
+    if (!readSignedSize(sizeWord, value) && !readGroupedSize(sizeWord, value)) return false;
+    size = value;
+    return true;
+}
+
+std::string_view filesBbsName(std::string_view line) {
+    if (line.empty() || isBlank(line[0]) || line[0] == '-') return {};
+    return wordAt(line, 0);
+}
+
+}  // namespace zel

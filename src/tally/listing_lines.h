@@ -1,0 +1,115 @@
+// How one listing line reads in each listing style, line by line: the pieces
+// the scan, the choice of a style for a listing and the check all use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tally/size_fields.h"
+#include "tally/tally.h"
+
+namespace zel {
+
+// A blank, for the rules that read words: a space or a tab.
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// An entry by its shape: from column 1 a name, then a size, then a date, each
+// separated from the next by blanks; what follows the date is free. The size
+// is an optional sign and decimal digits or "$" and hexadecimal digits, or
+// digits grouped by thousands commas; the date MM-DD-YY, MM/DD/YY,
+// MM-DD-YYYY, MM/DD/YYYY or YYYY-MM-DD. False, with `size` untouched, for
+// any other line.
+bool readShapedEntry(std::string_view line, std::int64_t& size);
+
+// The usual rule: every line not empty and not starting with a blank is a
+// file. Continuation lines follow file lines in no pattern a processor could
+// predict, so both kinds take the same path and the file test only masks.
+inline void countPcboardLine(DirectoryTally& tally, std::string_view line) {
+    std::int64_t isFile = !line.empty() && line[0] != ' ';
+    std::int64_t size = 0;
+    if (line.size() < kHeadWidth || !readPlainSize(line.data() + kSizeColumn - 1, size)) {
+        size = parseSize(columns(line, kSizeColumn, kSizeWidth));
+    }
+    tally.fileCount += isFile;
+    tally.byteTotal += size & -isFile;
+}
+
+// An entry by its columns: a name from column 1, a size in columns 14 to 21
+// and a date in columns 24 to 31. As in countPcboardLine, continuation and
+// file lines take the same path: the usual size field, blanks and then
+// decimal digits, is read as one 64-bit word, and only a field of other
+// characters goes further.
+inline bool readColumnEntry(std::string_view line, std::int64_t& entrySize) {
+    if (line.size() < kEntryWidth) return false;
+    const char* field = line.data() + kSizeColumn - 1;
+    std::int64_t size = 0;
+    // Right-aligned: blanks alone are no size.
+    bool sized =
+        readPlainSize(field, size) ? field[kSizeWidth - 1] != ' ' : readOtherEntrySize(field, size);
+    bool isEntry = line[0] != ' ';
+    isEntry &= sized;
+    isEntry &= isEntryDate(line.data() + kDateColumn - 1);  // no branch: one path for all lines
+    entrySize = size & -static_cast<std::int64_t>(isEntry);
+    return isEntry;
+}
+
+// The entries rule: a line that is an entry by its columns (a name from column
+// 1, a size right-aligned in columns 14 to 21, a date in columns 24 to 31) is
+// one, its size read from its columns; any other line is one when it has the
+// shape of an entry.
+inline bool readEntryLine(std::string_view line, std::int64_t& size) {
+    return readColumnEntry(line, size) || readShapedEntry(line, size);
+}
+
+inline void countEntryLine(DirectoryTally& tally, std::string_view line) {
+    std::int64_t size = 0;
+    if (readEntryLine(line, size)) {
+        tally.fileCount += 1;
+        tally.byteTotal += size;
+    }
+}
+
+// The name a FILES.BBS line lists: its first word, ended by a blank. Empty
+// for a line that lists no file: an empty line, a continuation line (a blank
+// in column 1) or a comment ("-" in column 1).
+std::string_view filesBbsName(std::string_view line);
+
+// Opens the listing as written, or else as a DOS-made path; gives the path
+// opened. Not found either way is a run error.
+std::string openListing(TextLineReader& listing, const std::string& written);
+
+// The batch scans of the pcboard and the entries style: the lines counted
+// into the tally as scanListing counts them, four at a time where it can.
+void tallyPcboardHeads(DirectoryTally& tally, const std::string_view* lines, std::size_t count);
+void tallyEntryHeads(DirectoryTally& tally, const std::string_view* lines, std::size_t count);
+
+// The size of the regular file of that name in the folder, matched the DOS
+// way, or -1 when there is none: no such name, a folder, or a file that
+// cannot be looked at.
+std::int64_t regularFileSize(const DosFolder& folder, std::string_view name);
+
+// A name a FILES.BBS reading of a listing lists: its line and where it is
+// in ScanCache::names.
+struct ListedName {
+    std::int64_t lineNumber;
+    std::size_t at, size;
+};
+
+// What the scans of one run keep from one listing to the next: the folders
+// read, each once however many listings it holds, and the memory for the
+// names of a listing (a large file base would otherwise map and fault in
+// fresh pages for every listing).
+struct ScanCache {
+    std::unordered_map<std::string, DosFolder> folders;
+    std::string names;
+    std::vector<ListedName> listed;
+};
+
+// The folder's names, read through the cache; a folder that cannot be read
+// holds no names.
+const DosFolder& cachedFolder(ScanCache& cache, const std::string& path);
+
+}  // namespace zel

@@ -1,0 +1,250 @@
+// A listing read once in the styles a survey wants, line by line where the
+// check keeps its findings, and where auto reads a long listing, batch by
+// batch past the first entry.
+#include "tally/listing_survey.h"
+
+#include <sys/stat.h>
+
+#include <iterator>
+
+#include "textio/file_services.h"
+
+namespace zel {
+
+namespace {
+
+void sample(LineSamples& samples, bool keep, std::int64_t lineNumber, std::string_view text) {
+    samples.count += 1;
+    if (keep && samples.first.size() < LineSamples::kKept) {
+        samples.first.emplace_back(lineNumber, std::string(text));
+    }
+}
+
+void countKind(StyleReading& reading, LineKind kind) {
+    reading.lineKinds[static_cast<std::size_t>(kind)] += 1;
+}
+
+void listName(ScanCache& cache, std::int64_t lineNumber, std::string_view name) {
+    cache.listed.push_back({lineNumber, cache.names.size(), name.size()});
+    cache.names.append(name);
+}
+
+// pcboard: every line not empty and not starting with a blank is a file.
+void surveyPcboardLine(StyleReading& pcboard, bool keep, std::int64_t number,
+                       std::string_view line) {
+    if (line.empty()) {
+        countKind(pcboard, LineKind::empty);
+    } else if (line[0] == ' ') {
+        countKind(pcboard, LineKind::continuation);
+    } else {
+        countKind(pcboard, LineKind::counted);
+        std::int64_t before = pcboard.tally.byteTotal;
+        tallyLine(pcboard.tally, line);
+        if (pcboard.tally.byteTotal == before) sample(pcboard.sizeNotRead, keep, number, line);
+    }
+}
+
+// entries: true for an entry.
+bool surveyEntryLine(StyleReading& entries, bool keep, std::int64_t number, std::string_view line) {
+    std::int64_t size = 0;
+    if (readEntryLine(line, size)) {
+        countKind(entries, LineKind::counted);
+        entries.tally.fileCount += 1;
+        entries.tally.byteTotal += size;
+        if (size == 0) sample(entries.sizeNotRead, keep, number, line);
+        return true;
+    }
+    LineKind kind = line.empty()       ? LineKind::empty
+                    : isBlank(line[0]) ? LineKind::continuation
+                                       : LineKind::notEntry;
+    countKind(entries, kind);
+    if (kind == LineKind::notEntry) sample(entries.notCounted, keep, number, line);
+    return false;
+}
+
+// files-bbs: the name is kept, to be looked up once the style is settled.
+void surveyFilesBbsLine(StyleReading& filesBbs, ScanCache& cache, std::int64_t number,
+                        std::string_view line) {
+    std::string_view name = filesBbsName(line);
+    if (!name.empty()) {
+        countKind(filesBbs, LineKind::counted);
+        listName(cache, number, name);
+    } else {
+        countKind(filesBbs, line.empty()     ? LineKind::empty
+                            : line[0] == '-' ? LineKind::comment
+                                             : LineKind::continuation);
+    }
+}
+
+void surveyLine(Survey& survey, std::string_view line) {
+    ListingSurvey& result = survey.result;
+    std::int64_t number = ++result.lines;
+    bool keep = survey.keepSamples;
+    StyleReading& pcboard = result.readings[0];
+    if (survey.wanted[0]) surveyPcboardLine(pcboard, keep, number, line);
+    if (survey.wanted[1] && surveyEntryLine(result.readings[1], keep, number, line) &&
+        survey.pcboardFilesBeforeFirstEntry < 0) {
+        survey.pcboardFilesBeforeFirstEntry = pcboard.tally.fileCount - (line[0] != ' ');
+    }
+    if (survey.wanted[2]) surveyFilesBbsLine(result.readings[2], survey.cache, number, line);
+}
+
+// A batch of lines for auto: line by line up to the first entry, then the
+// rest of it whole where it can be taken so. The entries by their
+// batch scan, four lines at a time. A batch whose every pcboard file line is
+// an entry is taken whole: the pcboard figures by their batch scan too, and
+// its names, one for each entry at the most, not kept, for the choice needs
+// them only where the listing is read again (see chooseAutoStyle). Any other
+// batch gives its pcboard figures and its names line by line.
+void surveyBatch(Survey& survey, const std::string_view* lines, std::size_t count) {
+    std::size_t i = 0;
+    while (i < count && (!survey.takeBatches || survey.pcboardFilesBeforeFirstEntry < 0)) {
+        surveyLine(survey, lines[i++]);
+    }
+    lines += i;
+    count -= i;
+    if (count == 0) return;
+    ListingSurvey& result = survey.result;
+    DirectoryTally entries, pcboardFiles;
+    tallyEntryHeads(entries, lines, count);
+    tallyPcboardHeads(pcboardFiles, lines, count);
+    result.readings[1].tally.fileCount += entries.fileCount;
+    result.readings[1].tally.byteTotal += entries.byteTotal;
+    // Every entry is a pcboard file line: as many of both, and all are entries.
+    if (pcboardFiles.fileCount == entries.fileCount) {
+        result.readings[0].tally.fileCount += pcboardFiles.fileCount;
+        result.readings[0].tally.byteTotal += pcboardFiles.byteTotal;
+        survey.namesSkipped += entries.fileCount;
+        survey.entriesSkipped += entries.fileCount;
+        result.lines += static_cast<std::int64_t>(count);
+        return;
+    }
+    DirectoryTally pcboard = result.readings[0].tally;
+    std::int64_t unsized = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        DirectoryTally line;
+        tallyLine(line, lines[i]);
+        pcboard.fileCount += line.fileCount;
+        pcboard.byteTotal += line.byteTotal;
+        unsized += line.fileCount & (line.byteTotal == 0);
+        std::string_view name = filesBbsName(lines[i]);
+        if (!name.empty()) {
+            listName(survey.cache, result.lines + 1 + static_cast<std::int64_t>(i), name);
+        }
+    }
+    result.readings[0].tally = pcboard;
+    result.readings[0].sizeNotRead.count += unsized;
+    result.lines += static_cast<std::int64_t>(count);
+}
+
+bool isRegularFile(int fd) {
+    struct stat info;
+    return fileServices.descriptorStatus(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+void lookUpNames(Survey& survey, const std::string& folderPath) {
+    StyleChoice& choice = survey.result.choice;
+    if (choice.namesFound >= 0) return;
+    StyleReading& filesBbs = survey.result.readings[2];
+    choice.namesFound = 0;
+    if (survey.cache.listed.empty()) return;
+    const DosFolder& folder = cachedFolder(survey.cache, folderPath);
+    for (const ListedName& listed : survey.cache.listed) {
+        std::string_view name(survey.cache.names.data() + listed.at, listed.size);
+        std::int64_t size = regularFileSize(folder, name);
+        filesBbs.tally.fileCount += 1;
+        if (size < 0) {
+            filesBbs.tally.filesNotFound += 1;
+            sample(filesBbs.notFound, survey.keepSamples, listed.lineNumber, name);
+        } else {
+            filesBbs.tally.byteTotal += size;
+            choice.namesFound += 1;
+        }
+    }
+}
+
+bool surveyLines(Survey& survey, TextLineReader& listing, const std::string& folderPath) {
+    ScanCache& cache = survey.cache;
+    cache.names.clear();
+    cache.listed.clear();
+    std::string_view heads[256];
+    while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax)) {
+        surveyBatch(survey, heads, count);
+    }
+    ListingSurvey& result = survey.result;
+    StyleChoice& choice = result.choice;
+    choice.entries = result.readings[1].tally.fileCount;
+    choice.namesListed = static_cast<std::int64_t>(cache.listed.size()) + survey.namesSkipped;
+    choice.pcboardFiles = result.readings[0].tally.fileCount;
+    choice.pcboardSized = choice.pcboardFiles - result.readings[0].sizeNotRead.count;
+    if (survey.pcboardFilesBeforeFirstEntry >= 0) {
+        choice.filesFromFirstEntry = choice.pcboardFiles - survey.pcboardFilesBeforeFirstEntry;
+    }
+    if (result.style == ListingStyle::automatic) {
+        int step = chooseAutoStyle(survey, folderPath);
+        if (step == 0) return false;
+        result.style = styleOfStep(step);
+        result.readings[2].tally.sizesMissing = step == 4;
+    }
+    if (result.style == ListingStyle::filesBbs) lookUpNames(survey, folderPath);
+    for (StyleReading& reading : result.readings) reading.tally.style = result.style;
+    return true;
+}
+
+ListingSurvey surveyListing(TextLineReader& listing, ListingStyle style,
+                            const std::string& folderPath, ScanCache& cache, bool keepSamples) {
+    Survey survey{ListingSurvey{}, cache};
+    survey.keepSamples = keepSamples;
+    survey.result.style = style;
+    bool automatic = style == ListingStyle::automatic;
+    for (std::size_t i = 0; i < survey.wanted.size(); ++i) {
+        survey.wanted[i] = automatic || static_cast<std::size_t>(style) == i;
+    }
+    surveyLines(survey, listing, folderPath);
+    return survey.result;
+}
+
+DirectoryTally tallyByChosenStyle(TextLineReader& listing, const std::string& opened,
+                                  ScanCache& cache) {
+    std::string folderPath = parentFolder(opened);
+    Survey survey{ListingSurvey{}, cache};
+    survey.result.style = ListingStyle::automatic;
+    survey.wanted = {true, true, true};
+    survey.takeBatches = isRegularFile(listing.fd);
+    if (!surveyLines(survey, listing, folderPath)) {
+        // The names of the batches taken whole are wanted after all: the
+        // listing, a regular file, is read once more, line by line.
+        closeText(listing, FailurePoint::closeListing);
+        openText(listing, opened, FailurePoint::openListing, FailurePoint::readListing, "listing");
+        Survey again{ListingSurvey{}, cache};
+        again.result.style = ListingStyle::automatic;
+        again.wanted = {true, true, true};
+        surveyLines(again, listing, folderPath);
+        return again.result.chosen().tally;
+    }
+    return survey.result.chosen().tally;
+}
+
+ListingSurvey surveyListingFile(TextLineReader& listing, const DirectoryEntry& entry,
+                                ListingStyle style, ScanCache& cache) {
+    if (entry.listingPath.empty()) {  // no lines: auto takes the default, as scanListing does
+        ListingSurvey nothing;
+        nothing.style = style == ListingStyle::automatic ? ListingStyle::pcboard : style;
+        for (StyleReading& reading : nothing.readings) reading.tally.style = nothing.style;
+        return nothing;
+    }
+    std::string opened = openListing(listing, entry.listingPath);
+    try {
+        ListingSurvey survey = surveyListing(listing, style, parentFolder(opened), cache, true);
+        closeText(listing, FailurePoint::closeListing);
+        return survey;
+    } catch (const RunError&) {
+        if (listing.fd >= 0) fileServices.close(listing.fd);  // the check goes on to the next
+        listing.fd = -1;
+        throw;
+    }
+}
+
+}  // namespace zel

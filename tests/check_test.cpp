@@ -1,0 +1,137 @@
+// --check: the findings on a small area that holds one of each kind, their
+// form, their limit per listing, and the exit statuses.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "test_support.h"
+
+namespace zel {
+namespace {
+
+using test::dosLines;
+using test::TempFolder;
+using test::ToolRun;
+using test::writeFile;
+
+std::string entryLine(const std::string& path, const std::string& description) {
+    return path + std::string(32 - path.size(), ' ') + description;
+}
+
+// Runs the tool with the locale's character set chosen.
+ToolRun runInLocale(const char* locale, const std::vector<std::string>& arguments,
+                    const std::string& folder) {
+    ::setenv("LC_ALL", locale, 1);
+    ToolRun run = test::runTool(arguments, folder);
+    ::unsetenv("LC_ALL");
+    return run;
+}
+
+// An area with one of each finding, read by auto: entry lines that lose
+// part of themselves, blank entries, a missing listing, a listing of entries
+// under a heading (one with a control code, one of 0 bytes), a FILES.BBS
+// beside its files with one missing, and a heading too long to show whole.
+void writeTroubledArea(const TempFolder& folder) {
+    writeFile(folder / "A.ZIP", std::string(5, 'x'));
+    writeFile(folder / "one.dir",
+              dosLines({"Heading \x01\x1b[2J", "A.ZIP 0 01-01-94", "B.ZIP 100 01-01-94 x"}));
+    writeFile(folder / "FILES.BBS", dosLines({"A.ZIP  here", "GONE.ZIP  offline", "-- comment"}));
+    std::vector<std::string> long_heading;
+    for (int i = 1; i <= 22; ++i) long_heading.push_back("Heading " + std::to_string(i));
+    long_heading.push_back("C.ZIP 7 2001-02-03");
+    writeFile(folder / "long.dir", dosLines(long_heading));
+    writeFile(
+        folder / "a.cfg",
+        dosLines({"h1", "h2", "h3", "h4", "h5", entryLine("one.dir", "Entries"),
+                  "bad\tpath.dir                    Tab",
+                  "a-listing-path-far-too-long-for-its-columns  Cut",
+                  std::string("FILES.BBS") + std::string(22, ' ') + "XFiles", "   ",
+                  entryLine("missing.dir", "Missing"), entryLine("long.dir", "Long"), "", ""}));
+}
+
+TEST(Check, ShowsEachFindingInTheCompilersForm) {
+    TempFolder folder;
+    writeTroubledArea(folder);
+    ToolRun run = runInLocale("C", {"--check", "--listing=auto", "a.cfg", "r.bbs"}, folder.path);
+    std::string expected =
+        "a.cfg:7: tab in the listing path's columns 1 to 31: it is part of the path\n"
+        "a.cfg:8: listing path runs past column 31 and is cut to "
+        "'a-listing-path-far-too-long-for'\n"
+        "a.cfg:9: 'X' in column 32 is lost: descriptions start in column 33\n"
+        "a.cfg:10: blank entry, counted as a directory\n"
+        "a.cfg:13: 2 blank entries at the end, each counted as a directory\n"
+        "one.dir: read as entries (auto, step 1: 2 entries, 2 file lines from the first entry "
+        "on, 3 names listed, 1 of them in the folder, 1 of 3 file lines with a size): 3 lines, "
+        "2 files, 100 bytes; not counted: 0 continuation, 0 comment, 0 empty, 1 not an entry\n"
+        "one.dir:1: not counted: Heading ..[2J\n"
+        "one.dir:2: no size read: A.ZIP 0 01-01-94\n"
+        "bad.path.dir: cannot open listing 'bad.path.dir': No such file or directory\n"
+        "a-listing-path-far-too-long-for: cannot open listing "
+        "'a-listing-path-far-too-long-for': No such file or directory\n"
+        "FILES.BBS: read as files-bbs (auto, step 2: 0 entries, 0 file lines from the first "
+        "entry on, 2 names listed, 1 of them in the folder, 0 of 3 file lines with a size): 3 "
+        "lines, 2 files, 5 bytes; not counted: 0 continuation, 1 comment, 0 empty, 0 not an "
+        "entry\n"
+        "FILES.BBS:2: listed file not found: GONE.ZIP\n"
+        "missing.dir: cannot open listing 'missing.dir': No such file or directory\n"
+        "long.dir: read as entries (auto, step 1: 1 entries, 1 file lines from the first entry "
+        "on, 23 names listed, 0 of them in the folder, 0 of 23 file lines with a size): 23 "
+        "lines, 1 files, 7 bytes; not counted: 0 continuation, 0 comment, 0 empty, 22 not an "
+        "entry\n";
+    for (int i = 1; i <= 20; ++i) {
+        expected +=
+            "long.dir:" + std::to_string(i) + ": not counted: Heading " + std::to_string(i) + "\n";
+    }
+    expected += "long.dir: ... and 2 more not counted\n";
+    expected += "zel_cnt: 9 directories, 5 files, 112 bytes, 0 megabytes; 33 findings\n";
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 10);
+    EXPECT_FALSE(test::fileExists(folder / "r.bbs")) << "a check writes no report";
+}
+
+// In a UTF-8 locale listing text shows the glyphs of code page 437.
+TEST(Check, ShowsListingTextAsThePlainConsoleDoes) {
+    TempFolder folder;
+    writeFile(folder / "one.dir", dosLines({"\xC4\xC4 \x01 Heading \x7F", "A.ZIP 1 01-01-94"}));
+    writeFile(folder / "a.cfg", dosLines({"", "", "", "", "", entryLine("one.dir", "x")}));
+    ToolRun run = runInLocale("C.UTF-8", {"--check", "--listing=entries", "a.cfg"}, folder.path);
+    EXPECT_NE(run.out.find("one.dir:1: not counted: \u2500\u2500 \u263A Heading \u2302\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.status, 10);
+}
+
+TEST(Check, ExitStatuses) {
+    TempFolder folder;
+    writeFile(folder / "one.dir",
+              dosLines({test::listingLine("A.ZIP", "1", "  01-01-94"), " more"}));
+    writeFile(folder / "clean.cfg", dosLines({"", "", "", "", "", entryLine("one.dir", "x")}));
+    writeFile(folder / "empty.cfg", dosLines({"h1", "h2"}));
+    struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"--check", "clean.cfg"},
+         0,
+         "one.dir: read as pcboard: 2 lines, 1 files, 1 bytes; not counted: 1 continuation, 0 "
+         "comment, 0 empty, 0 not an entry\n"
+         "zel_cnt: 1 directory, 1 file, 1 byte, 0 megabytes; 0 findings\n"},
+        {{"--check", "empty.cfg"},
+         10,
+         "empty.cfg: no entries: the report lists no directories\n"
+         "zel_cnt: 0 directories, 0 files, 0 bytes, 0 megabytes; 1 finding\n"},
+        {{"--check", "none.cfg"}, 2, "Runtime error 002 at 0001:0020.\r\n"},
+    };
+    for (const auto& c : cases) {
+        ToolRun run = runInLocale("C", c.arguments, folder.path);
+        EXPECT_EQ(run.status, c.status) << c.arguments[1];
+        EXPECT_EQ(run.out, c.out) << c.arguments[1];
+    }
+    ToolRun bare = test::runTool({"--check"}, folder.path);
+    EXPECT_EQ(bare.status, 1);
+    EXPECT_EQ(bare.out, "");
+}
+
+}  // namespace
+}  // namespace zel

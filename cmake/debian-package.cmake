@@ -26,6 +26,10 @@ install(TARGETS zel_cnt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/zel_cnt.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${ZEL_DOC_DIR})
 install(DIRECTORY examples/ DESTINATION ${ZEL_DOC_DIR}/examples)
+# Where bash-completion looks for a command's completion when it is first
+# completed.
+install(FILES packaging/zel_cnt.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME zel_cnt)
 # A build linked statically (the ARM ones) says so to lintian, which takes
 # every static program for an oversight.
 if(CMAKE_EXE_LINKER_FLAGS MATCHES "(^| )-static( |$)")

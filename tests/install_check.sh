@@ -1,9 +1,9 @@
 #!/bin/sh
 # Installs into a temporary prefix and makes the Debian package: both hold
 # the tool, its manual page gzipped (-9n: no name, no time), the licence in
-# Debian's form, the changelog and the example area; the packaged tool is
-# stripped and runs the packaged example. A cross build names the emulator
-# that runs its tool here.
+# Debian's form, the changelog, the bash completion and the example area;
+# the packaged tool is stripped and runs the packaged example. A cross build
+# names the emulator that runs its tool here.
 set -eu
 build=$1
 source=$2
@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 files="bin/zel_cnt share/man/man1/zel_cnt.1.gz share/doc/zel-cnt/copyright
        share/doc/zel-cnt/changelog.gz share/doc/zel-cnt/examples/zel_cnt.cfg
-       share/doc/zel-cnt/examples/areas/utils.lst"
+       share/doc/zel-cnt/examples/areas/utils.lst share/bash-completion/completions/zel_cnt"
 
 # What a tree under $1 must hold, $2 naming it.
 check_tree() {

@@ -12,13 +12,19 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 files="bin/zel_cnt share/man/man1/zel_cnt.1.gz share/doc/zel-cnt/copyright
        share/doc/zel-cnt/changelog.gz share/doc/zel-cnt/examples/zel_cnt.cfg
-       share/doc/zel-cnt/examples/areas/utils.lst share/bash-completion/completions/zel_cnt"
+       share/doc/zel-cnt/examples/areas/utils.lst share/doc/zel-cnt/examples/zel_cnt.service
+       share/doc/zel-cnt/examples/zel_cnt.timer share/doc/zel-cnt/examples/crontab
+       share/bash-completion/completions/zel_cnt"
 
 # What a tree under $1 must hold, $2 naming it.
 check_tree() {
   for file in $files; do
     [ -f "$1/$file" ] || { echo "$2 lacks $file"; find "$1" -type f; exit 1; }
   done
+  # Examples only: no unit where systemd would find it.
+  if [ -d "$1/lib/systemd" ] || [ -d "$1/share/systemd" ] || [ -d "$1/etc" ]; then
+    echo "$2 installs units or settings of its own"; exit 1
+  fi
   for gzipped in share/man/man1/zel_cnt.1.gz share/doc/zel-cnt/changelog.gz; do
     # Byte 3 holds the flags (a name among them), bytes 4 to 7 the time.
     header=$(od -An -tx1 -j3 -N5 "$1/$gzipped" | tr -d ' ')

@@ -35,11 +35,12 @@ CASES = [
 ]
 
 
-def read_until_prompt(fd, line=b"", first=False, deadline=10.0):
-    """What the terminal shows until a new line, the prompt and `line`."""
+def read_until_prompt(fd, line=b"", first=False, after=b"", deadline=10.0):
+    """What the terminal shows until a new line, the prompt and `line`
+    (`after` just before the prompt)."""
     out = b""
     end = time.time() + deadline
-    while not out.endswith(PROMPT + line) or (b"\n" not in out and not first):
+    while not out.endswith(after + PROMPT + line) or (b"\n" not in out and not first):
         if time.time() > end:
             raise TimeoutError(repr(out))
         ready, _, _ = select.select([fd], [], [], 0.1)
@@ -70,7 +71,7 @@ def main():
             os.write(fd, (setting + "\n").encode())
             read_until_prompt(fd)
         # M-? lists the completions and shows the prompt and the line again;
-        # Ctrl-C then abandons the line for a new prompt.
+        # Ctrl-U then empties the line and Enter gives a new prompt.
         os.write(fd, line.encode() + b"\x1b?")
         try:
             shown = read_until_prompt(fd, line.encode()).decode(errors="replace")
@@ -78,8 +79,8 @@ def main():
             got = " ".join(sorted(l for l in lines[1:-1] if l))
         except TimeoutError:
             got = "(no list)"
-        os.write(fd, b"\x03")
-        read_until_prompt(fd)
+        os.write(fd, b"\x15\r")
+        read_until_prompt(fd, after=b"\n")
         if got != expected:
             print("'%s': got '%s', expected '%s'" % (line, got, expected))
             failures += 1

@@ -115,19 +115,19 @@ TEST(Run, InterruptKeepsTheOldReport) {
 // Windows is in windows_test.cpp).
 
 // The options: a table of argument lists and what each gives. A wrong call
-// names what is wrong and the choices, then shows the usage, and writes no
-// file.
+// names what is wrong (and the choices), points at --help the GNU way, and
+// writes no file.
 TEST(Run, OptionsAndTheirOutcomes) {
     const std::string help = helpText(), version = "zel_cnt " ZEL_VERSION "\n";
-    const std::string formats = " (pcboard, ansi, pipe, ctrl-a, ascii, json, html)";
-    const std::string options = " (--format, --listing, --check, -h, --help, --version)";
-    const std::string styles = " (pcboard, entries, files-bbs, auto)";
+    const std::string formats =
+        "; valid arguments are 'pcboard', 'ansi', 'pipe', 'ctrl-a', 'ascii', 'json', 'html'";
+    const std::string styles = "; valid arguments are 'pcboard', 'entries', 'files-bbs', 'auto'";
     const std::string usage = "Syntax:      ZEL_CNT <cfgfile> <outfile>";
     struct {
         std::vector<std::string> arguments;
         int status;
         std::string out;
-        std::string err;          // a complaint is followed by the help text
+        std::string err;          // a complaint is followed by the pointer to --help
         std::string report;       // the report file written, if any
         std::string reportStart;  // how it starts: which dialect it is in
     } cases[] = {
@@ -153,18 +153,20 @@ TEST(Run, OptionsAndTheirOutcomes) {
         {{"--format=json", "a.cfg", "--", "--format=ansi"}, 0, "", "", "--format=ansi", "{"},
         {{"--listing=entries", "a.cfg", "r.bbs"}, 0, "", "", "r.bbs", "@CLS@\r\n"},
         {{"a.cfg", "--listing", "files-bbs", "--format=ascii", "r.bbs"}, 0, "", "", "r.bbs", "\r\nh1\r\n"},
-        {{"--format=nope", "a.cfg", "r.bbs"}, 1, "", "unknown format 'nope'" + formats, "", ""},
-        {{"--listing=files.bbs", "a.cfg", "r.bbs"}, 1, "", "unknown listing 'files.bbs'" + styles, "", ""},
-        {{"a.cfg", "r.bbs", "--listing"}, 1, "", "option '--listing' needs a value" + styles, "", ""},
-        {{"--format=ANSI", "a.cfg", "r.bbs"}, 1, "", "unknown format 'ANSI'" + formats, "", ""},
-        {{"--format=", "a.cfg", "r.bbs"}, 1, "", "unknown format ''" + formats, "", ""},
-        {{"--format", "--help", "a.cfg", "r.bbs"}, 1, "", "unknown format '--help'" + formats, "", ""},
-        {{"a.cfg", "r.bbs", "--format"}, 1, "", "option '--format' needs a value" + formats, "", ""},
-        {{"--nope", "a.cfg", "r.bbs"}, 1, "", "unknown option '--nope'" + options, "", ""},
-        {{"a.cfg", "r.bbs", "--nope=3"}, 1, "", "unknown option '--nope'" + options, "", ""},
-        {{"-x", "a.cfg", "r.bbs"}, 1, "", "unknown option '-x'" + options, "", ""},
-        {{"--format=nope", "--help"}, 1, "", "unknown format 'nope'" + formats, "", ""},
-        {{"--help=yes"}, 1, "", "option '--help' takes no value", "", ""},
+        {{"--format=nope", "a.cfg", "r.bbs"}, 1, "", "invalid argument 'nope' for '--format'" + formats, "", ""},
+        {{"--listing=files.bbs", "a.cfg", "r.bbs"}, 1, "", "invalid argument 'files.bbs' for '--listing'" + styles, "", ""},
+        {{"a.cfg", "r.bbs", "--listing"}, 1, "", "option '--listing' requires an argument" + styles, "", ""},
+        {{"--format=ANSI", "a.cfg", "r.bbs"}, 1, "", "invalid argument 'ANSI' for '--format'" + formats, "", ""},
+        {{"--format=", "a.cfg", "r.bbs"}, 1, "", "invalid argument '' for '--format'" + formats, "", ""},
+        {{"--format", "--help", "a.cfg", "r.bbs"}, 1, "", "invalid argument '--help' for '--format'" + formats, "", ""},
+        {{"a.cfg", "r.bbs", "--format"}, 1, "", "option '--format' requires an argument" + formats, "", ""},
+        {{"--nope", "a.cfg", "r.bbs"}, 1, "", "unrecognized option '--nope'", "", ""},
+        {{"--frmat=json", "a.cfg", "b"}, 1, "", "unrecognized option '--frmat=json'", "", ""},
+        {{"--form=JSON", "a.cfg", "r.bbs"}, 1, "", "invalid argument 'JSON' for '--format'" + formats, "", ""},
+        {{"a.cfg", "r.bbs", "--nope=3"}, 1, "", "unrecognized option '--nope=3'", "", ""},
+        {{"-x", "a.cfg", "r.bbs"}, 1, "", "invalid option -- 'x'", "", ""},
+        {{"--format=nope", "--help"}, 1, "", "invalid argument 'nope' for '--format'" + formats, "", ""},
+        {{"--help=yes"}, 1, "", "option '--help' doesn't allow an argument", "", ""},
         {{"--format=json"}, 1, "", usage, "", ""},
         {{"--", "a.cfg"}, 1, "", usage, "", ""},
         // clang-format on
@@ -184,7 +186,8 @@ TEST(Run, OptionsAndTheirOutcomes) {
         if (c.err.rfind(usage, 0) == 0) {
             EXPECT_EQ(run.err.rfind(usage, 0), 0u) << call << ": " << run.err;
         } else if (!c.err.empty()) {
-            EXPECT_EQ(run.err, "zel_cnt: " + c.err + "\n" + help) << call;
+            EXPECT_EQ(run.err, "zel_cnt: " + c.err + "\nTry 'zel_cnt --help' for more information.\n")
+                << call;
         } else {
             EXPECT_EQ(run.err, "") << call;
         }
@@ -220,7 +223,8 @@ TEST(Run, EveryDialectKeepsTheOldReportWhenARunFails) {
 // the screen gets their text alone, line feeds made CR LF by the terminal.
 TEST(Run, HelpVersionAndWrongCallsDrawNoConsole) {
     const std::string complaint =
-        "zel_cnt: unknown format 'x' (pcboard, ansi, pipe, ctrl-a, ascii, json, html)\n";
+        "zel_cnt: invalid argument 'x' for '--format'; valid arguments are 'pcboard', 'ansi', "
+        "'pipe', 'ctrl-a', 'ascii', 'json', 'html'\nTry 'zel_cnt --help' for more information.\n";
     struct {
         std::vector<std::string> arguments;
         int status;
@@ -228,7 +232,7 @@ TEST(Run, HelpVersionAndWrongCallsDrawNoConsole) {
     } cases[] = {
         {{"--help"}, 0, helpText()},
         {{"--version"}, 0, "zel_cnt " ZEL_VERSION "\n"},
-        {{"--format=x", "a.cfg", "r.bbs"}, 1, complaint + helpText()},
+        {{"--format=x", "a.cfg", "r.bbs"}, 1, complaint},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -319,6 +323,16 @@ TEST(Run, HelpReadmeAndManualPageAgree) {
             EXPECT_TRUE(std::regex_search(document.text, std::regex("\\b" + dialect + "\\b")))
                 << document.where << " says nothing of " << dialect;
         }
+    }
+    // The shell's completion offers every option and every value.
+    std::string completion =
+        readFile(std::string(ZEL_SOURCE_DIR) + "/packaging/zel_cnt.bash-completion");
+    for (const std::string& option : options) {
+        EXPECT_NE(completion.find(" " + option), std::string::npos) << "completion: " << option;
+    }
+    for (const std::string& value : dialects) {
+        EXPECT_TRUE(std::regex_search(completion, std::regex("[\" ]" + value + "[\" ]")))
+            << "completion: " << value;
     }
     EXPECT_NE(manual.find("\"zel_cnt " ZEL_VERSION "\""), std::string::npos)
         << "manual page version";

@@ -67,25 +67,15 @@ const OptionRow* rowOf(int code) {
     return nullptr;
 }
 
-// " (pcboard, ansi, ...)" for the complaints.
+// "; valid arguments are 'pcboard', 'ansi', ..." for the complaints, on the
+// same line: a wrong call is the complaint and one line pointing at --help.
 std::string choiceList(const OptionRow& row) {
     if (row.choices.empty()) return "";
-    std::string list;
+    std::string list = "; valid arguments are";
     for (std::size_t i = 0; i < row.choices.size(); ++i) {
-        list += (i > 0 ? ", " : " (") + std::string(row.choices[i].name);
+        list += (i > 0 ? ", '" : " '") + std::string(row.choices[i].name) + "'";
     }
-    return list + ")";
-}
-
-// " (--format, -h, --help, --version)" for the complaints.
-std::string optionList() {
-    std::string list;
-    for (const OptionRow& row : kOptions) {
-        list += list.empty() ? " (" : ", ";
-        if (row.shortName) list += std::string("-") + row.shortName + ", ";
-        list += std::string("--") + row.name;
-    }
-    return list + ")";
+    return list;
 }
 
 std::string column(std::string text, std::size_t width) {
@@ -135,16 +125,16 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
         }
         if (found == ':') {
             const OptionRow& row = *rowOf(optopt);
-            return wrong("option '--" + std::string(row.name) + "' needs a value" +
+            return wrong("option '--" + std::string(row.name) + "' requires an argument" +
                          choiceList(row));
         }
         if (found == '?') {
             if (const OptionRow* row = rowOf(optopt)) {
-                return wrong("option '--" + std::string(row->name) + "' takes no value");
+                return wrong("option '--" + std::string(row->name) + "' doesn't allow an argument");
             }
-            std::string word = optopt ? std::string("-") + static_cast<char>(optopt)
-                                      : std::string(argv[optind - 1]);
-            return wrong("unknown option '" + word.substr(0, word.find('=')) + "'" + optionList());
+            // The words getopt_long itself would print.
+            if (optopt) return wrong(std::string("invalid option -- '") + char(optopt) + "'");
+            return wrong("unrecognized option '" + std::string(argv[optind - 1]) + "'");
         }
         const OptionRow& row = *rowOf(found);
         if (row.kind == OptionKind::help) {
@@ -162,8 +152,8 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
         auto chosen = std::find_if(row.choices.begin(), row.choices.end(),
                                    [](const Choice& c) { return c.name == std::string(optarg); });
         if (chosen == row.choices.end()) {
-            return wrong("unknown " + std::string(row.name) + " '" + optarg + "'" +
-                         choiceList(row));
+            return wrong("invalid argument '" + std::string(optarg) + "' for '--" +
+                         std::string(row.name) + "'" + choiceList(row));
         }
         row.choose(line.options, static_cast<std::size_t>(chosen - row.choices.begin()));
     }

@@ -22,7 +22,7 @@ enum class CommandAction { run, showHelp, showVersion, wrongCall };
 struct CommandLine {
     CommandAction action = CommandAction::run;
     RunOptions options;
-    std::string complaint;  // for a wrong call: "unknown format 'x' (pcboard, ...)"
+    std::string complaint;  // for a wrong call: "invalid argument 'x' for '--format'; ..."
 };
 
 // `arguments` are the words after the command name. --help and --version act

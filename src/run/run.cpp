@@ -32,6 +32,8 @@ int answer(const std::string& text) {
     return runErrorCode(error);
 }
 
+const char kTryHelp[] = "Try 'zel_cnt --help' for more information.\n";
+
 }  // namespace
 
 int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) {
@@ -44,7 +46,8 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
         case CommandAction::showVersion:
             return answer(versionText());
         case CommandAction::wrongCall:
-            writeMessage(STDERR_FILENO, "zel_cnt: " + command.complaint + "\n" + helpText());
+            // The GNU way: the complaint and where to look, not the whole help.
+            writeMessage(STDERR_FILENO, "zel_cnt: " + command.complaint + "\n" + kTryHelp);
             return kExitUsage;
         case CommandAction::run:
             break;

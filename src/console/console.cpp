@@ -8,9 +8,9 @@
 
 #include "console/terminal.h"
 #include "textio/code_page.h"
-#include "textio/short_text.h"
-#include "textio/run_error.h"
 #include "textio/interrupt.h"
+#include "textio/run_error.h"
+#include "textio/short_text.h"
 
 namespace zel {
 

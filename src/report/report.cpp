@@ -27,7 +27,6 @@ struct ScreenDialect {
     const char* ending;
 };
 
-
 void writeCrLf(Report& report) { endLine(report.file); }
 void writeAsIs(Report& report, std::string_view text) { writeText(report.file, text); }
 void writeNothing(Report&) {}
@@ -141,8 +140,8 @@ void writeScreenOpening(Report& report, const HeaderLines& headers) {
     writeLine(report, "");
 }
 
-void writeScreenDirectory(Report& report, std::int64_t directoryNumber,
-                          const DirectoryEntry& entry, const DirectoryTally& tally) {
+void writeScreenDirectory(Report& report, std::int64_t directoryNumber, const DirectoryEntry& entry,
+                          const DirectoryTally& tally) {
     // Built in the report's own line, whose memory serves every directory.
     std::string& line = report.line;
     line.assign("@X0F");
@@ -192,6 +191,7 @@ struct DialectWriter {
 };
 
 // In the order of ReportDialect.
+// clang-format off
 const DialectWriter kDialectWriters[] = {
     {writeScreenOpening, writeScreenDirectory, writeScreenClosing,
      {true, dropColour, writeNothing, writeCrLf, writeAsIs, ""}},
@@ -209,6 +209,7 @@ const DialectWriter kDialectWriters[] = {
     {writeHtmlOpening, writeScreenDirectory, writeHtmlClosing,
      {false, htmlColour, htmlClearScreen, htmlLineEnd, htmlText, ""}},
 };
+// clang-format on
 static_assert(std::size(kDialectWriters) == std::size(kReportDialects));
 
 constexpr bool dialectRowsInOrder() {
@@ -236,6 +237,8 @@ void writeDirectory(Report& report, std::int64_t directoryNumber, const Director
     writerOf(report).directory(report, directoryNumber, entry, tally);
 }
 
-void writeClosing(Report& report, const RunTotals& totals) { writerOf(report).closing(report, totals); }
+void writeClosing(Report& report, const RunTotals& totals) {
+    writerOf(report).closing(report, totals);
+}
 
 }  // namespace zel

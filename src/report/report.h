@@ -14,8 +14,8 @@
 #include <string>
 
 #include "report/html.h"
-#include "tally/totals.h"
 #include "tally/tally.h"
+#include "tally/totals.h"
 #include "textio/report_file.h"
 
 namespace zel {

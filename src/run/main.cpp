@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     }
     zel::finishConsole(console);
     zel::writeMessage(STDOUT_FILENO, message);
-    if (!failure.detail.empty()) zel::writeMessage(STDERR_FILENO, "zel_cnt: " + failure.detail + "\n");
+    if (!failure.detail.empty())
+        zel::writeMessage(STDERR_FILENO, "zel_cnt: " + failure.detail + "\n");
     return status;
 }

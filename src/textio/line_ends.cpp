@@ -190,7 +190,7 @@ std::size_t linesInPlaceWide(const char* data, std::size_t& pos, std::size_t end
                              std::string_view* heads, std::size_t count, std::size_t capacity,
                              std::size_t width, bool& pairOpen, bool& blockDone) {
     return linesInPlaceWith<NarrowLineEnds>(data, pos, end, heads, count, capacity, width, pairOpen,
-                                        blockDone);
+                                            blockDone);
 }
 const bool kWideVectors = false;
 #endif

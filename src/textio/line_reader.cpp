@@ -1,6 +1,8 @@
 // The buffered line reader. Files are read in large blocks; a Ctrl-Z found in a
 // block ends the data there and no more is read, so the rest of the reader only
 // ever looks for carriage returns and line feeds.
+#include "textio/line_reader.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,8 +11,6 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-
-#include "textio/line_reader.h"
 
 #include "textio/file_services.h"
 #include "textio/interrupt.h"

@@ -3,6 +3,8 @@
 // The new report is written into a temporary file in the report's own folder
 // and renamed over the report only once the run has succeeded; a failed run
 // removes the temporary file and leaves the earlier report as it was.
+#include "textio/report_file.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -10,8 +12,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-
-#include "textio/report_file.h"
 
 #include "textio/file_services.h"
 #include "textio/interrupt.h"
@@ -100,7 +100,8 @@ int socketDescriptor(const struct stat& socket) {
 
 int openDirectly(const std::string& path, const struct stat& existing) {
     // Opening a FIFO waits for its reader.
-    int fd = retryWhileInterrupted([&] { return fileServices.open(path.c_str(), O_WRONLY | O_TRUNC); });
+    int fd =
+        retryWhileInterrupted([&] { return fileServices.open(path.c_str(), O_WRONLY | O_TRUNC); });
     if (fd < 0 && errno == ENXIO && S_ISSOCK(existing.st_mode)) fd = socketDescriptor(existing);
     if (fd < 0) failCreate(path, errno);
     return fd;

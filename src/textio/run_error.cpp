@@ -1,13 +1,13 @@
 // The run error: the OS's error numbers mapped onto the tool's codes, and the
 // message a failed run leaves on standard output.
+#include "textio/run_error.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include "textio/run_error.h"
 
 #include "textio/file_services.h"
 #include "textio/interrupt.h"
@@ -87,8 +87,8 @@ std::string runErrorMessage(const RunError& error) {
 
 bool writeMessage(int fd, std::string_view text) {
     while (!text.empty()) {
-        ssize_t wrote = retryWhileInterrupted(
-            [&] { return ::write(fd, text.data(), text.size()); }, OnInterrupt::carryOn);
+        ssize_t wrote = retryWhileInterrupted([&] { return ::write(fd, text.data(), text.size()); },
+                                              OnInterrupt::carryOn);
         if (wrote == 0) errno = ENOSPC;
         if (wrote <= 0) return false;
         text.remove_prefix(static_cast<std::size_t>(wrote));

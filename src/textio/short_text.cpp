@@ -1,7 +1,7 @@
 // Short texts and number fields.
-#include <cstdint>
-
 #include "textio/short_text.h"
+
+#include <cstdint>
 
 namespace zel {
 

@@ -77,6 +77,14 @@ const FileServices kFailing = {
     systemFileServices().linkStatus,
     systemFileServices().readLink,
     systemFileServices().listFolder,
+    [](const char* path) {
+        return failsNow("open folder") ? nullptr : systemFileServices().openFolder(path);
+    },
+    [](FolderStream* folder, FolderEntry& entry) {
+        return failsNow("read folder") ? -1 : systemFileServices().readFolder(folder, entry);
+    },
+    systemFileServices().entryStatus,  // an entry that cannot be looked at counts nothing
+    systemFileServices().closeFolder,  // read only: a failed close loses nothing
     [](int fd, uid_t owner, gid_t group) {
         return failsNow("change owner") ? -1 : systemFileServices().changeOwner(fd, owner, group);
     },

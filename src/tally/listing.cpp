@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "tally/folder_area.h"
 #include "tally/listing_avx2.h"
 #include "tally/listing_lines.h"
 #include "tally/listing_survey.h"
@@ -126,7 +127,18 @@ DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
         if (style == ListingStyle::automatic) tally.style = ListingStyle::pcboard;
         return tally;
     }
-    std::string opened = openListing(listing, entry.listingPath);
+    if (style == ListingStyle::folder) return countFolderArea(entry.listingPath).tally;
+    std::string opened;
+    try {
+        opened = openListing(listing, entry.listingPath);
+    } catch (const RunError& error) {
+        // auto: a folder that the system will not open as a file (Windows).
+        if (style != ListingStyle::automatic || error.point != FailurePoint::openListing ||
+            !namesFolder(entry.listingPath)) {
+            throw;
+        }
+        return countFolderArea(entry.listingPath).tally;
+    }
     switch (style) {
         case ListingStyle::pcboard:
             tallyPcboardLines(listing, tally);
@@ -139,6 +151,8 @@ DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
             break;
         case ListingStyle::automatic:
             tally = tallyByChosenStyle(listing, opened, cache);
+            break;
+        case ListingStyle::folder:
             break;
     }
     closeText(listing, FailurePoint::closeListing);

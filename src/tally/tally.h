@@ -48,9 +48,11 @@ struct DirectoryTally {
 // - filesBbs: every line not empty and not starting with a blank (a space or
 //   a tab) or "-" is a file, named by its first word; its size is that of the
 //   file of that name, matched the DOS way, in the listing's own folder;
-// - automatic: each listing by the one of the three that explains it (see
-//   chooseListingStyle).
-enum class ListingStyle { pcboard, entries, filesBbs, automatic };
+// - folder: the path names the area's folder, and its files are the regular
+//   files directly in it (see folder_area.h);
+// - automatic: each listing by the one of the first three that explains it
+//   (see chooseListingStyle), and a path that names a folder as folder.
+enum class ListingStyle { pcboard, entries, filesBbs, automatic, folder };
 
 struct ListingStyleRow {
     ListingStyle style;
@@ -63,7 +65,8 @@ inline constexpr ListingStyleRow kListingStyles[] = {
     {ListingStyle::pcboard, "pcboard", "every line not starting with a blank is a file (the default)"},
     {ListingStyle::entries, "entries", "only lines shaped like file entries: name, size, date"},
     {ListingStyle::filesBbs, "files-bbs", "names alone; sizes from the files in the listing's folder"},
-    {ListingStyle::automatic, "auto", "each listing by the one of these that explains it"},
+    {ListingStyle::folder, "folder", "the path names the area's folder; the files in it count"},
+    {ListingStyle::automatic, "auto", "each listing or folder by the style that explains it"},
 };
 
 // False, with `style` untouched, when no style has that name.

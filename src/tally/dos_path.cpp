@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "tally/folder_area.h"
 #include "tally/listing_lines.h"
 #include "tally/tally.h"
 #include "textio/file_services.h"
@@ -73,38 +74,93 @@ std::string joined(const std::string& folder, std::string_view name) {
 
 }  // namespace
 
-bool readDosFolder(const std::string& path, DosFolder& folder) {
+namespace {
+
+void clear(DosFolder& folder, const std::string& path) {
     folder.path = path;
     folder.names.clear();
     folder.foldedNames.clear();
     folder.slots.assign(16, 0);
     folder.foldsAlike = false;
-    if (fileServices.listFolder(path.c_str(), folder.names) != 0) return false;
-    // Where several names match, always the same one: the first in sorted
-    // order. Only then is sorting needed.
-    if (!tabulateFolds(folder)) {
-        std::sort(folder.names.begin(), folder.names.end());
-        tabulateFolds(folder);
-        folder.foldsAlike = true;
+    folder.sizes.clear();
+    folder.sized = false;
+}
+
+// Where several names match, always the same one: the first in sorted
+// order. Only then is sorting needed, the sizes kept beside their names.
+void tabulate(DosFolder& folder) {
+    if (tabulateFolds(folder)) return;
+    std::vector<std::size_t> order(folder.names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return folder.names[a] < folder.names[b]; });
+    std::vector<std::string> names(order.size());
+    std::vector<std::int64_t> sizes(folder.sizes.empty() ? 0 : order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        names[i] = std::move(folder.names[order[i]]);
+        if (!sizes.empty()) sizes[i] = folder.sizes[order[i]];
     }
+    folder.names = std::move(names);
+    folder.sizes = std::move(sizes);
+    tabulateFolds(folder);
+    folder.foldsAlike = true;
+}
+
+// The index of the entry named `wanted`, matched the DOS way; -1 for none.
+std::ptrdiff_t dosNameIndex(const DosFolder& folder, std::string_view wanted) {
+    // An exact match folds as the wanted name does: where no two names fold
+    // alike, the one that folds so is it, whether it matches exactly or not.
+    if (folder.slots.empty()) return -1;  // a folder never read
+    std::uint64_t tag;
+    std::ptrdiff_t first = nameIn(folder.slots[slotOf(folder, foldedName(wanted), tag)]);
+    if (first >= 0 && folder.foldsAlike) {
+        auto exact = std::lower_bound(folder.names.begin(), folder.names.end(), wanted);
+        if (exact != folder.names.end() && *exact == wanted) return exact - folder.names.begin();
+    }
+    return first;
+}
+
+}  // namespace
+
+bool readDosFolder(const std::string& path, DosFolder& folder) {
+    clear(folder, path);
+    if (fileServices.listFolder(path.c_str(), folder.names) != 0) return false;
+    tabulate(folder);
+    return true;
+}
+
+bool readSizedDosFolder(const std::string& path, DosFolder& folder) {
+    clear(folder, path);
+    FolderStream* stream = fileServices.openFolder(path.c_str());
+    if (!stream) return false;
+    int read = readFolderItems(stream, true, [&](const char* name, FolderItem, std::int64_t size) {
+        folder.names.emplace_back(name);
+        folder.sizes.push_back(size);
+    });
+    int error = errno;
+    fileServices.closeFolder(stream);
+    if (read < 0) {
+        clear(folder, path);  // a folder that cannot be read holds no files
+        errno = error;
+        return false;
+    }
+    folder.sized = true;
+    tabulate(folder);
     return true;
 }
 
 std::string findDosName(const DosFolder& folder, std::string_view wanted) {
-    // An exact match folds as the wanted name does: where no two names fold
-    // alike, the one that folds so is it, whether it matches exactly or not.
-    if (folder.slots.empty()) return "";  // a folder never read
-    std::uint64_t tag;
-    std::ptrdiff_t first = nameIn(folder.slots[slotOf(folder, foldedName(wanted), tag)]);
-    if (first < 0) return "";
-    if (folder.foldsAlike && std::binary_search(folder.names.begin(), folder.names.end(), wanted)) {
-        return joined(folder.path, wanted);  // an exact match wins
-    }
-    return joined(folder.path, folder.names[static_cast<std::size_t>(first)]);
+    std::ptrdiff_t found = dosNameIndex(folder, wanted);
+    if (found < 0) return "";
+    return joined(folder.path, folder.names[static_cast<std::size_t>(found)]);
 }
 
 std::int64_t regularFileSize(const DosFolder& folder, std::string_view name) {
     if (name == "." || name == ".." || name.find('/') != std::string_view::npos) return -1;
+    if (folder.sized) {
+        std::ptrdiff_t found = dosNameIndex(folder, name);
+        return found < 0 ? -1 : folder.sizes[static_cast<std::size_t>(found)];
+    }
     std::string path = findDosName(folder, name);
     struct stat info;
     if (path.empty() || fileServices.status(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -117,7 +173,7 @@ const DosFolder& cachedFolder(ScanCache& cache, const std::string& path) {
     auto known = cache.folders.find(path);
     if (known != cache.folders.end()) return known->second;
     DosFolder& folder = cache.folders[path];
-    readDosFolder(path, folder);
+    readSizedDosFolder(path, folder);
     return folder;
 }
 

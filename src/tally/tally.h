@@ -108,11 +108,17 @@ struct DosFolder {
     // sorted order) that folds so in the low 32.
     std::vector<std::uint64_t> slots;
     bool foldsAlike = false;  // two names differ only in case
+    // Where the folder was read with its sizes: each name's regular file
+    // size (a link's followed), -1 for anything else.
+    std::vector<std::int64_t> sizes;
+    bool sized = false;
 };
 
 // Lists the folder through the file services; false, with errno set, when
 // it cannot be read.
 bool readDosFolder(const std::string& path, DosFolder& folder);
+// The same, each entry looked at once as the folder is read, for its size.
+bool readSizedDosFolder(const std::string& path, DosFolder& folder);
 
 // The path of the folder's entry named `wanted`: the exact name if there is
 // one, else the first in sorted order of those equal to it without regard to

@@ -25,20 +25,49 @@ std::string foldedName(std::string_view name) {
     return folded;
 }
 
+// Whether the name folds to `folded`: compared as it is, for a folded copy of
+// every name would double the memory a large folder takes.
+bool foldsAs(std::string_view name, std::string_view folded) {
+    if (name.size() != folded.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (lowerAscii(name[i]) != folded[i]) return false;
+    }
+    return true;
+}
+
+std::size_t foldHash(std::string_view folded) { return std::hash<std::string_view>()(folded); }
+
 // The slot of the fold in the folder's table: the one that holds it, or the
 // empty one where it would go.
-std::size_t slotOf(const DosFolder& folder, std::string_view folded, std::uint64_t& tag) {
-    std::size_t hash = std::hash<std::string_view>()(folded);
+std::size_t slotOf(const DosFolder& folder, std::string_view folded, std::size_t hash,
+                   std::uint64_t& tag) {
     tag = static_cast<std::uint64_t>(hash >> 32 | 1) << 32;  // never 0
     std::size_t mask = folder.slots.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         std::uint64_t held = folder.slots[at];
         if (held == 0) return at;
         if ((held & ~0xFFFFFFFFull) == tag &&
-            folder.foldedNames[(held & 0xFFFFFFFFu) - 1] == folded) {
+            foldsAs(folder.names[(held & 0xFFFFFFFFu) - 1], folded)) {
             return at;
         }
     }
+}
+
+std::size_t slotOf(const DosFolder& folder, std::string_view folded, std::uint64_t& tag) {
+    return slotOf(folder, folded, foldHash(folded), tag);
+}
+
+// A large folder's table and names are far larger than the processor's
+// caches: names are hashed some at a time and their slots fetched ahead, so
+// that the waits for memory overlap instead of following one another.
+constexpr std::size_t kFetchedAhead = 16;
+
+void fetchAhead(const void* at) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(at);
+#else
+    (void)at;
+#endif
 }
 
 // The index of the first name of a slot's fold, or -1 for an empty slot.
@@ -52,16 +81,25 @@ bool tabulateFolds(DosFolder& folder) {
     std::size_t size = 16;
     while (size < 2 * folder.names.size()) size *= 2;  // at most half full
     folder.slots.assign(size, 0);
-    folder.foldedNames.resize(folder.names.size());
     bool allDiffer = true;
-    for (std::size_t i = 0; i < folder.names.size(); ++i) {
-        folder.foldedNames[i] = foldedName(folder.names[i]);
-        std::uint64_t tag;
-        std::uint64_t& slot = folder.slots[slotOf(folder, folder.foldedNames[i], tag)];
-        if (slot != 0) {
-            allDiffer = false;
-        } else {
-            slot = tag | (i + 1);
+    std::string folded[kFetchedAhead];
+    std::size_t hashes[kFetchedAhead];
+    for (std::size_t start = 0; start < folder.names.size(); start += kFetchedAhead) {
+        std::size_t count = std::min(kFetchedAhead, folder.names.size() - start);
+        for (std::size_t j = 0; j < count; ++j) {
+            folded[j].assign(folder.names[start + j]);
+            for (char& c : folded[j]) c = lowerAscii(c);
+            hashes[j] = foldHash(folded[j]);
+            fetchAhead(&folder.slots[hashes[j] & (size - 1)]);
+        }
+        for (std::size_t j = 0; j < count; ++j) {
+            std::uint64_t tag;
+            std::uint64_t& slot = folder.slots[slotOf(folder, folded[j], hashes[j], tag)];
+            if (slot != 0) {
+                allDiffer = false;
+            } else {
+                slot = tag | (start + j + 1);
+            }
         }
     }
     return allDiffer;
@@ -79,7 +117,6 @@ namespace {
 void clear(DosFolder& folder, const std::string& path) {
     folder.path = path;
     folder.names.clear();
-    folder.foldedNames.clear();
     folder.slots.assign(16, 0);
     folder.foldsAlike = false;
     folder.sizes.clear();
@@ -167,6 +204,39 @@ std::int64_t regularFileSize(const DosFolder& folder, std::string_view name) {
         return -1;
     }
     return info.st_size;
+}
+
+void regularFileSizes(const DosFolder& folder, const std::string_view* names, std::size_t count,
+                      std::int64_t* sizes) {
+    if (!folder.sized || folder.foldsAlike) {
+        for (std::size_t i = 0; i < count; ++i) sizes[i] = regularFileSize(folder, names[i]);
+        return;
+    }
+    std::string folded[kFetchedAhead];
+    std::size_t hashes[kFetchedAhead];
+    std::size_t mask = folder.slots.size() - 1;
+    for (std::size_t start = 0; start < count; start += kFetchedAhead) {
+        std::size_t some = std::min(kFetchedAhead, count - start);
+        for (std::size_t j = 0; j < some; ++j) {
+            folded[j] = foldedName(names[start + j]);
+            hashes[j] = foldHash(folded[j]);
+            fetchAhead(&folder.slots[hashes[j] & mask]);
+        }
+        for (std::size_t j = 0; j < some; ++j) {  // the names and sizes the slots lead to
+            std::ptrdiff_t first = nameIn(folder.slots[hashes[j] & mask]);
+            if (first >= 0) {
+                fetchAhead(&folder.names[static_cast<std::size_t>(first)]);
+                fetchAhead(&folder.sizes[static_cast<std::size_t>(first)]);
+            }
+        }
+        for (std::size_t j = 0; j < some; ++j) {
+            std::string_view name = names[start + j];
+            std::uint64_t tag;
+            std::ptrdiff_t found = nameIn(folder.slots[slotOf(folder, folded[j], hashes[j], tag)]);
+            bool valid = name != "." && name != ".." && name.find('/') == std::string_view::npos;
+            sizes[start + j] = found < 0 || !valid ? -1 : folder.sizes[static_cast<std::size_t>(found)];
+        }
+    }
 }
 
 const DosFolder& cachedFolder(ScanCache& cache, const std::string& path) {

@@ -95,17 +95,23 @@ void tallyFilesBbsLines(TextLineReader& listing, const std::string& folderPath, 
                         DirectoryTally& tally) {
     const DosFolder* folder = nullptr;
     std::string_view heads[256];
+    std::string_view names[256];
+    std::int64_t sizes[256];
     while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax)) {
+        std::size_t named = 0;
         for (std::size_t i = 0; i < count; ++i) {
             std::string_view name = filesBbsName(heads[i]);
-            if (name.empty()) continue;
-            if (!folder) folder = &cachedFolder(cache, folderPath);
-            std::int64_t size = regularFileSize(*folder, name);
+            if (!name.empty()) names[named++] = name;
+        }
+        if (named == 0) continue;
+        if (!folder) folder = &cachedFolder(cache, folderPath);
+        regularFileSizes(*folder, names, named, sizes);
+        for (std::size_t i = 0; i < named; ++i) {
             tally.fileCount += 1;
-            if (size < 0) {
+            if (sizes[i] < 0) {
                 tally.filesNotFound += 1;
             } else {
-                tally.byteTotal += size;
+                tally.byteTotal += sizes[i];
             }
         }
     }

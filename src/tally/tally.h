@@ -101,8 +101,7 @@ std::string findDosPath(const std::string& written, int& code);
 struct DosFolder {
     std::string path;
     std::vector<std::string> names;        // sorted where two of them fold alike
-    std::vector<std::string> foldedNames;  // each name folded to lower case
-    // The folds, open-addressed: 0 for an empty slot, else the fold's hash in
+    // The names folded to lower case, open-addressed: 0 for an empty slot, else the fold's hash in
     // the high 32 bits (so that most slots of other folds are passed over
     // without a look at their names) and 1 + the index of the first name (in
     // sorted order) that folds so in the low 32.

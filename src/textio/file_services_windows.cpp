@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <new>
 #include <random>
 #include <thread>
 
@@ -64,16 +63,7 @@ int failWith(DWORD error) {
     return -1;
 }
 
-// A path as Windows' file calls take it. A slash is a separator there as a
-// backslash is, but Wine takes a path that starts with one for a Unix path:
-// backslashes mean the same to both.
-std::wstring systemName(const char* path) {
-    std::wstring name = wideFromUtf8(path);
-    for (wchar_t& c : name) {
-        if (c == L'/') c = L'\\';
-    }
-    return name;
-}
+std::wstring systemName(const char* path) { return windowsPathName(path); }
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
@@ -298,89 +288,13 @@ int listFolder(const char* path, std::vector<std::string>& names) {
     return error == ERROR_NO_MORE_FILES ? 0 : failWith(error);
 }
 
-}  // namespace
-
-// A folder search: the entry Windows found last, and the folder's path for
-// looking at the file an entry names.
-struct FolderStream {
-    HANDLE search = INVALID_HANDLE_VALUE;
-    WIN32_FIND_DATAW found;
-    bool pending = false;  // `found` holds an entry not yet handed out
-    std::string path;
-    std::string name;      // the entry handed out last, as UTF-8
-};
-
-namespace {
-
-FolderStream* openFolder(const char* path) {
-    FolderStream* stream = new (std::nothrow) FolderStream;
-    if (!stream) {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    stream->path = path;
-    std::wstring pattern = systemName(path) + L"\\*";
-    stream->search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &stream->found,
-                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (stream->search == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        DWORD attributes = GetFileAttributesW(systemName(path).c_str());
-        bool isFolder =
-            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-        if (isFolder && error == ERROR_FILE_NOT_FOUND) return stream;  // a drive's empty root
-        delete stream;
-        // A file named as a folder is not a folder, whatever the search said.
-        failWith(attributes != INVALID_FILE_ATTRIBUTES && !isFolder ? ERROR_DIRECTORY : error);
-        return nullptr;
-    }
-    stream->pending = true;
-    return stream;
-}
-
-int readFolder(FolderStream* stream, FolderEntry& entry) {
-    if (stream->search == INVALID_HANDLE_VALUE) return 0;
-    if (!stream->pending) {
-        if (!FindNextFileW(stream->search, &stream->found)) {
-            DWORD error = GetLastError();
-            return error == ERROR_NO_MORE_FILES ? 0 : failWith(error);
-        }
-    }
-    stream->pending = false;
-    const WIN32_FIND_DATAW& found = stream->found;
-    stream->name = utf8FromWide(found.cFileName);
-    entry.name = stream->name.c_str();
-    entry.size = -1;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        entry.kind = EntryKind::link;  // a symbolic link or a junction: followed by entryStatus
-    } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        entry.kind = EntryKind::folder;
-    } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) {
-        entry.kind = EntryKind::other;
-    } else {
-        entry.kind = EntryKind::regular;
-        entry.size = static_cast<std::int64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
-    }
-    return 1;
-}
-
-int entryStatus(FolderStream* stream, const char* name, struct stat* info) {
-    return status((stream->path + "\\" + name).c_str(), info);
-}
-
-int closeFolder(FolderStream* stream) {
-    BOOL closed = stream->search == INVALID_HANDLE_VALUE || FindClose(stream->search);
-    DWORD error = GetLastError();
-    delete stream;
-    return closed ? 0 : failWith(error);
-}
-
 // Windows reads ahead on its own for a file read from start to end.
 int adviseSequential(int) { return 0; }
 
 const FileServices kSystem = {
     openFile,   createTemporary, readFile,   writeFile,        closeFile,        syncFile,
     changeMode, replaceFile,     removeFile, status,           status,           readLink,
-    listFolder, openFolder,      readFolder, entryStatus,      closeFolder,      changeOwner,
+    listFolder, openWindowsFolder, readWindowsFolder, windowsEntryStatus, closeWindowsFolder, changeOwner,
     syncFolder, adviseSequential, descriptorStatus, duplicate,
 };
 

@@ -5,7 +5,6 @@
 // names its files the same way ("PKZ204G.EXE" for "pkz204g.exe").
 #include <algorithm>
 #include <cerrno>
-#include <functional>
 
 #include "tally/folder_area.h"
 #include "tally/listing_lines.h"
@@ -19,42 +18,43 @@ namespace {
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string foldedName(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) c = lowerAscii(c);
-    return folded;
-}
-
-// Whether the name folds to `folded`: compared as it is, for a folded copy of
-// every name would double the memory a large folder takes.
-bool foldsAs(std::string_view name, std::string_view folded) {
-    if (name.size() != folded.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (lowerAscii(name[i]) != folded[i]) return false;
+// Whether two names are equal without regard to case (ASCII letters).
+bool sameFold(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
     }
     return true;
 }
 
-std::size_t foldHash(std::string_view folded) { return std::hash<std::string_view>()(folded); }
+// The hash of a name folded to lower case, folded as it is hashed: names
+// that differ only in case hash alike, and no folded copy is made.
+std::size_t foldHash(std::string_view name) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(lowerAscii(c))) * 0x100000001b3u;
+    hash ^= hash >> 29;  // the low bits choose the slot: every byte must reach them
+    hash *= 0xbf58476d1ce4e5b9u;
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
 
 // The slot of the fold in the folder's table: the one that holds it, or the
 // empty one where it would go.
-std::size_t slotOf(const DosFolder& folder, std::string_view folded, std::size_t hash,
+std::size_t slotOf(const DosFolder& folder, std::string_view name, std::size_t hash,
                    std::uint64_t& tag) {
-    tag = static_cast<std::uint64_t>(hash >> 32 | 1) << 32;  // never 0
+    tag = (static_cast<std::uint64_t>(hash >> 32) | 1) << 32;  // never 0
     std::size_t mask = folder.slots.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         std::uint64_t held = folder.slots[at];
         if (held == 0) return at;
         if ((held & ~0xFFFFFFFFull) == tag &&
-            foldsAs(folder.names[(held & 0xFFFFFFFFu) - 1], folded)) {
+            sameFold(folder.names[(held & 0xFFFFFFFFu) - 1], name)) {
             return at;
         }
     }
 }
 
-std::size_t slotOf(const DosFolder& folder, std::string_view folded, std::uint64_t& tag) {
-    return slotOf(folder, folded, foldHash(folded), tag);
+std::size_t slotOf(const DosFolder& folder, std::string_view name, std::uint64_t& tag) {
+    return slotOf(folder, name, foldHash(name), tag);
 }
 
 // A large folder's table and names are far larger than the processor's
@@ -82,19 +82,16 @@ bool tabulateFolds(DosFolder& folder) {
     while (size < 2 * folder.names.size()) size *= 2;  // at most half full
     folder.slots.assign(size, 0);
     bool allDiffer = true;
-    std::string folded[kFetchedAhead];
     std::size_t hashes[kFetchedAhead];
     for (std::size_t start = 0; start < folder.names.size(); start += kFetchedAhead) {
         std::size_t count = std::min(kFetchedAhead, folder.names.size() - start);
         for (std::size_t j = 0; j < count; ++j) {
-            folded[j].assign(folder.names[start + j]);
-            for (char& c : folded[j]) c = lowerAscii(c);
-            hashes[j] = foldHash(folded[j]);
+            hashes[j] = foldHash(folder.names[start + j]);
             fetchAhead(&folder.slots[hashes[j] & (size - 1)]);
         }
         for (std::size_t j = 0; j < count; ++j) {
             std::uint64_t tag;
-            std::uint64_t& slot = folder.slots[slotOf(folder, folded[j], hashes[j], tag)];
+            std::uint64_t& slot = folder.slots[slotOf(folder, folder.names[start + j], hashes[j], tag)];
             if (slot != 0) {
                 allDiffer = false;
             } else {
@@ -149,7 +146,7 @@ std::ptrdiff_t dosNameIndex(const DosFolder& folder, std::string_view wanted) {
     // alike, the one that folds so is it, whether it matches exactly or not.
     if (folder.slots.empty()) return -1;  // a folder never read
     std::uint64_t tag;
-    std::ptrdiff_t first = nameIn(folder.slots[slotOf(folder, foldedName(wanted), tag)]);
+    std::ptrdiff_t first = nameIn(folder.slots[slotOf(folder, wanted, tag)]);
     if (first >= 0 && folder.foldsAlike) {
         auto exact = std::lower_bound(folder.names.begin(), folder.names.end(), wanted);
         if (exact != folder.names.end() && *exact == wanted) return exact - folder.names.begin();
@@ -170,6 +167,16 @@ bool readSizedDosFolder(const std::string& path, DosFolder& folder) {
     clear(folder, path);
     FolderStream* stream = fileServices.openFolder(path.c_str());
     if (!stream) return false;
+    // A folder's own size bounds the number of its entries (each takes 8
+    // bytes or more of it where the size says anything): room for that many
+    // is only address space until it is used, and spares a large folder the
+    // fresh pages of each regrowth.
+    struct stat self;
+    if (fileServices.entryStatus(stream, ".", &self) == 0 && self.st_size > 0) {
+        std::size_t bound = std::min<std::size_t>(static_cast<std::size_t>(self.st_size) / 8, 1 << 24);
+        folder.names.reserve(bound);
+        folder.sizes.reserve(bound);
+    }
     int read = readFolderItems(stream, true, [&](const char* name, FolderItem, std::int64_t size) {
         folder.names.emplace_back(name);
         folder.sizes.push_back(size);
@@ -212,14 +219,12 @@ void regularFileSizes(const DosFolder& folder, const std::string_view* names, st
         for (std::size_t i = 0; i < count; ++i) sizes[i] = regularFileSize(folder, names[i]);
         return;
     }
-    std::string folded[kFetchedAhead];
     std::size_t hashes[kFetchedAhead];
     std::size_t mask = folder.slots.size() - 1;
     for (std::size_t start = 0; start < count; start += kFetchedAhead) {
         std::size_t some = std::min(kFetchedAhead, count - start);
         for (std::size_t j = 0; j < some; ++j) {
-            folded[j] = foldedName(names[start + j]);
-            hashes[j] = foldHash(folded[j]);
+            hashes[j] = foldHash(names[start + j]);
             fetchAhead(&folder.slots[hashes[j] & mask]);
         }
         for (std::size_t j = 0; j < some; ++j) {  // the names and sizes the slots lead to
@@ -232,7 +237,7 @@ void regularFileSizes(const DosFolder& folder, const std::string_view* names, st
         for (std::size_t j = 0; j < some; ++j) {
             std::string_view name = names[start + j];
             std::uint64_t tag;
-            std::ptrdiff_t found = nameIn(folder.slots[slotOf(folder, folded[j], hashes[j], tag)]);
+            std::ptrdiff_t found = nameIn(folder.slots[slotOf(folder, name, hashes[j], tag)]);
             bool valid = name != "." && name != ".." && name.find('/') == std::string_view::npos;
             sizes[start + j] = found < 0 || !valid ? -1 : folder.sizes[static_cast<std::size_t>(found)];
         }

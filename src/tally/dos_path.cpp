@@ -60,7 +60,7 @@ std::size_t slotOf(const DosFolder& folder, std::string_view name, std::uint64_t
 // A large folder's table and names are far larger than the processor's
 // caches: names are hashed some at a time and their slots fetched ahead, so
 // that the waits for memory overlap instead of following one another.
-constexpr std::size_t kFetchedAhead = 16;
+constexpr std::size_t kFetchedAhead = 64;
 
 void fetchAhead(const void* at) {
 #if defined(__GNUC__) || defined(__clang__)
@@ -219,10 +219,10 @@ void regularFileSizes(const DosFolder& folder, const std::string_view* names, st
         for (std::size_t i = 0; i < count; ++i) sizes[i] = regularFileSize(folder, names[i]);
         return;
     }
-    std::size_t hashes[kFetchedAhead];
     std::size_t mask = folder.slots.size() - 1;
     for (std::size_t start = 0; start < count; start += kFetchedAhead) {
         std::size_t some = std::min(kFetchedAhead, count - start);
+        std::size_t hashes[kFetchedAhead];
         for (std::size_t j = 0; j < some; ++j) {
             hashes[j] = foldHash(names[start + j]);
             fetchAhead(&folder.slots[hashes[j] & mask]);

@@ -44,9 +44,9 @@ FolderStream* openFolderArea(std::string path, const std::string& written, bool 
             openErrorCode(path, error), notOpened ? "open folder" : "read folder", written, error);
 }
 
-}  // namespace
+FolderCount countFolder(const std::string& path, const std::string& written, bool lookForDosPath);
 
-FolderCount countFolderAt(const std::string& path, const std::string& written, bool lookForDosPath);
+}  // namespace
 
 FolderItem folderItemOf(FolderStream* folder, const FolderEntry& entry, std::int64_t& size) {
     size = -1;
@@ -70,14 +70,16 @@ FolderItem folderItemOf(FolderStream* folder, const FolderEntry& entry, std::int
 }
 
 FolderCount countFolderArea(const std::string& written) {
-    return countFolderAt(systemPathFromCodePage437(written), written, true);
+    return countFolder(systemPathFromCodePage437(written), written, true);
 }
 
 FolderCount countFolderAt(const std::string& path, const std::string& written) {
-    return countFolderAt(path, written, false);
+    return countFolder(path, written, false);
 }
 
-FolderCount countFolderAt(const std::string& path, const std::string& written, bool lookForDosPath) {
+namespace {
+
+FolderCount countFolder(const std::string& path, const std::string& written, bool lookForDosPath) {
     FolderStream* folder = openFolderArea(path, written, lookForDosPath);
     FolderCount count;
     std::int64_t files = 0, bytes = 0;  // locals, so that the sums stay in registers
@@ -109,6 +111,8 @@ FolderCount countFolderAt(const std::string& path, const std::string& written, b
     count.tally.style = ListingStyle::folder;
     return count;
 }
+
+}  // namespace
 
 bool namesFolder(const std::string& written) {
     std::string path = systemPathFromCodePage437(written);

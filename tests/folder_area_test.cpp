@@ -245,5 +245,31 @@ TEST(FolderStyle, TheCheckSumsUpEachFolderAndGoesOnPastOneItCannotRead) {
               "zel_cnt: 2 directories, 2 files, 222 bytes, 0 megabytes; 1 finding\n");
 }
 
+// files-bbs reads its folder the same way: without regard to case only the
+// letters A to Z match, in names of any length.
+TEST(FilesBbsStyle, OnlyLettersMatchWithoutRegardToCase) {
+    TempFolder folder;
+    writeFile(folder / "[A].ZIP", "1");
+    writeFile(folder / "@B.ZIP", "22");
+    writeFile(folder / "\x8e" "C.ZIP", "333");
+    writeFile(folder / "a-longer-name-than-eight-bytes.tar.gz", "4444");
+    struct {
+        const char* listed;
+        std::int64_t bytes;
+    } cases[] = {
+        {"[a].zip", 1},        {"{a}.zip", -1}, {"@b.zip", 2},
+        {"`b.zip", -1},        {"\x8e" "c.zip", 3}, {"\x84" "C.ZIP", -1},
+        {"A-LONGER-NAME-THAN-EIGHT-BYTES.TAR.GZ", 4}, {"a-longer-name-than-eight-bytes.tar.g", -1},
+    };
+    for (const auto& c : cases) {
+        writeFile(folder / "FILES.BBS", std::string(c.listed) + "  a file\r\n");
+        TextLineReader listing;
+        DirectoryTally tally =
+            scanListing(listing, {folder / "FILES.BBS", ""}, ListingStyle::filesBbs);
+        EXPECT_EQ(tally.byteTotal, c.bytes < 0 ? 0 : c.bytes) << c.listed;
+        EXPECT_EQ(tally.filesNotFound, c.bytes < 0 ? 1 : 0) << c.listed;
+    }
+}
+
 }  // namespace
 }  // namespace zel

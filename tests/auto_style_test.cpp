@@ -230,6 +230,12 @@ int countingListFolder(const char* path, std::vector<std::string>& names) {
     return systemFileServices().listFolder(path, names);
 }
 
+// A folder is read for its names alone, or entry by entry with their sizes.
+FolderStream* countingOpenFolder(const char* path) {
+    ++folderReads;
+    return systemFileServices().openFolder(path);
+}
+
 // Many areas keep all their listings in one folder: it is read once in a run.
 TEST(AutoStyle, AFolderIsReadOncePerRun) {
     TempFolder folder;
@@ -237,6 +243,7 @@ TEST(AutoStyle, AFolderIsReadOncePerRun) {
     writeFile(folder / "ONE.BBS", dosLines({"A.ZIP  one", "GONE.ZIP"}));
     writeFile(folder / "TWO.BBS", dosLines({"B.ZIP  two", "C.ZIP  three"}));
     fileServices.listFolder = countingListFolder;
+    fileServices.openFolder = countingOpenFolder;
     folderReads = 0;
     TextLineReader listing;
     ScanCache folders;

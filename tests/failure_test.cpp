@@ -77,6 +77,14 @@ const FileServices kFailing = {
     systemFileServices().linkStatus,
     systemFileServices().readLink,
     systemFileServices().listFolder,
+    [](const char* path) {
+        return failsNow("open folder") ? nullptr : systemFileServices().openFolder(path);
+    },
+    [](FolderStream* folder, FolderEntry& entry) {
+        return failsNow("read folder") ? -1 : systemFileServices().readFolder(folder, entry);
+    },
+    systemFileServices().entryStatus,  // an entry that cannot be looked at counts nothing
+    systemFileServices().closeFolder,  // read only: a failed close loses nothing
     [](int fd, uid_t owner, gid_t group) {
         return failsNow("change owner") ? -1 : systemFileServices().changeOwner(fd, owner, group);
     },
@@ -114,7 +122,8 @@ struct SweepArea {
 
 // Runs in the area's folder with the failing services; returns the run error,
 // or a code of 0 when the run completed.
-RunError runInjected(const std::string& folder, long failAt, int error) {
+RunError runInjected(const std::string& folder, long failAt, int error,
+                     const std::vector<std::string>& arguments = {"z.cfg", "r.bbs"}) {
     char here[4096];
     EXPECT_NE(::getcwd(here, sizeof here), nullptr);
     EXPECT_EQ(::chdir(folder.c_str()), 0);
@@ -126,7 +135,7 @@ RunError runInjected(const std::string& folder, long failAt, int error) {
     attachConsole(console, nowhere, 25, 80, true);
     RunError outcome{0, FailurePoint::interrupt, ""};
     try {
-        EXPECT_EQ(runCount({"z.cfg", "r.bbs"}, console), 0);
+        EXPECT_EQ(runCount(arguments, console), 0);
     } catch (const RunError& stopped) {
         outcome = stopped;
     }
@@ -195,6 +204,67 @@ TEST(FaultSweep, EveryOperationFailsWithEveryError) {
                 << what;
         }
     }
+}
+
+// A folder area: every operation of the run fails in turn, the folder's
+// open and reads among them. A folder that cannot be opened is not there
+// (2, or found again the DOS way), no folder (3) or no descriptor left (4)
+// at the listing-open location; any other reason, and a failed read, is
+// the folder refusing to be read, at the listing-read location.
+TEST(FaultSweep, AFolderAreaFailsWithEveryError) {
+    auto makeArea = [](SweepArea& area) {
+        test::makeFolder(area.folder / "areas/f");
+        writeFile(area.folder / "areas/f/A.ZIP", "abc");
+        writeFile(area.folder / "areas/f/B.ZIP", "12345");
+        writeFile(area.folder / "f.cfg", dosLines({"h1", "h2", "h3", "h4", "h5", entry("areas/f", "Folder")}));
+    };
+    const std::vector<std::string> arguments = {"--listing=folder", "f.cfg", "r.bbs"};
+    long operations;
+    std::string newReport;
+    {
+        SweepArea area;
+        makeArea(area);
+        ASSERT_EQ(runInjected(area.folder.path, 0, 0, arguments).code, 0);
+        operations = injection.count;
+        newReport = readFile(area.folder / "r.bbs");
+    }
+    ASSERT_NE(newReport.find("@X0A         2@X0C              8"), std::string::npos) << newReport;
+    const int errors[] = {ENOENT, ENOTDIR, EMFILE, EACCES, ENOSPC, EROFS, EIO};
+    bool folderFailed = false;
+    for (long failAt = 1; failAt <= operations; ++failAt) {
+        for (int error : errors) {
+            SweepArea area;
+            makeArea(area);
+            RunError stopped = runInjected(area.folder.path, failAt, error, arguments);
+            std::string kind = injection.failedKind ? injection.failedKind : "?";
+            std::string what = "operation " + std::to_string(failAt) + " (" + kind +
+                               ") failing with " + std::strerror(error);
+            if (stopped.code == 0) {  // not found as written, found the DOS way
+                EXPECT_TRUE(kind == "open folder" && error == ENOENT) << what;
+                EXPECT_EQ(readFile(area.folder / "r.bbs"), newReport) << what;
+                continue;
+            }
+            int expected = runErrorCode(error);
+            if (error == ENOENT &&
+                (kind == "create" || kind == "change owner" || kind == "change mode"))
+                expected = 3;
+            EXPECT_EQ(stopped.code, expected) << what;
+            if (kind == "open folder" || kind == "read folder") {
+                folderFailed = true;
+                bool atOpen = kind == "open folder" &&
+                              (error == ENOTDIR || error == EMFILE || error == ENOENT);
+                EXPECT_EQ(stopped.point, atOpen ? FailurePoint::openListing : FailurePoint::readListing)
+                    << what;
+                EXPECT_EQ(stopped.detail, std::string("cannot ") + (atOpen ? "open" : "read") +
+                                              " folder 'areas/f': " + std::strerror(error))
+                    << what;
+            }
+            bool afterRename = kind == "sync folder";
+            EXPECT_EQ(readFile(area.folder / "r.bbs"), afterRename ? newReport : area.oldReport)
+                << what;
+        }
+    }
+    EXPECT_TRUE(folderFailed);
 }
 
 // ---------------------------------------------------------------------------

@@ -511,6 +511,12 @@ int countingListFolder(const char* path, std::vector<std::string>& names) {
     return systemFileServices().listFolder(path, names);
 }
 
+// A folder is read for its names alone, or entry by entry with their sizes.
+FolderStream* countingOpenFolder(const char* path) {
+    ++countingListFolderCalls;
+    return systemFileServices().openFolder(path);
+}
+
 // The listing's folder is the folder of the file found, also when the
 // listing is named the DOS way; it is read once however many files it holds.
 TEST(FilesBbsStyle, ReadsTheFolderOnceAndFindsDosNamedListings) {
@@ -530,6 +536,7 @@ TEST(FilesBbsStyle, ReadsTheFolderOnceAndFindsDosNamedListings) {
     ASSERT_NE(::getcwd(here, sizeof here), nullptr);
     ASSERT_EQ(::chdir(folder.path.c_str()), 0);
     fileServices.listFolder = countingListFolder;
+    fileServices.openFolder = countingOpenFolder;
     countingListFolderCalls = 0;
     TextLineReader listing;
     DirectoryEntry entry{"C:AREAS\\UTIL\\FILES.BBS", "Utilities"};
@@ -557,12 +564,18 @@ int unreadableFolder(const char*, std::vector<std::string>&) {
     return -1;
 }
 
+FolderStream* unopenableFolder(const char*) {
+    errno = EACCES;
+    return nullptr;
+}
+
 // A folder that cannot be listed holds no files for the scan; the run goes on.
 TEST(FilesBbsStyle, AFolderThatCannotBeReadHoldsNoFiles) {
     TempFolder folder;
     writeFile(folder / "A.ZIP", "xyz");
     writeFile(folder / "FILES.BBS", "A.ZIP  here, but the folder cannot be listed\r\n");
     fileServices.listFolder = unreadableFolder;
+    fileServices.openFolder = unopenableFolder;
     TextLineReader listing;
     DirectoryTally tally = scanListing(listing, {folder / "FILES.BBS", ""}, ListingStyle::filesBbs);
     fileServices = systemFileServices();

@@ -275,6 +275,35 @@ TEST(FilesBbsStyle, SizesComeFromTheFolderPastFourGigabytes) {
     EXPECT_EQ(tally.filesNotFound, 3);
 }
 
+// A folder area on Windows: the entries' attributes and sizes come with the
+// folder's search; a file named where the folder should be is no folder;
+// auto, which Windows will not let open a folder as a file, reads it as one.
+TEST(FolderStyle, CountsTheFilesDirectlyInTheFolder) {
+    TempFolder folder;
+    test::makeFolders(folder / "area/util/sub");
+    writeFile(folder / "area/util/PKZ204G.EXE", std::string(202, 'x'));
+    writeFile(folder / "area/util/empty.txt", "");
+    writeFile(folder / "area/util/.hidden", std::string(7, 'x'));
+    writeFile(folder / "area/util/sub/inner.zip", std::string(50, 'x'));
+    for (ListingStyle style : {ListingStyle::folder, ListingStyle::automatic}) {
+        for (const std::string& written : {folder / "area/util", folder.path + "\\AREA\\UTIL\\"}) {
+            TextLineReader listing;
+            DirectoryTally tally = scanListing(listing, {written, ""}, style);
+            EXPECT_EQ(tally.fileCount, 2) << written;
+            EXPECT_EQ(tally.byteTotal, 202) << written;
+            EXPECT_EQ(tally.style, ListingStyle::folder) << written;
+        }
+    }
+    TextLineReader listing;
+    try {
+        scanListing(listing, {folder / "area/util/PKZ204G.EXE", ""}, ListingStyle::folder);
+        ADD_FAILURE() << "a file was read as a folder";
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.code, kDosPathNotFound);
+        EXPECT_EQ(error.point, FailurePoint::openListing);
+    }
+}
+
 // The file services open files for bytes: no CR LF is made of a LF, none
 // undone, and a Ctrl-Z is a byte like any other to them.
 TEST(Binary, FilesPassEveryByte) {

@@ -14,6 +14,7 @@
 #endif
 
 #include "console/console.h"
+#include "tally/folder_area.h"
 #include "tally/totals.h"
 #include "textio/interrupt.h"
 #include "textio/run_error.h"
@@ -137,20 +138,29 @@ int runCheck(const RunOptions& options) {
         totals.directoryCount += 1;
         if (entry.listingPath.empty()) continue;
         ListingSurvey survey;
+        FolderCount folder;
+        bool isFolder = readsAsFolder(options.listingStyle, entry.listingPath);
         try {
-            survey = surveyListingFile(listing, entry, options.listingStyle, scanCache);
+            if (isFolder) {
+                folder = countFolderArea(entry.listingPath);
+            } else {
+                survey = surveyListingFile(listing, entry, options.listingStyle, scanCache);
+            }
         } catch (const RunError& error) {
             if (error.point == FailurePoint::interrupt) throw;
             // The detail names the path too: shown the same way.
             finding(out, shownText(entry.listingPath + ": " + error.detail, utf8));
             continue;
         }
-        std::string text = listingFindings(shownText(entry.listingPath, utf8), options.listingStyle,
-                                           survey, utf8, out.findings);
+        std::string shown = shownText(entry.listingPath, utf8);
+        std::string text = isFolder ? folderFindingsLine(shown, folder)
+                                    : listingFindings(shown, options.listingStyle, survey, utf8,
+                                                      out.findings);
         out.pending += text;
         if (out.pending.size() >= 64 * 1024) flush(out);
-        totals.fileTotal += survey.chosen().tally.fileCount;
-        totals.byteTotal += survey.chosen().tally.byteTotal;
+        const DirectoryTally& tally = isFolder ? folder.tally : survey.chosen().tally;
+        totals.fileTotal += tally.fileCount;
+        totals.byteTotal += tally.byteTotal;
     }
     totals.megabytesRounded = roundMegabytes(totals.byteTotal);
     emit(out, "zel_cnt: " + plural(totals.directoryCount, "directory", "directories") + ", " +

@@ -5,8 +5,8 @@
 // names its files the same way ("PKZ204G.EXE" for "pkz204g.exe").
 #include <algorithm>
 #include <cerrno>
-#include <functional>
 
+#include "tally/folder_area.h"
 #include "tally/listing_lines.h"
 #include "tally/tally.h"
 #include "textio/file_services.h"
@@ -18,26 +18,56 @@ namespace {
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string foldedName(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) c = lowerAscii(c);
-    return folded;
+// Whether two names are equal without regard to case (ASCII letters).
+bool sameFold(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    }
+    return true;
+}
+
+// The hash of a name folded to lower case, folded as it is hashed: names
+// that differ only in case hash alike, and no folded copy is made.
+std::size_t foldHash(std::string_view name) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(lowerAscii(c))) * 0x100000001b3u;
+    hash ^= hash >> 29;  // the low bits choose the slot: every byte must reach them
+    hash *= 0xbf58476d1ce4e5b9u;
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
 // The slot of the fold in the folder's table: the one that holds it, or the
 // empty one where it would go.
-std::size_t slotOf(const DosFolder& folder, std::string_view folded, std::uint64_t& tag) {
-    std::size_t hash = std::hash<std::string_view>()(folded);
-    tag = static_cast<std::uint64_t>(hash >> 32 | 1) << 32;  // never 0
+std::size_t slotOf(const DosFolder& folder, std::string_view name, std::size_t hash,
+                   std::uint64_t& tag) {
+    tag = (static_cast<std::uint64_t>(hash >> 32) | 1) << 32;  // never 0
     std::size_t mask = folder.slots.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         std::uint64_t held = folder.slots[at];
         if (held == 0) return at;
         if ((held & ~0xFFFFFFFFull) == tag &&
-            folder.foldedNames[(held & 0xFFFFFFFFu) - 1] == folded) {
+            sameFold(folder.names[(held & 0xFFFFFFFFu) - 1], name)) {
             return at;
         }
     }
+}
+
+std::size_t slotOf(const DosFolder& folder, std::string_view name, std::uint64_t& tag) {
+    return slotOf(folder, name, foldHash(name), tag);
+}
+
+// A large folder's table and names are far larger than the processor's
+// caches: names are hashed some at a time and their slots fetched ahead, so
+// that the waits for memory overlap instead of following one another.
+constexpr std::size_t kFetchedAhead = 64;
+
+void fetchAhead(const void* at) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(at);
+#else
+    (void)at;
+#endif
 }
 
 // The index of the first name of a slot's fold, or -1 for an empty slot.
@@ -51,16 +81,22 @@ bool tabulateFolds(DosFolder& folder) {
     std::size_t size = 16;
     while (size < 2 * folder.names.size()) size *= 2;  // at most half full
     folder.slots.assign(size, 0);
-    folder.foldedNames.resize(folder.names.size());
     bool allDiffer = true;
-    for (std::size_t i = 0; i < folder.names.size(); ++i) {
-        folder.foldedNames[i] = foldedName(folder.names[i]);
-        std::uint64_t tag;
-        std::uint64_t& slot = folder.slots[slotOf(folder, folder.foldedNames[i], tag)];
-        if (slot != 0) {
-            allDiffer = false;
-        } else {
-            slot = tag | (i + 1);
+    std::size_t hashes[kFetchedAhead];
+    for (std::size_t start = 0; start < folder.names.size(); start += kFetchedAhead) {
+        std::size_t count = std::min(kFetchedAhead, folder.names.size() - start);
+        for (std::size_t j = 0; j < count; ++j) {
+            hashes[j] = foldHash(folder.names[start + j]);
+            fetchAhead(&folder.slots[hashes[j] & (size - 1)]);
+        }
+        for (std::size_t j = 0; j < count; ++j) {
+            std::uint64_t tag;
+            std::uint64_t& slot = folder.slots[slotOf(folder, folder.names[start + j], hashes[j], tag)];
+            if (slot != 0) {
+                allDiffer = false;
+            } else {
+                slot = tag | (start + j + 1);
+            }
         }
     }
     return allDiffer;
@@ -73,38 +109,102 @@ std::string joined(const std::string& folder, std::string_view name) {
 
 }  // namespace
 
-bool readDosFolder(const std::string& path, DosFolder& folder) {
+namespace {
+
+void clear(DosFolder& folder, const std::string& path) {
     folder.path = path;
     folder.names.clear();
-    folder.foldedNames.clear();
     folder.slots.assign(16, 0);
     folder.foldsAlike = false;
-    if (fileServices.listFolder(path.c_str(), folder.names) != 0) return false;
-    // Where several names match, always the same one: the first in sorted
-    // order. Only then is sorting needed.
-    if (!tabulateFolds(folder)) {
-        std::sort(folder.names.begin(), folder.names.end());
-        tabulateFolds(folder);
-        folder.foldsAlike = true;
+    folder.sizes.clear();
+    folder.sized = false;
+}
+
+// Where several names match, always the same one: the first in sorted
+// order. Only then is sorting needed, the sizes kept beside their names.
+void tabulate(DosFolder& folder) {
+    if (tabulateFolds(folder)) return;
+    std::vector<std::size_t> order(folder.names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return folder.names[a] < folder.names[b]; });
+    std::vector<std::string> names(order.size());
+    std::vector<std::int64_t> sizes(folder.sizes.empty() ? 0 : order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        names[i] = std::move(folder.names[order[i]]);
+        if (!sizes.empty()) sizes[i] = folder.sizes[order[i]];
     }
+    folder.names = std::move(names);
+    folder.sizes = std::move(sizes);
+    tabulateFolds(folder);
+    folder.foldsAlike = true;
+}
+
+// The index of the entry named `wanted`, matched the DOS way; -1 for none.
+std::ptrdiff_t dosNameIndex(const DosFolder& folder, std::string_view wanted) {
+    // An exact match folds as the wanted name does: where no two names fold
+    // alike, the one that folds so is it, whether it matches exactly or not.
+    if (folder.slots.empty()) return -1;  // a folder never read
+    std::uint64_t tag;
+    std::ptrdiff_t first = nameIn(folder.slots[slotOf(folder, wanted, tag)]);
+    if (first >= 0 && folder.foldsAlike) {
+        auto exact = std::lower_bound(folder.names.begin(), folder.names.end(), wanted);
+        if (exact != folder.names.end() && *exact == wanted) return exact - folder.names.begin();
+    }
+    return first;
+}
+
+}  // namespace
+
+bool readDosFolder(const std::string& path, DosFolder& folder) {
+    clear(folder, path);
+    if (fileServices.listFolder(path.c_str(), folder.names) != 0) return false;
+    tabulate(folder);
+    return true;
+}
+
+bool readSizedDosFolder(const std::string& path, DosFolder& folder) {
+    clear(folder, path);
+    FolderStream* stream = fileServices.openFolder(path.c_str());
+    if (!stream) return false;
+    // A folder's own size bounds the number of its entries (each takes 8
+    // bytes or more of it where the size says anything): room for that many
+    // is only address space until it is used, and spares a large folder the
+    // fresh pages of each regrowth.
+    struct stat self;
+    if (fileServices.entryStatus(stream, ".", &self) == 0 && self.st_size > 0) {
+        std::size_t bound = std::min<std::size_t>(static_cast<std::size_t>(self.st_size) / 8, 1 << 24);
+        folder.names.reserve(bound);
+        folder.sizes.reserve(bound);
+    }
+    int read = readFolderItems(stream, true, [&](const char* name, FolderItem, std::int64_t size) {
+        folder.names.emplace_back(name);
+        folder.sizes.push_back(size);
+    });
+    int error = errno;
+    fileServices.closeFolder(stream);
+    if (read < 0) {
+        clear(folder, path);  // a folder that cannot be read holds no files
+        errno = error;
+        return false;
+    }
+    folder.sized = true;
+    tabulate(folder);
     return true;
 }
 
 std::string findDosName(const DosFolder& folder, std::string_view wanted) {
-    // An exact match folds as the wanted name does: where no two names fold
-    // alike, the one that folds so is it, whether it matches exactly or not.
-    if (folder.slots.empty()) return "";  // a folder never read
-    std::uint64_t tag;
-    std::ptrdiff_t first = nameIn(folder.slots[slotOf(folder, foldedName(wanted), tag)]);
-    if (first < 0) return "";
-    if (folder.foldsAlike && std::binary_search(folder.names.begin(), folder.names.end(), wanted)) {
-        return joined(folder.path, wanted);  // an exact match wins
-    }
-    return joined(folder.path, folder.names[static_cast<std::size_t>(first)]);
+    std::ptrdiff_t found = dosNameIndex(folder, wanted);
+    if (found < 0) return "";
+    return joined(folder.path, folder.names[static_cast<std::size_t>(found)]);
 }
 
 std::int64_t regularFileSize(const DosFolder& folder, std::string_view name) {
     if (name == "." || name == ".." || name.find('/') != std::string_view::npos) return -1;
+    if (folder.sized) {
+        std::ptrdiff_t found = dosNameIndex(folder, name);
+        return found < 0 ? -1 : folder.sizes[static_cast<std::size_t>(found)];
+    }
     std::string path = findDosName(folder, name);
     struct stat info;
     if (path.empty() || fileServices.status(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -113,11 +213,42 @@ std::int64_t regularFileSize(const DosFolder& folder, std::string_view name) {
     return info.st_size;
 }
 
+void regularFileSizes(const DosFolder& folder, const std::string_view* names, std::size_t count,
+                      std::int64_t* sizes) {
+    if (!folder.sized || folder.foldsAlike) {
+        for (std::size_t i = 0; i < count; ++i) sizes[i] = regularFileSize(folder, names[i]);
+        return;
+    }
+    std::size_t mask = folder.slots.size() - 1;
+    for (std::size_t start = 0; start < count; start += kFetchedAhead) {
+        std::size_t some = std::min(kFetchedAhead, count - start);
+        std::size_t hashes[kFetchedAhead];
+        for (std::size_t j = 0; j < some; ++j) {
+            hashes[j] = foldHash(names[start + j]);
+            fetchAhead(&folder.slots[hashes[j] & mask]);
+        }
+        for (std::size_t j = 0; j < some; ++j) {  // the names and sizes the slots lead to
+            std::ptrdiff_t first = nameIn(folder.slots[hashes[j] & mask]);
+            if (first >= 0) {
+                fetchAhead(&folder.names[static_cast<std::size_t>(first)]);
+                fetchAhead(&folder.sizes[static_cast<std::size_t>(first)]);
+            }
+        }
+        for (std::size_t j = 0; j < some; ++j) {
+            std::string_view name = names[start + j];
+            std::uint64_t tag;
+            std::ptrdiff_t found = nameIn(folder.slots[slotOf(folder, name, hashes[j], tag)]);
+            bool valid = name != "." && name != ".." && name.find('/') == std::string_view::npos;
+            sizes[start + j] = found < 0 || !valid ? -1 : folder.sizes[static_cast<std::size_t>(found)];
+        }
+    }
+}
+
 const DosFolder& cachedFolder(ScanCache& cache, const std::string& path) {
     auto known = cache.folders.find(path);
     if (known != cache.folders.end()) return known->second;
     DosFolder& folder = cache.folders[path];
-    readDosFolder(path, folder);
+    readSizedDosFolder(path, folder);
     return folder;
 }
 

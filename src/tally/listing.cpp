@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "tally/folder_area.h"
 #include "tally/listing_avx2.h"
 #include "tally/listing_lines.h"
 #include "tally/listing_survey.h"
@@ -94,17 +95,23 @@ void tallyFilesBbsLines(TextLineReader& listing, const std::string& folderPath, 
                         DirectoryTally& tally) {
     const DosFolder* folder = nullptr;
     std::string_view heads[256];
+    std::string_view names[256];
+    std::int64_t sizes[256];
     while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax)) {
+        std::size_t named = 0;
         for (std::size_t i = 0; i < count; ++i) {
             std::string_view name = filesBbsName(heads[i]);
-            if (name.empty()) continue;
-            if (!folder) folder = &cachedFolder(cache, folderPath);
-            std::int64_t size = regularFileSize(*folder, name);
+            if (!name.empty()) names[named++] = name;
+        }
+        if (named == 0) continue;
+        if (!folder) folder = &cachedFolder(cache, folderPath);
+        regularFileSizes(*folder, names, named, sizes);
+        for (std::size_t i = 0; i < named; ++i) {
             tally.fileCount += 1;
-            if (size < 0) {
+            if (sizes[i] < 0) {
                 tally.filesNotFound += 1;
             } else {
-                tally.byteTotal += size;
+                tally.byteTotal += sizes[i];
             }
         }
     }
@@ -126,7 +133,18 @@ DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
         if (style == ListingStyle::automatic) tally.style = ListingStyle::pcboard;
         return tally;
     }
-    std::string opened = openListing(listing, entry.listingPath);
+    if (style == ListingStyle::folder) return countFolderArea(entry.listingPath).tally;
+    std::string opened;
+    try {
+        opened = openListing(listing, entry.listingPath);
+    } catch (const RunError& error) {
+        // auto: a folder that the system will not open as a file (Windows).
+        if (style != ListingStyle::automatic || error.point != FailurePoint::openListing ||
+            !namesFolder(entry.listingPath)) {
+            throw;
+        }
+        return countFolderArea(entry.listingPath).tally;
+    }
     switch (style) {
         case ListingStyle::pcboard:
             tallyPcboardLines(listing, tally);
@@ -139,6 +157,8 @@ DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
             break;
         case ListingStyle::automatic:
             tally = tallyByChosenStyle(listing, opened, cache);
+            break;
+        case ListingStyle::folder:
             break;
     }
     closeText(listing, FailurePoint::closeListing);

@@ -90,6 +90,9 @@ void tallyEntryHeads(DirectoryTally& tally, const std::string_view* lines, std::
 // way, or -1 when there is none: no such name, a folder, or a file that
 // cannot be looked at.
 std::int64_t regularFileSize(const DosFolder& folder, std::string_view name);
+// The same for several names at once: the sizes of names[0 .. count).
+void regularFileSizes(const DosFolder& folder, const std::string_view* names, std::size_t count,
+                      std::int64_t* sizes);
 
 // A name a FILES.BBS reading of a listing lists: its line and where it is
 // in ScanCache::names.

@@ -7,6 +7,7 @@
 
 #include <iterator>
 
+#include "tally/folder_area.h"
 #include "textio/file_services.h"
 
 namespace zel {
@@ -137,11 +138,6 @@ void surveyBatch(Survey& survey, const std::string_view* lines, std::size_t coun
     result.lines += static_cast<std::int64_t>(count);
 }
 
-bool isRegularFile(int fd) {
-    struct stat info;
-    return fileServices.descriptorStatus(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
 }  // namespace
 
 void lookUpNames(Survey& survey, const std::string& folderPath) {
@@ -212,7 +208,10 @@ DirectoryTally tallyByChosenStyle(TextLineReader& listing, const std::string& op
     Survey survey{ListingSurvey{}, cache};
     survey.result.style = ListingStyle::automatic;
     survey.wanted = {true, true, true};
-    survey.takeBatches = isRegularFile(listing.fd);
+    struct stat info;
+    bool described = fileServices.descriptorStatus(listing.fd, &info) == 0;
+    if (described && S_ISDIR(info.st_mode)) return countFolderAt(opened, listing.path).tally;
+    survey.takeBatches = described && S_ISREG(info.st_mode);
     if (!surveyLines(survey, listing, folderPath)) {
         // The names of the batches taken whole are wanted after all: the
         // listing, a regular file, is read once more, line by line.

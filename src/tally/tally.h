@@ -48,9 +48,11 @@ struct DirectoryTally {
 // - filesBbs: every line not empty and not starting with a blank (a space or
 //   a tab) or "-" is a file, named by its first word; its size is that of the
 //   file of that name, matched the DOS way, in the listing's own folder;
-// - automatic: each listing by the one of the three that explains it (see
-//   chooseListingStyle).
-enum class ListingStyle { pcboard, entries, filesBbs, automatic };
+// - folder: the path names the area's folder, and its files are the regular
+//   files directly in it (see folder_area.h);
+// - automatic: each listing by the one of the first three that explains it
+//   (see chooseListingStyle), and a path that names a folder as folder.
+enum class ListingStyle { pcboard, entries, filesBbs, automatic, folder };
 
 struct ListingStyleRow {
     ListingStyle style;
@@ -63,7 +65,8 @@ inline constexpr ListingStyleRow kListingStyles[] = {
     {ListingStyle::pcboard, "pcboard", "every line not starting with a blank is a file (the default)"},
     {ListingStyle::entries, "entries", "only lines shaped like file entries: name, size, date"},
     {ListingStyle::filesBbs, "files-bbs", "names alone; sizes from the files in the listing's folder"},
-    {ListingStyle::automatic, "auto", "each listing by the one of these that explains it"},
+    {ListingStyle::folder, "folder", "the path names the area's folder; the files in it count"},
+    {ListingStyle::automatic, "auto", "each listing or folder by the style that explains it"},
 };
 
 // False, with `style` untouched, when no style has that name.
@@ -98,18 +101,23 @@ std::string findDosPath(const std::string& written, int& code);
 struct DosFolder {
     std::string path;
     std::vector<std::string> names;        // sorted where two of them fold alike
-    std::vector<std::string> foldedNames;  // each name folded to lower case
-    // The folds, open-addressed: 0 for an empty slot, else the fold's hash in
+    // The names folded to lower case, open-addressed: 0 for an empty slot, else the fold's hash in
     // the high 32 bits (so that most slots of other folds are passed over
     // without a look at their names) and 1 + the index of the first name (in
     // sorted order) that folds so in the low 32.
     std::vector<std::uint64_t> slots;
     bool foldsAlike = false;  // two names differ only in case
+    // Where the folder was read with its sizes: each name's regular file
+    // size (a link's followed), -1 for anything else.
+    std::vector<std::int64_t> sizes;
+    bool sized = false;
 };
 
 // Lists the folder through the file services; false, with errno set, when
 // it cannot be read.
 bool readDosFolder(const std::string& path, DosFolder& folder);
+// The same, each entry looked at once as the folder is read, for its size.
+bool readSizedDosFolder(const std::string& path, DosFolder& folder);
 
 // The path of the folder's entry named `wanted`: the exact name if there is
 // one, else the first in sorted order of those equal to it without regard to

@@ -14,10 +14,25 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace zel {
+
+// What a folder's own entry tells of a file, before anyone looks at the file.
+enum class EntryKind { regular, folder, link, other, unknown };
+
+// One entry of a folder being read. The name stays valid until the folder
+// is read again or closed.
+struct FolderEntry {
+    const char* name = nullptr;
+    EntryKind kind = EntryKind::unknown;  // unknown where the file system does not say
+    std::int64_t size = -1;               // a regular file's, where the entry gives it (Windows)
+};
+
+// A folder open for reading, entry by entry; each system's own.
+struct FolderStream;
 
 #ifdef _WIN32
 // Windows has no owners of this kind: the numbers its C library's stat gives.
@@ -40,6 +55,13 @@ struct FileServices {
     ssize_t (*readLink)(const char* path, char* into, std::size_t size);
     // The names in a folder, "." and ".." left out; -1 and errno when it cannot be read.
     int (*listFolder)(const char* path, std::vector<std::string>& names);
+    // A folder read once, entry by entry, its entries looked at through it:
+    FolderStream* (*openFolder)(const char* path);  // nullptr and errno (ENOTDIR for a file)
+    // 1 with the next entry ("." and ".." too), 0 at the end, -1 and errno.
+    int (*readFolder)(FolderStream* folder, FolderEntry& entry);
+    // The status of the file an entry names, symbolic links followed (fstatat).
+    int (*entryStatus)(FolderStream* folder, const char* name, struct stat* info);
+    int (*closeFolder)(FolderStream* folder);
     int (*changeOwner)(int fd, uid_t owner, gid_t group);  // fchown
     // Opens the folder, syncs its entries to the disk and closes it; -1 and errno.
     int (*syncFolder)(const char* path);

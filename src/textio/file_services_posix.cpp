@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "textio/file_services.h"
 #include "textio/interrupt.h"
@@ -27,6 +28,68 @@ int listFolder(const char* path, std::vector<std::string>& names) {
     }
     ::closedir(folder);
     return 0;
+}
+
+EntryKind kindOf(unsigned char type) {
+    switch (type) {
+        case DT_REG:
+            return EntryKind::regular;
+        case DT_DIR:
+            return EntryKind::folder;
+        case DT_LNK:
+            return EntryKind::link;
+        case DT_UNKNOWN:
+            return EntryKind::unknown;
+        default:
+            return EntryKind::other;  // a FIFO, a socket, a device
+    }
+}
+
+}  // namespace
+
+// On POSIX a folder stream is the C library's own.
+struct FolderStream {
+    DIR* folder;
+};
+
+namespace {
+
+FolderStream* openFolder(const char* path) {
+    int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    DIR* folder = ::fdopendir(fd);
+    if (!folder) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    FolderStream* stream = new (std::nothrow) FolderStream{folder};
+    if (!stream) {
+        ::closedir(folder);
+        errno = ENOMEM;
+    }
+    return stream;
+}
+
+int readFolder(FolderStream* stream, FolderEntry& entry) {
+    errno = 0;
+    dirent* found = ::readdir(stream->folder);
+    if (!found) return errno == 0 ? 0 : -1;
+    entry.name = found->d_name;
+    entry.kind = kindOf(found->d_type);
+    entry.size = -1;
+    return 1;
+}
+
+int entryStatus(FolderStream* stream, const char* name, struct stat* info) {
+    return ::fstatat(::dirfd(stream->folder), name, info, 0);
+}
+
+int closeFolder(FolderStream* stream) {
+    int closed = ::closedir(stream->folder);
+    delete stream;
+    return closed;
 }
 
 // The console's frame timer sends a signal 30 times a second; where a file
@@ -59,7 +122,8 @@ int duplicate(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 const FileServices kSystem = {
     openFile,   createTemporary, ::read,     ::write,          ::close, syncFile,
     ::fchmod,   ::rename,        ::unlink,   ::stat,           ::lstat, ::readlink,
-    listFolder, ::fchown,        syncFolder, adviseSequential, ::fstat, duplicate,
+    listFolder, openFolder,      readFolder, entryStatus,      closeFolder,
+    ::fchown,   syncFolder,      adviseSequential, ::fstat,   duplicate,
 };
 
 }  // namespace

@@ -63,16 +63,7 @@ int failWith(DWORD error) {
     return -1;
 }
 
-// A path as Windows' file calls take it. A slash is a separator there as a
-// backslash is, but Wine takes a path that starts with one for a Unix path:
-// backslashes mean the same to both.
-std::wstring systemName(const char* path) {
-    std::wstring name = wideFromUtf8(path);
-    for (wchar_t& c : name) {
-        if (c == L'/') c = L'\\';
-    }
-    return name;
-}
+std::wstring systemName(const char* path) { return windowsPathName(path); }
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
@@ -303,7 +294,8 @@ int adviseSequential(int) { return 0; }
 const FileServices kSystem = {
     openFile,   createTemporary, readFile,   writeFile,        closeFile,        syncFile,
     changeMode, replaceFile,     removeFile, status,           status,           readLink,
-    listFolder, changeOwner,     syncFolder, adviseSequential, descriptorStatus, duplicate,
+    listFolder, openWindowsFolder, readWindowsFolder, windowsEntryStatus, closeWindowsFolder, changeOwner,
+    syncFolder, adviseSequential, descriptorStatus, duplicate,
 };
 
 }  // namespace

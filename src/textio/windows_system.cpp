@@ -59,4 +59,12 @@ std::wstring wideFromUtf8(std::string_view bytes) {
     return out;
 }
 
+std::wstring windowsPathName(const char* path) {
+    std::wstring name = wideFromUtf8(path);
+    for (wchar_t& c : name) {
+        if (c == L'/') c = L'\\';
+    }
+    return name;
+}
+
 }  // namespace zel

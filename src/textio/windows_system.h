@@ -17,4 +17,18 @@ std::wstring wideFromUtf8(std::string_view bytes);
 // The errno value whose run-error code is the one DOS gave this error number.
 int errnoFromWindows(unsigned long error);
 
+// A path as Windows' file calls take it. A slash is a separator there as a
+// backslash is, but Wine takes a path that starts with one for a Unix path:
+// backslashes mean the same to both.
+std::wstring windowsPathName(const char* path);
+
+struct FolderEntry;
+struct FolderStream;
+// The folder search behind the file services' folder streams
+// (folder_stream_windows.cpp).
+FolderStream* openWindowsFolder(const char* path);
+int readWindowsFolder(FolderStream* folder, FolderEntry& entry);
+int windowsEntryStatus(FolderStream* folder, const char* name, struct stat* info);
+int closeWindowsFolder(FolderStream* folder);
+
 }  // namespace zel

@@ -147,13 +147,54 @@ int listFolder(const char*, std::vector<std::string>&) {
 }
 
 }  // namespace
+}  // namespace zel::fuzz
+
+// A folder of memory files: "." holds every file whose name has no "/"; a
+// file's own name is no folder.
+struct zel::FolderStream {
+    std::vector<std::string> names;
+    std::size_t next = 0;
+};
+
+namespace zel::fuzz {
+namespace {
+
+FolderStream* openFolder(const char* path) {
+    if (std::strcmp(path, ".") != 0) {
+        errno = memoryFiles.count(path) ? ENOTDIR : ENOENT;
+        return nullptr;
+    }
+    FolderStream* folder = new FolderStream{{".", ".."}};
+    for (const auto& [name, bytes] : memoryFiles) {
+        if (name.find('/') == std::string::npos) folder->names.push_back(name);
+    }
+    return folder;
+}
+
+int readFolder(FolderStream* folder, FolderEntry& entry) {
+    if (folder->next == folder->names.size()) return 0;
+    entry.name = folder->names[folder->next++].c_str();
+    entry.kind = folder->next <= 2 ? EntryKind::folder : EntryKind::unknown;  // "." and ".." first
+    entry.size = -1;
+    return 1;
+}
+
+int entryStatus(FolderStream*, const char* name, struct stat* info) { return status(name, info); }
+
+int closeFolder(FolderStream* folder) {
+    delete folder;
+    return 0;
+}
+
+}  // namespace
 
 void useMemoryFiles() {
     openFiles.clear();
     fileServices = {openFile,         createTemporary,  readFile,   writeFile,   closeFile,
                     syncFile,         changeMode,       renameFile, removeFile,  status,
-                    status,           readLink,         listFolder, changeOwner, syncFolder,
-                    adviseSequential, descriptorStatus, duplicate};
+                    status,           readLink,         listFolder, openFolder,  readFolder,
+                    entryStatus,      closeFolder,      changeOwner, syncFolder, adviseSequential,
+                    descriptorStatus, duplicate};
 }
 
 }  // namespace zel::fuzz

@@ -1,0 +1,75 @@
+// An area with no listing: the files directly in its folder. Boards that keep
+// their file lists in a database of their own still keep each area's files in
+// one folder, and that folder is the truth.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+
+#include "tally/tally.h"
+#include "textio/file_services.h"
+
+namespace zel {
+
+// What a folder's entry counts as.
+enum class FolderItem { file, subFolder, dotFile, link, other };
+
+// A folder's figures: its files and bytes, and what was left out, by kind.
+struct FolderCount {
+    DirectoryTally tally;
+    std::int64_t subFolders = 0;
+    std::int64_t dotFiles = 0;
+    std::int64_t links = 0;   // links to a folder, to nothing, or round in a loop
+    std::int64_t others = 0;  // FIFOs, sockets, devices: never opened
+};
+
+// What an entry is, looked at once: by what the folder's entry says, and
+// where that is not enough (a regular file's size, a link, a file system that
+// does not say) by one status call through the folder. `size` is a regular
+// file's size, a link's followed; -1 for anything else.
+FolderItem folderItemOf(FolderStream* folder, const FolderEntry& entry, std::int64_t& size);
+
+inline bool isDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Reads every entry of the open folder once, "." and ".." left out, and
+// calls visit(name, item, size) for each; a name that starts with "." is a
+// dotFile, not looked at, unless `lookAtDotFiles`. 0 at the end, -1 and
+// errno where the folder could not be read on.
+template <typename Visit>
+int readFolderItems(FolderStream* folder, bool lookAtDotFiles, Visit visit) {
+    FolderEntry entry;
+    int got;
+    while ((got = fileServices.readFolder(folder, entry)) == 1) {
+        if (entry.name[0] == '.' && (isDotOrDotDot(entry.name) || !lookAtDotFiles)) {
+            if (!isDotOrDotDot(entry.name)) visit(entry.name, FolderItem::dotFile, std::int64_t{-1});
+            continue;
+        }
+        std::int64_t size;
+        FolderItem item = folderItemOf(folder, entry, size);
+        visit(entry.name, item, size);
+    }
+    return got;
+}
+
+// Counts the area whose listing path names its folder: found as written or
+// as a DOS-made path. Not there is run error 2 or 3 and a file where the
+// folder should be 3, at the listing-open location; a folder that cannot be
+// read, the error its reason gives, at the listing-read location.
+FolderCount countFolderArea(const std::string& written);
+// The same for a folder already found at `path` (a system path).
+FolderCount countFolderAt(const std::string& path, const std::string& written);
+
+// Whether a listing path names a folder, as written or as a DOS-made path.
+bool namesFolder(const std::string& written);
+// Whether the style reads the listing path as a folder: folder always, auto
+// where it names one.
+bool readsAsFolder(ListingStyle style, const std::string& written);
+
+// The check's summary line of a folder area, `path` as the check shows it.
+std::string folderFindingsLine(const std::string& path, const FolderCount& count);
+
+}  // namespace zel

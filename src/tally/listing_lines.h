@@ -86,6 +86,31 @@ std::string openListing(TextLineReader& listing, const std::string& written);
 void tallyPcboardHeads(DirectoryTally& tally, const std::string_view* lines, std::size_t count);
 void tallyEntryHeads(DirectoryTally& tally, const std::string_view* lines, std::size_t count);
 
+// A batch read by the entries rule and the usual rule at once, as auto and
+// the check read it: both tallies, and of the lines each counts, how many
+// have a size of 0 (or, for the usual rule, none it can read).
+struct EntryAndPcboardTally {
+    DirectoryTally entries, pcboard;
+    std::int64_t entriesUnsized = 0, pcboardUnsized = 0;
+};
+
+inline void countEntryHalf(EntryAndPcboardTally& tally, std::string_view line) {
+    std::int64_t size = 0;
+    std::int64_t isEntry = readEntryLine(line, size);  // size stays 0 for no entry
+    tally.entries.fileCount += isEntry;
+    tally.entries.byteTotal += size;
+    tally.entriesUnsized += isEntry & (size == 0);
+}
+
+inline void countPcboardHalf(EntryAndPcboardTally& tally, std::string_view line) {
+    std::int64_t files = tally.pcboard.fileCount, bytes = tally.pcboard.byteTotal;
+    countPcboardLine(tally.pcboard, line);
+    tally.pcboardUnsized += (tally.pcboard.fileCount != files) & (tally.pcboard.byteTotal == bytes);
+}
+
+void tallyEntryAndPcboardHeads(EntryAndPcboardTally& tally, const std::string_view* lines,
+                               std::size_t count);
+
 // The size of the regular file of that name in the folder, matched the DOS
 // way, or -1 when there is none: no such name, a folder, or a file that
 // cannot be looked at.

@@ -2,6 +2,7 @@
 // one just short of it; its folders read once per run; its choice in the
 // JSON report and on standard error.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 
@@ -300,6 +301,35 @@ TEST(AutoStyle, LongListingsTakenInBatches) {
         EXPECT_EQ(batched.byteTotal, expected.byteTotal) << c.what;
         EXPECT_EQ(batched.filesNotFound, expected.filesNotFound) << c.what;
     }
+}
+
+// A listing that is no regular file (a pipe, a device) cannot be read
+// twice: auto keeps every name of it, and reads it once with the figures of
+// the line-by-line reading.
+TEST(AutoStyle, AListingThatCannotBeReadAgainKeepsItsNames) {
+    std::vector<std::string> lines(200, "A.ZIP  found");
+    lines.insert(lines.end(), 3000, "X.ZIP          1000  01-01-94  x");
+    TempFolder folder;
+    writeAreaFiles(folder, "A");
+    writeFile(folder / "LIST", dosLines(lines));
+    DirectoryEntry entry{folder / "LIST", ""};
+    TextLineReader listing;
+    ScanCache cache;
+    ListingSurvey byLine = surveyLineByLine(entry, cache);
+    fileServices.open = countingOpen;
+    fileServices.descriptorStatus = [](int fd, struct stat* info) {
+        int status = systemFileServices().descriptorStatus(fd, info);
+        info->st_mode = (info->st_mode & ~S_IFMT) | S_IFIFO;
+        return status;
+    };
+    listingOpens = 0;
+    DirectoryTally batched = scanListing(listing, entry, ListingStyle::automatic, cache);
+    fileServices = systemFileServices();
+    EXPECT_EQ(listingOpens, 1);
+    EXPECT_EQ(byLine.style, ListingStyle::entries);
+    EXPECT_EQ(batched.style, byLine.style);
+    EXPECT_EQ(batched.fileCount, byLine.chosen().tally.fileCount);
+    EXPECT_EQ(batched.byteTotal, byLine.chosen().tally.byteTotal);
 }
 
 int folderReads = 0;

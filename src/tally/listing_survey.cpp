@@ -104,15 +104,16 @@ void addBatchFigures(ListingSurvey& result, const EntryAndPcboardTally& both) {
 }
 
 // A batch of auto's run, past the first entry: the entries and pcboard
-// figures by the batch scan. A batch whose every pcboard file line is an
-// entry is taken whole: its names, one for each entry at the most, are not
-// kept, for the choice needs them only where the listing is read again (see
-// chooseAutoStyle). Any other batch gives its names line by line.
+// figures by the batch scan. Where batches may be taken whole, a batch whose
+// every pcboard file line is an entry is: its names, one for each entry at
+// the most, are not kept, for the choice needs them only where the listing is
+// read again (see chooseAutoStyle). Any other batch gives its names line by
+// line.
 void takeBatch(Survey& survey, const EntryAndPcboardTally& both, const std::string_view* lines,
                std::size_t count) {
     ListingSurvey& result = survey.result;
     addBatchFigures(result, both);
-    if (both.pcboard.fileCount == both.entries.fileCount) {
+    if (survey.takeBatches && both.pcboard.fileCount == both.entries.fileCount) {
         survey.namesSkipped += both.entries.fileCount;
         survey.entriesSkipped += both.entries.fileCount;
     } else {
@@ -162,9 +163,8 @@ void surveyBatchWithSamples(Survey& survey, const EntryAndPcboardTally& both,
 // rest of it by the batch scan that reads the entries and the pcboard
 // figures together, four lines at a time.
 void surveyBatch(Survey& survey, const std::string_view* lines, std::size_t count) {
-    bool batched = survey.takeBatches || survey.batchFigures;
     std::size_t i = 0;
-    while (i < count && (!batched || survey.pcboardFilesBeforeFirstEntry < 0)) {
+    while (i < count && (!survey.batchFigures || survey.pcboardFilesBeforeFirstEntry < 0)) {
         surveyLine(survey, lines[i++]);
     }
     lines += i;
@@ -172,10 +172,10 @@ void surveyBatch(Survey& survey, const std::string_view* lines, std::size_t coun
     if (count == 0) return;
     EntryAndPcboardTally both;
     tallyEntryAndPcboardHeads(both, lines, count);
-    if (survey.takeBatches) {
-        takeBatch(survey, both, lines, count);
-    } else {
+    if (survey.keepSamples) {
         surveyBatchWithSamples(survey, both, lines, count);
+    } else {
+        takeBatch(survey, both, lines, count);
     }
 }
 
@@ -211,8 +211,18 @@ bool surveyLines(Survey& survey, TextLineReader& listing, const std::string& fol
     ScanCache& cache = survey.cache;
     cache.names.clear();
     cache.listed.clear();
+    // A listing's first batch keeps its names: most listings are no longer,
+    // and are not worth a look at whether they could be read again.
+    bool mayTakeWhole = survey.takeBatches;
+    survey.takeBatches = false;
     std::string_view heads[256];
-    while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax)) {
+    for (bool first = true;; first = false) {
+        std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax);
+        if (count == 0) break;
+        if (!first && mayTakeWhole) {
+            survey.takeBatches = isRegularFile(listing.fd);
+            mayTakeWhole = false;
+        }
         surveyBatch(survey, heads, count);
     }
     ListingSurvey& result = survey.result;
@@ -255,7 +265,8 @@ DirectoryTally tallyByChosenStyle(TextLineReader& listing, const std::string& op
     Survey survey{ListingSurvey{}, cache};
     survey.result.style = ListingStyle::automatic;
     survey.wanted = {true, true, true};
-    survey.takeBatches = isRegularFile(listing.fd);
+    survey.batchFigures = true;
+    survey.takeBatches = true;
     if (!surveyLines(survey, listing, folderPath)) {
         // The names of the batches taken whole are wanted after all: the
         // listing, a regular file, is read once more, line by line.
@@ -264,6 +275,7 @@ DirectoryTally tallyByChosenStyle(TextLineReader& listing, const std::string& op
         Survey again{ListingSurvey{}, cache};
         again.result.style = ListingStyle::automatic;
         again.wanted = {true, true, true};
+        again.batchFigures = true;
         surveyLines(again, listing, folderPath);
         return again.result.chosen().tally;
     }

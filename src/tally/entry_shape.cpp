@@ -68,28 +68,13 @@ bool isShapedDate(std::string_view word) {
     return isMonthFirstDate(word);
 }
 
-// The form most hand-made and generated listings write: a name and blanks
-// in columns 1 to 13, the size right-aligned in the usual columns 14 to 21,
-// one blank, and the date MM-DD-YY in columns 23 to 30, ended by a blank or
-// the end of the line. Read by its columns, as the words would read it; false
-// for any other line, which the words then read.
+// An entry in the form of hasDateEarlyShape, read by its columns as the
+// words would read it: its size right-aligned blanks and decimal digits.
 bool readDateEarlyEntry(std::string_view line, std::int64_t& size) {
-    constexpr std::size_t kNameColumns = kSizeColumn - 1, kDateAt = kSizeColumn + kSizeWidth;
-    if (line.size() < kDateAt + kDateWidth || !isBlank(line[kDateAt - 1])) return false;
-    if (line.size() > kDateAt + kDateWidth && !isBlank(line[kDateAt + kDateWidth])) return false;
-    std::size_t nameEnd = 0;
-    while (nameEnd < kNameColumns && !isBlank(line[nameEnd])) ++nameEnd;
-    std::size_t gapEnd = nameEnd;
-    while (gapEnd < kNameColumns && isBlank(line[gapEnd])) ++gapEnd;
+    if (!hasDateEarlyShape(line)) return false;
     const char* field = line.data() + kSizeColumn - 1;
-    // A name, then blanks up to the size's first digit: no second word, and
-    // a name of 13 characters still apart from its size.
-    if (nameEnd == 0 || gapEnd != kNameColumns || (nameEnd == kNameColumns && field[0] != ' ')) {
-        return false;
-    }
     std::int64_t value;
     if (!readPlainSize(field, value) || field[kSizeWidth - 1] == ' ') return false;
-    if (!isEntryDate(line.data() + kDateAt)) return false;
     size = value;
     return true;
 }

@@ -112,7 +112,8 @@ __attribute__((target("avx2"))) void tallyFourAtATime(DirectoryTally& tally,
 // more in one 256-bit register and their dates in another, a 64-bit lane
 // each; `unsized` counts the entries of size 0. False, with nothing
 // counted, when a size field holds anything but blanks and decimal digits, or
-// when a line starting in column 1 is no entry by its columns.
+// when a line starting in column 1 is no entry by its columns nor in the form
+// of hasDateEarlyShape with its size in its columns.
 __attribute__((target("avx2"), always_inline)) inline bool tallyFourEntries(
     __m256i& byteSums, std::int64_t& fileCount, std::int64_t& unsized,
     const std::string_view* lines) {
@@ -144,10 +145,30 @@ __attribute__((target("avx2"), always_inline)) inline bool tallyFourEntries(
         _mm256_cmpeq_epi64(dateShape, _mm256_set1_epi8(-1)),
         _mm256_cmpeq_epi64(_mm256_and_si256(sameSeparator, thirdPlace), thirdPlace));
     // A blank first marks no entry. A line that starts in column 1 and is no
-    // entry by its columns may be one by its shape: the four go line by line.
+    // entry by its columns may be one by its shape: in the form most listings
+    // write it, with a size in its columns, it is told here; in any other,
+    // the four go line by line.
     __m256i indented = indentedLines(lines);
     __m256i entry = _mm256_andnot_si256(indented, _mm256_and_si256(sized, dated));
-    if (!_mm256_testc_si256(_mm256_or_si256(entry, indented), _mm256_set1_epi8(-1))) return false;
+    __m256i covered = _mm256_or_si256(entry, indented);
+    if (!_mm256_testc_si256(covered, _mm256_set1_epi8(-1))) {
+        unsigned coveredLanes =
+            static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(covered)));
+        unsigned sizedLanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(sized)));
+        unsigned early = 0;
+        for (unsigned i = 0; i < 4; ++i) {
+            bool shaped =
+                !(coveredLanes >> i & 1) && (sizedLanes >> i & 1) && hasDateEarlyShape(lines[i]);
+            early |= static_cast<unsigned>(shaped) << i;
+        }
+        if ((coveredLanes | early) != 0xF) return false;
+        // The lanes' bits spread to whole lanes in registers: a load of four
+        // stores would stall.
+        __m256i laneBits = _mm256_set_epi64x(8, 4, 2, 1);
+        __m256i earlyLanes =
+            _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(early), laneBits), laneBits);
+        entry = _mm256_or_si256(entry, earlyLanes);
+    }
     byteSums = _mm256_add_epi64(byteSums, _mm256_and_si256(entry, sizes.values));
     fileCount +=
         __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(entry))));

@@ -24,6 +24,29 @@ inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // any other line.
 bool readShapedEntry(std::string_view line, std::int64_t& size);
 
+// The form most hand-made and generated listings write their entries in: a
+// name and blanks in columns 1 to 13, the size in the usual columns 14 to 21,
+// one blank, and the date MM-DD-YY in columns 23 to 30, ended by a blank or
+// the end of the line. True where all but the size field has that form; a
+// line of it whose size field is right-aligned blanks and decimal digits is
+// an entry by its shape, that field its size.
+inline bool hasDateEarlyShape(std::string_view line) {
+    constexpr std::size_t kNameColumns = kSizeColumn - 1, kDateAt = kSizeColumn + kSizeWidth;
+    if (line.size() < kDateAt + kDateWidth || !isBlank(line[kDateAt - 1])) return false;
+    if (line.size() > kDateAt + kDateWidth && !isBlank(line[kDateAt + kDateWidth])) return false;
+    std::size_t nameEnd = 0;
+    while (nameEnd < kNameColumns && !isBlank(line[nameEnd])) ++nameEnd;
+    std::size_t gapEnd = nameEnd;
+    while (gapEnd < kNameColumns && isBlank(line[gapEnd])) ++gapEnd;
+    // A name, then blanks up to the size's first digit: no second word, and
+    // a name of 13 characters still apart from its size.
+    if (nameEnd == 0 || gapEnd != kNameColumns ||
+        (nameEnd == kNameColumns && line[kSizeColumn - 1] != ' ')) {
+        return false;
+    }
+    return isEntryDate(line.data() + kDateAt);
+}
+
 // The usual rule: every line not empty and not starting with a blank is a
 // file. Continuation lines follow file lines in no pattern a processor could
 // predict, so both kinds take the same path and the file test only masks.

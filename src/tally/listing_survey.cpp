@@ -26,8 +26,13 @@ void countKinds(StyleReading& reading, LineKind kind, std::int64_t lines) {
 
 void countKind(StyleReading& reading, LineKind kind) { countKinds(reading, kind, 1); }
 
+// The record is filled in place: one built aside and copied in stalls on
+// its own stores.
 void listName(ScanCache& cache, std::int64_t lineNumber, std::string_view name) {
-    cache.listed.push_back({lineNumber, cache.names.size(), name.size()});
+    ListedName& listed = cache.listed.emplace_back();
+    listed.lineNumber = lineNumber;
+    listed.at = cache.names.size();
+    listed.size = name.size();
     cache.names.append(name);
 }
 

@@ -149,10 +149,26 @@ void surveyBatchWithSamples(Survey& survey, const EntryAndPcboardTally& both,
     ListingSurvey& result = survey.result;
     addBatchFigures(result, both);
     std::int64_t empty = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        empty += lines[i].empty();
-        surveyFilesBbsLine(result.readings[2], survey.cache,
-                           result.lines + 1 + static_cast<std::int64_t>(i), lines[i]);
+    if (survey.takeBatches) {
+        // The names are counted, not kept: where the choice needs them, the
+        // listing is read again (see chooseAutoStyle).
+        StyleReading& filesBbs = result.readings[2];
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string_view line = lines[i];
+            empty += line.empty();
+            LineKind kind = line.empty()       ? LineKind::empty
+                            : isBlank(line[0]) ? LineKind::continuation
+                            : line[0] == '-'   ? LineKind::comment
+                                               : LineKind::counted;
+            countKind(filesBbs, kind);
+            survey.namesSkipped += kind == LineKind::counted;
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            empty += lines[i].empty();
+            surveyFilesBbsLine(result.readings[2], survey.cache,
+                               result.lines + 1 + static_cast<std::int64_t>(i), lines[i]);
+        }
     }
     std::int64_t files = both.entries.fileCount;
     std::int64_t continuation = static_cast<std::int64_t>(count) - files - empty;
@@ -264,27 +280,33 @@ ListingSurvey surveyListing(TextLineReader& listing, ListingStyle style,
     return survey.result;
 }
 
-DirectoryTally tallyByChosenStyle(TextLineReader& listing, const std::string& opened,
-                                  ScanCache& cache) {
+namespace {
+
+// Surveys the open listing, the file at `opened`, for auto, past its first
+// batch taking batches whole where it can. Where those batches hide names
+// the choice needs, the listing, a regular file, is read once more with
+// every name kept.
+ListingSurvey surveyAutomatically(TextLineReader& listing, const std::string& opened,
+                                  ScanCache& cache, bool keepSamples) {
     std::string folderPath = parentFolder(opened);
-    Survey survey{ListingSurvey{}, cache};
-    survey.result.style = ListingStyle::automatic;
-    survey.wanted = {true, true, true};
-    survey.batchFigures = true;
-    survey.takeBatches = true;
-    if (!surveyLines(survey, listing, folderPath)) {
-        // The names of the batches taken whole are wanted after all: the
-        // listing, a regular file, is read once more, line by line.
+    for (bool again = false;; again = true) {
+        Survey survey{ListingSurvey{}, cache};
+        survey.keepSamples = keepSamples;
+        survey.result.style = ListingStyle::automatic;
+        survey.wanted = {true, true, true};
+        survey.batchFigures = true;
+        survey.takeBatches = !again;
+        if (surveyLines(survey, listing, folderPath) || again) return survey.result;
         closeText(listing, FailurePoint::closeListing);
         openText(listing, opened, FailurePoint::openListing, FailurePoint::readListing, "listing");
-        Survey again{ListingSurvey{}, cache};
-        again.result.style = ListingStyle::automatic;
-        again.wanted = {true, true, true};
-        again.batchFigures = true;
-        surveyLines(again, listing, folderPath);
-        return again.result.chosen().tally;
     }
-    return survey.result.chosen().tally;
+}
+
+}  // namespace
+
+DirectoryTally tallyByChosenStyle(TextLineReader& listing, const std::string& opened,
+                                  ScanCache& cache) {
+    return surveyAutomatically(listing, opened, cache, false).chosen().tally;
 }
 
 ListingSurvey surveyListingFile(TextLineReader& listing, const DirectoryEntry& entry,
@@ -297,7 +319,10 @@ ListingSurvey surveyListingFile(TextLineReader& listing, const DirectoryEntry& e
     }
     std::string opened = openListing(listing, entry.listingPath);
     try {
-        ListingSurvey survey = surveyListing(listing, style, parentFolder(opened), cache, true);
+        ListingSurvey survey =
+            style == ListingStyle::automatic
+                ? surveyAutomatically(listing, opened, cache, true)
+                : surveyListing(listing, style, parentFolder(opened), cache, true);
         closeText(listing, FailurePoint::closeListing);
         return survey;
     } catch (const RunError&) {

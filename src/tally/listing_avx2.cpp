@@ -2,6 +2,7 @@
 // short line, a size field of other characters) goes to the per-line rule.
 #include "tally/listing_avx2.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tally/listing_lines.h"
@@ -110,13 +111,12 @@ __attribute__((target("avx2"))) void tallyFourAtATime(DirectoryTally& tally,
 // Four lines at once, where the processor has AVX2, as tallyFourLines does
 // for the pcboard rule: the size fields of four lines of 31 characters or
 // more in one 256-bit register and their dates in another, a 64-bit lane
-// each; `unsized` counts the entries of size 0. False, with nothing
-// counted, when a size field holds anything but blanks and decimal digits, or
+// each: `entry` all ones in the lanes of entries, `values` their sizes.
+// False when a size field holds anything but blanks and decimal digits, or
 // when a line starting in column 1 is no entry by its columns nor in the form
 // of hasDateEarlyShape with its size in its columns.
-__attribute__((target("avx2"), always_inline)) inline bool tallyFourEntries(
-    __m256i& byteSums, std::int64_t& fileCount, std::int64_t& unsized,
-    const std::string_view* lines) {
+__attribute__((target("avx2"), always_inline)) inline bool fourEntryLanes(
+    const std::string_view* lines, __m256i& entry, __m256i& values) {
     FourSizeFields sizes = readFourSizeFields(lines);
     if (!_mm256_testc_si256(_mm256_or_si256(sizes.isDigit, sizes.isBlank), _mm256_set1_epi8(-1))) {
         return false;
@@ -149,7 +149,7 @@ __attribute__((target("avx2"), always_inline)) inline bool tallyFourEntries(
     // write it, with a size in its columns, it is told here; in any other,
     // the four go line by line.
     __m256i indented = indentedLines(lines);
-    __m256i entry = _mm256_andnot_si256(indented, _mm256_and_si256(sized, dated));
+    entry = _mm256_andnot_si256(indented, _mm256_and_si256(sized, dated));
     __m256i covered = _mm256_or_si256(entry, indented);
     if (!_mm256_testc_si256(covered, _mm256_set1_epi8(-1))) {
         unsigned coveredLanes =
@@ -169,11 +169,29 @@ __attribute__((target("avx2"), always_inline)) inline bool tallyFourEntries(
             _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(early), laneBits), laneBits);
         entry = _mm256_or_si256(entry, earlyLanes);
     }
-    byteSums = _mm256_add_epi64(byteSums, _mm256_and_si256(entry, sizes.values));
+    values = sizes.values;
+    return true;
+}
+
+// The entries of four lines added up as fourEntryLanes finds them; `unsized`
+// counts those of size 0. False, with nothing counted, where it is false.
+__attribute__((target("avx2"), always_inline)) inline bool tallyFourEntries(
+    __m256i& byteSums, std::int64_t& fileCount, std::int64_t& unsized,
+    const std::string_view* lines) {
+    __m256i entry, values;
+    if (!fourEntryLanes(lines, entry, values)) return false;
+    byteSums = _mm256_add_epi64(byteSums, _mm256_and_si256(entry, values));
     fileCount +=
         __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(entry))));
-    unsized += zeroLanes(entry, sizes.values);
+    unsized += zeroLanes(entry, values);
     return true;
+}
+
+// The sum of a register's four 64-bit lanes.
+__attribute__((target("avx2"), always_inline)) inline std::int64_t laneSum(__m256i lanes) {
+    std::int64_t sums[4];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums), lanes);
+    return sums[0] + sums[1] + sums[2] + sums[3];
 }
 
 // Both rules over a batch. Where four lines are entries by their columns (or
@@ -185,18 +203,25 @@ __attribute__((target("avx2"))) void tallyBothFourAtATime(EntryAndPcboardTally& 
                                                           const std::string_view* lines,
                                                           std::size_t count) {
     EntryAndPcboardTally counts = tally;  // a local, so that the sums stay in registers
-    __m256i bothSums = _mm256_setzero_si256(), pcboardSums = _mm256_setzero_si256();
-    std::int64_t bothFiles = 0, bothUnsized = 0;
+    // The lines counted for both rules: their sizes, and per lane how many
+    // and how many of size 0 (a lane all ones taken away adds one).
+    __m256i bothSums = _mm256_setzero_si256(), bothFiles = _mm256_setzero_si256();
+    __m256i bothUnsized = _mm256_setzero_si256(), pcboardSums = _mm256_setzero_si256();
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const std::string_view* four = lines + i;
-        bool heads = four[0].size() >= kHeadWidth && four[1].size() >= kHeadWidth &&
-                     four[2].size() >= kHeadWidth && four[3].size() >= kHeadWidth;
-        bool entryWide = heads && four[0].size() >= kEntryWidth && four[1].size() >= kEntryWidth &&
-                         four[2].size() >= kEntryWidth && four[3].size() >= kEntryWidth;
-        if (entryWide && tallyFourEntries(bothSums, bothFiles, bothUnsized, four)) continue;
+        std::size_t shortest = std::min(std::min(four[0].size(), four[1].size()),
+                                        std::min(four[2].size(), four[3].size()));
+        __m256i entry, values;
+        if (shortest >= kEntryWidth && fourEntryLanes(four, entry, values)) {
+            bothSums = _mm256_add_epi64(bothSums, _mm256_and_si256(entry, values));
+            bothFiles = _mm256_sub_epi64(bothFiles, entry);
+            __m256i zero = _mm256_cmpeq_epi64(values, _mm256_setzero_si256());
+            bothUnsized = _mm256_sub_epi64(bothUnsized, _mm256_and_si256(entry, zero));
+            continue;
+        }
         for (int j = 0; j < 4; ++j) countEntryHalf(counts, four[j]);
-        if (!heads ||
+        if (shortest < kHeadWidth ||
             !tallyFourLines(pcboardSums, counts.pcboard.fileCount, counts.pcboardUnsized, four)) {
             for (int j = 0; j < 4; ++j) countPcboardHalf(counts, four[j]);
         }
@@ -205,16 +230,14 @@ __attribute__((target("avx2"))) void tallyBothFourAtATime(EntryAndPcboardTally& 
         countEntryHalf(counts, lines[i]);
         countPcboardHalf(counts, lines[i]);
     }
-    std::int64_t both[4], pcboard[4];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(both), bothSums);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pcboard), pcboardSums);
-    std::int64_t bothBytes = both[0] + both[1] + both[2] + both[3];
-    counts.entries.fileCount += bothFiles;
+    std::int64_t bothBytes = laneSum(bothSums), files = laneSum(bothFiles);
+    std::int64_t unsized = laneSum(bothUnsized);
+    counts.entries.fileCount += files;
     counts.entries.byteTotal += bothBytes;
-    counts.entriesUnsized += bothUnsized;
-    counts.pcboard.fileCount += bothFiles;
-    counts.pcboard.byteTotal += bothBytes + pcboard[0] + pcboard[1] + pcboard[2] + pcboard[3];
-    counts.pcboardUnsized += bothUnsized;
+    counts.entriesUnsized += unsized;
+    counts.pcboard.fileCount += files;
+    counts.pcboard.byteTotal += bothBytes + laneSum(pcboardSums);
+    counts.pcboardUnsized += unsized;
     tally = counts;
 }
 

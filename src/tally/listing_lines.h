@@ -95,10 +95,34 @@ inline void countEntryLine(DirectoryTally& tally, std::string_view line) {
     }
 }
 
+// The next word from `at`, ended by a blank or the end of the line. Eight
+// bytes are looked at together where the first byte is the lowest: in a
+// word of the bytes less 1 and without the bytes' own high bits, the lowest
+// high bit set is that of the first byte that was 0 (the blank, once the
+// blank is taken out of every byte).
+inline std::string_view wordFrom(std::string_view line, std::size_t at) {
+    std::size_t end = at;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighBits = kOnes * 0x80;
+    for (; end + 8 <= line.size(); end += 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, line.data() + end, sizeof bytes);
+        std::uint64_t spaces = bytes ^ (kOnes * ' '), tabs = bytes ^ (kOnes * '\t');
+        std::uint64_t blank = (((spaces - kOnes) & ~spaces) | ((tabs - kOnes) & ~tabs)) & kHighBits;
+        if (blank != 0) return line.substr(at, end + __builtin_ctzll(blank) / 8 - at);
+    }
+#endif
+    while (end < line.size() && !isBlank(line[end])) ++end;
+    return line.substr(at, end - at);
+}
+
 // The name a FILES.BBS line lists: its first word, ended by a blank. Empty
 // for a line that lists no file: an empty line, a continuation line (a blank
 // in column 1) or a comment ("-" in column 1).
-std::string_view filesBbsName(std::string_view line);
+inline std::string_view filesBbsName(std::string_view line) {
+    if (line.empty() || isBlank(line[0]) || line[0] == '-') return {};
+    return wordFrom(line, 0);
+}
 
 // Opens the listing as written, or else as a DOS-made path; gives the path
 // opened. Not found either way is a run error.

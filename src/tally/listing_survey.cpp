@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <iterator>
+#include <utility>
 
 #include "textio/file_services.h"
 
@@ -296,7 +297,7 @@ ListingSurvey surveyAutomatically(TextLineReader& listing, const std::string& op
         survey.wanted = {true, true, true};
         survey.batchFigures = true;
         survey.takeBatches = !again;
-        if (surveyLines(survey, listing, folderPath) || again) return survey.result;
+        if (surveyLines(survey, listing, folderPath) || again) return std::move(survey.result);
         closeText(listing, FailurePoint::closeListing);
         openText(listing, opened, FailurePoint::openListing, FailurePoint::readListing, "listing");
     }

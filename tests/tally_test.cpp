@@ -464,6 +464,8 @@ TEST(EntriesStyle, ReadsEntriesByTheirShape) {
          0},
         {"a second word before a size in its columns", "A.ZIP X        202574 02-01-93", 0, 0},
         {"a date in column 23 glued to more text", "A.ZIP             100 02-01-93x", 0, 0},
+        {"a tab and blanks to the size, a date in column 23", "\t                4096 12/31/99  x",
+         0, 0},
         {"a size left in its columns, a date in column 23", "FILE.ZIP     123      01-27-94  x", 1,
          123},
         {"a nine-digit size", "BIG.ISO      123456789  01-01-95", 1, 123456789},

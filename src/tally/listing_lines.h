@@ -24,6 +24,21 @@ inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // any other line.
 bool readShapedEntry(std::string_view line, std::int64_t& size);
 
+// True where no byte of the eight at `bytes` that follows a blank (a space
+// or a tab) is other than a blank; the first byte is the lowest.
+inline bool blanksOnlyAfterFirst(const char* bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = kOnes * 0x80, kLowBits = kOnes * 0x7F;
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    std::uint64_t spaces = word ^ (kOnes * ' '), tabs = word ^ (kOnes * '\t');
+    std::uint64_t space = ~(((spaces & kLowBits) + kLowBits) | spaces) & kHighBits;
+    std::uint64_t tab = ~(((tabs & kLowBits) + kLowBits) | tabs) & kHighBits;
+    std::uint64_t blank = space | tab, other = ~blank & kHighBits;
+    std::uint64_t fromFirstBlank = ~((blank & (~blank + 1)) - 1);
+    return blank == 0 || (other & fromFirstBlank) == 0;
+}
+
 // The form most hand-made and generated listings write their entries in: a
 // name and blanks in columns 1 to 13, the size in the usual columns 14 to 21,
 // one blank, and the date MM-DD-YY in columns 23 to 30, ended by a blank or
@@ -34,16 +49,13 @@ inline bool hasDateEarlyShape(std::string_view line) {
     constexpr std::size_t kNameColumns = kSizeColumn - 1, kDateAt = kSizeColumn + kSizeWidth;
     if (line.size() < kDateAt + kDateWidth || !isBlank(line[kDateAt - 1])) return false;
     if (line.size() > kDateAt + kDateWidth && !isBlank(line[kDateAt + kDateWidth])) return false;
-    std::size_t nameEnd = 0;
-    while (nameEnd < kNameColumns && !isBlank(line[nameEnd])) ++nameEnd;
-    std::size_t gapEnd = nameEnd;
-    while (gapEnd < kNameColumns && isBlank(line[gapEnd])) ++gapEnd;
     // A name, then blanks up to the size's first digit: no second word, and
     // a name of 13 characters still apart from its size.
-    if (nameEnd == 0 || gapEnd != kNameColumns ||
-        (nameEnd == kNameColumns && line[kSizeColumn - 1] != ' ')) {
+    if (isBlank(line[0]) || !blanksOnlyAfterFirst(line.data()) ||
+        !blanksOnlyAfterFirst(line.data() + kNameColumns - 8)) {
         return false;
     }
+    if (!isBlank(line[kNameColumns - 1]) && line[kSizeColumn - 1] != ' ') return false;
     return isEntryDate(line.data() + kDateAt);
 }
 

@@ -2,6 +2,7 @@
 // one just short of it; its folders read once per run; its choice in the
 // JSON report and on standard error.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 
@@ -105,11 +106,60 @@ TEST(AutoStyle, EachStepReachedAndJustMissed) {
     }
 }
 
+// A listing read in all three styles with every line taken one at a time,
+// its findings kept: what the batches of auto and of the check must give.
+ListingSurvey surveyLineByLine(const DirectoryEntry& entry, ScanCache& cache) {
+    TextLineReader listing;
+    std::string opened = openListing(listing, entry.listingPath);
+    Survey survey{ListingSurvey{}, cache};
+    survey.keepSamples = true;
+    survey.result.style = ListingStyle::automatic;
+    survey.wanted = {true, true, true};
+    surveyLines(survey, listing, parentFolder(opened));
+    closeText(listing, FailurePoint::closeListing);
+    return survey.result;
+}
+
+void expectSameSamples(const LineSamples& got, const LineSamples& expected,
+                       const std::string& what) {
+    EXPECT_EQ(got.count, expected.count) << what;
+    EXPECT_EQ(got.first, expected.first) << what;
+}
+
+// Everything the check shows of a listing.
+void expectSameSurvey(const ListingSurvey& got, const ListingSurvey& expected,
+                      const std::string& what) {
+    EXPECT_EQ(got.lines, expected.lines) << what;
+    EXPECT_EQ(got.style, expected.style) << what;
+    EXPECT_EQ(got.choice.step, expected.choice.step) << what;
+    EXPECT_EQ(got.choice.entries, expected.choice.entries) << what;
+    EXPECT_EQ(got.choice.namesListed, expected.choice.namesListed) << what;
+    EXPECT_EQ(got.choice.namesFound, expected.choice.namesFound) << what;
+    EXPECT_EQ(got.choice.filesFromFirstEntry, expected.choice.filesFromFirstEntry) << what;
+    EXPECT_EQ(got.choice.pcboardFiles, expected.choice.pcboardFiles) << what;
+    EXPECT_EQ(got.choice.pcboardSized, expected.choice.pcboardSized) << what;
+    for (std::size_t i = 0; i < got.readings.size(); ++i) {
+        const StyleReading& a = got.readings[i];
+        const StyleReading& b = expected.readings[i];
+        std::string reading = what + ", reading " + std::to_string(i);
+        EXPECT_EQ(a.tally.fileCount, b.tally.fileCount) << reading;
+        EXPECT_EQ(a.tally.byteTotal, b.tally.byteTotal) << reading;
+        EXPECT_EQ(a.tally.filesNotFound, b.tally.filesNotFound) << reading;
+        EXPECT_EQ(a.lineKinds, b.lineKinds) << reading;
+        expectSameSamples(a.notCounted, b.notCounted, reading + ", not counted");
+        expectSameSamples(a.sizeNotRead, b.sizeNotRead, reading + ", size not read");
+        expectSameSamples(a.notFound, b.notFound, reading + ", not found");
+    }
+}
+
 // Auto reads a long listing in batches, past its first entry without the
-// findings the check keeps: its figures must be those of the check's
+// findings the check keeps, and the check in batches where no line of them
+// is a finding: their figures and findings must be those of the
 // line-by-line reading. Listings put together at random from heading,
 // entry, continuation, comment and FILES.BBS lines, some of them files in
-// the folder.
+// the folder; some rounds of entries and continuation lines alone, where
+// the check takes whole batches; every other round read in blocks of 4 KiB,
+// so that batches and lines are split across reads.
 TEST(AutoStyle, BatchesGiveTheFiguresOfTheLineByLineReading) {
     const std::vector<std::string> pieces = {"README.TXT     123183  01-27-94  x",
                                              "A.ZIP 100 01-01-94 x",
@@ -123,11 +173,29 @@ TEST(AutoStyle, BatchesGiveTheFiguresOfTheLineByLineReading) {
                                              "",
                                              "A Title Line",
                                              "PKZ204G.EXE    202574 02-01-93  PKZIP"};
+    // Entries (by their columns, by their shape, shorter than the columns,
+    // with a tab or "-" first) whose size field reads too, continuation and
+    // empty lines.
+    const std::vector<std::string> entriesAlone = {
+        "README.TXT     123183  01-27-94  x",
+        listingLine("S.ZIP", "9", " 01-01-94"),
+        listingLine("PKZ204G.EXE", "202574", " 02-01-93  PKZIP"),
+        listingLine("\tT.ZIP", "4096", "  12/31/99  tab first"),
+        listingLine("-DASH.ZIP", "777", "  01-01-94  dash first"),
+        std::string(31, ' ') + "| more",
+        "   short more",
+        ""};
+    const std::vector<std::string> oddOnes = {"MID.ZIP       12,345  01-01-94  grouped",
+                                              listingLine("NIL.ZIP", "0", "  01-01-94"),
+                                              "A.ZIP 100 01-01-94",
+                                              "Z.ZIP      0  01-01-94",
+                                              "NAME",
+                                              "NAME.ZIP     12"};
     TempFolder folder;
     writeAreaFiles(folder, "ABC");
     std::uint64_t state = 18;
     std::set<int> steps;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 64; ++round) {
         std::vector<std::string> lines;
         std::size_t count = 200 + static_cast<std::size_t>(round) * 23;
         for (std::size_t i = 0; i < count; ++i) {
@@ -136,13 +204,23 @@ TEST(AutoStyle, BatchesGiveTheFiguresOfTheLineByLineReading) {
             std::size_t pick = (state >> 33) % pieces.size();
             if (round % 3 == 0 && (state >> 40) % 3 != 0) pick = (state >> 42) % 2 ? 0 : 11;
             if (round % 3 == 2 && pick < 4) pick = 5 + (state >> 40) % 6;
-            lines.push_back(pieces[pick]);
+            if (round < 40) {
+                lines.push_back(pieces[pick]);
+            } else if (round % 4 != 0 || (state >> 36) % 256 != 0) {
+                lines.push_back(entriesAlone[(state >> 33) % entriesAlone.size()]);
+            } else {  // now and then a line that is a finding, in a group of four entries
+                lines.insert(lines.end(), 3, entriesAlone[0]);
+                lines.push_back(oddOnes[static_cast<std::size_t>(round / 4) % oddOnes.size()]);
+                lines.insert(lines.end(), 3, entriesAlone[0]);
+            }
         }
         writeFile(folder / "LIST", dosLines(lines));
         DirectoryEntry entry{folder / "LIST", ""};
-        TextLineReader listing;
+        TextLineReader listing(round % 2 ? 4096 : 128 * 1024);
         ScanCache cache;
-        ListingSurvey byLine = surveyListingFile(listing, entry, ListingStyle::automatic, cache);
+        ListingSurvey byLine = surveyLineByLine(entry, cache);
+        ListingSurvey checked = surveyListingFile(listing, entry, ListingStyle::automatic, cache);
+        expectSameSurvey(checked, byLine, "round " + std::to_string(round));
         DirectoryTally batched = scanListing(listing, entry, ListingStyle::automatic, cache);
         const DirectoryTally& expected = byLine.chosen().tally;
         steps.insert(byLine.choice.step);
@@ -196,6 +274,10 @@ TEST(AutoStyle, LongListingsTakenInBatches) {
          ListingStyle::entries, 1},
         {"entries outnumbered by names found, then batches of entries",
          joined({repeated("A.ZIP  found", 200), repeated(entry, 3000)}), ListingStyle::entries, 2},
+        {"entries in their columns outnumbered by names, a few of them found",
+         joined({repeated("A.ZIP  found", 30), repeated("GONE.ZIP  offline", 100),
+                 repeated(listingLine("X.ZIP", "1000", "  01-01-94  x"), 3000)}),
+         ListingStyle::entries, 1},
         {"a FILES.BBS with a long run of entries",
          joined({repeated("A.ZIP  found", 1000), repeated("A.ZIP 5 01-01-94 x", 600),
                  repeated("B.ZIP  found", 1000)}),
@@ -208,7 +290,9 @@ TEST(AutoStyle, LongListingsTakenInBatches) {
         DirectoryEntry entryOf{folder / "LIST", ""};
         TextLineReader listing;
         ScanCache cache;
-        ListingSurvey byLine = surveyListingFile(listing, entryOf, ListingStyle::automatic, cache);
+        ListingSurvey byLine = surveyLineByLine(entryOf, cache);
+        expectSameSurvey(surveyListingFile(listing, entryOf, ListingStyle::automatic, cache),
+                         byLine, c.what);
         fileServices.open = countingOpen;
         listingOpens = 0;
         DirectoryTally batched = scanListing(listing, entryOf, ListingStyle::automatic, cache);
@@ -221,6 +305,35 @@ TEST(AutoStyle, LongListingsTakenInBatches) {
         EXPECT_EQ(batched.byteTotal, expected.byteTotal) << c.what;
         EXPECT_EQ(batched.filesNotFound, expected.filesNotFound) << c.what;
     }
+}
+
+// A listing that is no regular file (a pipe, a device) cannot be read
+// twice: auto keeps every name of it, and reads it once with the figures of
+// the line-by-line reading.
+TEST(AutoStyle, AListingThatCannotBeReadAgainKeepsItsNames) {
+    std::vector<std::string> lines(200, "A.ZIP  found");
+    lines.insert(lines.end(), 3000, "X.ZIP          1000  01-01-94  x");
+    TempFolder folder;
+    writeAreaFiles(folder, "A");
+    writeFile(folder / "LIST", dosLines(lines));
+    DirectoryEntry entry{folder / "LIST", ""};
+    TextLineReader listing;
+    ScanCache cache;
+    ListingSurvey byLine = surveyLineByLine(entry, cache);
+    fileServices.open = countingOpen;
+    fileServices.descriptorStatus = [](int fd, struct stat* info) {
+        int status = systemFileServices().descriptorStatus(fd, info);
+        info->st_mode = (info->st_mode & ~S_IFMT) | S_IFIFO;
+        return status;
+    };
+    listingOpens = 0;
+    DirectoryTally batched = scanListing(listing, entry, ListingStyle::automatic, cache);
+    fileServices = systemFileServices();
+    EXPECT_EQ(listingOpens, 1);
+    EXPECT_EQ(byLine.style, ListingStyle::entries);
+    EXPECT_EQ(batched.style, byLine.style);
+    EXPECT_EQ(batched.fileCount, byLine.chosen().tally.fileCount);
+    EXPECT_EQ(batched.byteTotal, byLine.chosen().tally.byteTotal);
 }
 
 int folderReads = 0;

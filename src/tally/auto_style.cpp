@@ -30,7 +30,9 @@ int chooseAutoStyle(Survey& survey, const std::string& folderPath) {
     // the names of those found, the entries outnumber all names found.
     bool entriesDense = choice.entries > 0 && choice.entries * 2 >= choice.filesFromFirstEntry;
     if (entriesDense && choice.entries >= choice.namesListed) return choice.step = 1;
-    if (entriesDense && choice.entries - survey.entriesSkipped >= lookUp()) {
+    // The check shows the names found where the choice looked them up: it
+    // reads the listing again instead.
+    if (!survey.keepSamples && entriesDense && choice.entries - survey.entriesSkipped >= lookUp()) {
         choice.namesFound = -1;  // of all the names, not known
         return choice.step = 1;
     }

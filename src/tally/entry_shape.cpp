@@ -14,27 +14,6 @@ namespace {
 
 bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-// The next word from `at`, ended by a blank or the end of the line. Eight
-// bytes are looked at together where the first byte is the lowest: in a
-// word of the bytes less 1 and without the bytes' own high bits, the lowest
-// high bit set is that of the first byte that was 0 (the blank, once the
-// blank is taken out of every byte).
-std::string_view wordAt(std::string_view line, std::size_t at) {
-    std::size_t end = at;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighBits = kOnes * 0x80;
-    for (; end + 8 <= line.size(); end += 8) {
-        std::uint64_t bytes;
-        std::memcpy(&bytes, line.data() + end, sizeof bytes);
-        std::uint64_t spaces = bytes ^ (kOnes * ' '), tabs = bytes ^ (kOnes * '\t');
-        std::uint64_t blank = (((spaces - kOnes) & ~spaces) | ((tabs - kOnes) & ~tabs)) & kHighBits;
-        if (blank != 0) return line.substr(at, end + __builtin_ctzll(blank) / 8 - at);
-    }
-#endif
-    while (end < line.size() && !isBlank(line[end])) ++end;
-    return line.substr(at, end - at);
-}
-
 std::size_t skipBlanks(std::string_view line, std::size_t at) {
     while (at < line.size() && isBlank(line[at])) ++at;
     return at;
@@ -68,26 +47,33 @@ bool isShapedDate(std::string_view word) {
     return isMonthFirstDate(word);
 }
 
-}  // namespace
-
-bool readShapedEntry(std::string_view line, std::int64_t& size) {
-    if (line.empty() || isBlank(line[0])) return false;
-    std::size_t at = wordAt(line, 0).size();
-    std::size_t sizeAt = skipBlanks(line, at);
-    if (sizeAt == at) return false;  // the line is its name alone
-    std::string_view sizeWord = wordAt(line, sizeAt);
-    std::size_t dateAt = skipBlanks(line, sizeAt + sizeWord.size());
-    if (dateAt == sizeAt + sizeWord.size()) return false;
-    if (!isShapedDate(wordAt(line, dateAt))) return false;
+// An entry in the form of hasDateEarlyShape, read by its columns as the
+// words would read it: its size right-aligned blanks and decimal digits.
+bool readDateEarlyEntry(std::string_view line, std::int64_t& size) {
+    if (!hasDateEarlyShape(line)) return false;
+    const char* field = line.data() + kSizeColumn - 1;
     std::int64_t value;
-    if (!readSignedSize(sizeWord, value) && !readGroupedSize(sizeWord, value)) return false;
+    if (!readPlainSize(field, value) || field[kSizeWidth - 1] == ' ') return false;
     size = value;
     return true;
 }
 
-std::string_view filesBbsName(std::string_view line) {
-    if (line.empty() || isBlank(line[0]) || line[0] == '-') return {};
-    return wordAt(line, 0);
+}  // namespace
+
+bool readShapedEntry(std::string_view line, std::int64_t& size) {
+    if (line.empty() || isBlank(line[0])) return false;
+    if (readDateEarlyEntry(line, size)) return true;
+    std::size_t at = wordFrom(line, 0).size();
+    std::size_t sizeAt = skipBlanks(line, at);
+    if (sizeAt == at) return false;  // the line is its name alone
+    std::string_view sizeWord = wordFrom(line, sizeAt);
+    std::size_t dateAt = skipBlanks(line, sizeAt + sizeWord.size());
+    if (dateAt == sizeAt + sizeWord.size()) return false;
+    if (!isShapedDate(wordFrom(line, dateAt))) return false;
+    std::int64_t value;
+    if (!readSignedSize(sizeWord, value) && !readGroupedSize(sizeWord, value)) return false;
+    size = value;
+    return true;
 }
 
 }  // namespace zel

@@ -70,6 +70,20 @@ void tallyEntryHeads(DirectoryTally& tally, const std::string_view* lines, std::
     }
 }
 
+void tallyEntryAndPcboardHeads(EntryAndPcboardTally& tally, const std::string_view* lines,
+                               std::size_t count) {
+    if (fourLinesAtOnce()) {
+        tallyEntriesAndPcboardFourAtATime(tally, lines, count);
+    } else {
+        EntryAndPcboardTally counts = tally;  // a local, so that the sums stay in registers
+        for (std::size_t i = 0; i < count; ++i) {
+            countEntryHalf(counts, lines[i]);
+            countPcboardHalf(counts, lines[i]);
+        }
+        tally = counts;
+    }
+}
+
 namespace {
 
 void tallyPcboardLines(TextLineReader& listing, DirectoryTally& tally) {

@@ -2,6 +2,7 @@
 // short line, a size field of other characters) goes to the per-line rule.
 #include "tally/listing_avx2.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tally/listing_lines.h"
@@ -49,12 +50,21 @@ __attribute__((target("avx2"), always_inline)) inline __m256i indentedLines(
                               _mm256_set1_epi64x(' '));
 }
 
+// How many of the lanes in `counted` hold the value 0.
+__attribute__((target("avx2"), always_inline)) inline int zeroLanes(__m256i counted,
+                                                                    __m256i values) {
+    __m256i zero = _mm256_and_si256(counted, _mm256_cmpeq_epi64(values, _mm256_setzero_si256()));
+    return __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(zero))));
+}
+
 // Four lines at once, where the processor has AVX2: the size fields of four
 // lines of 21 characters or more are tested and turned into numbers
-// together, and added up in a register. False, with nothing counted, when a
-// field is not blanks and then decimal digits.
+// together, and added up in a register; `unsized` counts the files of size
+// 0. False, with nothing counted, when a field is not blanks and then
+// decimal digits.
 __attribute__((target("avx2"), always_inline)) inline bool tallyFourLines(
-    __m256i& byteSums, std::int64_t& fileCount, const std::string_view* lines) {
+    __m256i& byteSums, std::int64_t& fileCount, std::int64_t& unsized,
+    const std::string_view* lines) {
     FourSizeFields sizes = readFourSizeFields(lines);
     // Every byte a digit or a blank, and no digit directly before a blank.
     __m256i digitThenBlank = _mm256_and_si256(sizes.isDigit, _mm256_srli_epi64(sizes.isBlank, 8));
@@ -67,6 +77,7 @@ __attribute__((target("avx2"), always_inline)) inline bool tallyFourLines(
     byteSums = _mm256_add_epi64(byteSums, _mm256_andnot_si256(continuation, sizes.values));
     fileCount += 4 - __builtin_popcount(static_cast<unsigned>(
                          _mm256_movemask_pd(_mm256_castsi256_pd(continuation))));
+    unsized += zeroLanes(_mm256_xor_si256(continuation, _mm256_set1_epi8(-1)), sizes.values);
     return true;
 }
 
@@ -74,18 +85,19 @@ __attribute__((target("avx2"), always_inline)) inline bool tallyFourLines(
 // are at least `width` long and it takes them, else one by one by `tallyOne`. One
 // call for the batch, so that the four-line step is inlined and the sums
 // stay in registers.
-template <bool (*tallyFour)(__m256i&, std::int64_t&, const std::string_view*),
+template <bool (*tallyFour)(__m256i&, std::int64_t&, std::int64_t&, const std::string_view*),
           void (*tallyOne)(DirectoryTally&, std::string_view), std::size_t width>
 __attribute__((target("avx2"))) void tallyFourAtATime(DirectoryTally& tally,
                                                       const std::string_view* lines,
                                                       std::size_t count) {
     DirectoryTally counts = tally;  // a local, so that the sums stay in registers
     __m256i byteSums = _mm256_setzero_si256();
+    std::int64_t unsized = 0;  // not wanted here: the compiler drops its sums
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         bool whole = lines[i].size() >= width && lines[i + 1].size() >= width &&
                      lines[i + 2].size() >= width && lines[i + 3].size() >= width;
-        if (!whole || !tallyFour(byteSums, counts.fileCount, lines + i)) {
+        if (!whole || !tallyFour(byteSums, counts.fileCount, unsized, lines + i)) {
             for (std::size_t j = i; j < i + 4; ++j) tallyOne(counts, lines[j]);
         }
     }
@@ -99,11 +111,12 @@ __attribute__((target("avx2"))) void tallyFourAtATime(DirectoryTally& tally,
 // Four lines at once, where the processor has AVX2, as tallyFourLines does
 // for the pcboard rule: the size fields of four lines of 31 characters or
 // more in one 256-bit register and their dates in another, a 64-bit lane
-// each. False, with nothing counted, when a size field holds anything but
-// blanks and decimal digits, or when a line starting in column 1 is no entry
-// by its columns.
-__attribute__((target("avx2"), always_inline)) inline bool tallyFourEntries(
-    __m256i& byteSums, std::int64_t& fileCount, const std::string_view* lines) {
+// each: `entry` all ones in the lanes of entries, `values` their sizes.
+// False when a size field holds anything but blanks and decimal digits, or
+// when a line starting in column 1 is no entry by its columns nor in the form
+// of hasDateEarlyShape with its size in its columns.
+__attribute__((target("avx2"), always_inline)) inline bool fourEntryLanes(
+    const std::string_view* lines, __m256i& entry, __m256i& values) {
     FourSizeFields sizes = readFourSizeFields(lines);
     if (!_mm256_testc_si256(_mm256_or_si256(sizes.isDigit, sizes.isBlank), _mm256_set1_epi8(-1))) {
         return false;
@@ -132,14 +145,100 @@ __attribute__((target("avx2"), always_inline)) inline bool tallyFourEntries(
         _mm256_cmpeq_epi64(dateShape, _mm256_set1_epi8(-1)),
         _mm256_cmpeq_epi64(_mm256_and_si256(sameSeparator, thirdPlace), thirdPlace));
     // A blank first marks no entry. A line that starts in column 1 and is no
-    // entry by its columns may be one by its shape: the four go line by line.
+    // entry by its columns may be one by its shape: in the form most listings
+    // write it, with a size in its columns, it is told here; in any other,
+    // the four go line by line.
     __m256i indented = indentedLines(lines);
-    __m256i entry = _mm256_andnot_si256(indented, _mm256_and_si256(sized, dated));
-    if (!_mm256_testc_si256(_mm256_or_si256(entry, indented), _mm256_set1_epi8(-1))) return false;
-    byteSums = _mm256_add_epi64(byteSums, _mm256_and_si256(entry, sizes.values));
+    entry = _mm256_andnot_si256(indented, _mm256_and_si256(sized, dated));
+    __m256i covered = _mm256_or_si256(entry, indented);
+    if (!_mm256_testc_si256(covered, _mm256_set1_epi8(-1))) {
+        unsigned coveredLanes =
+            static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(covered)));
+        unsigned sizedLanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(sized)));
+        unsigned early = 0;
+        for (unsigned i = 0; i < 4; ++i) {
+            bool shaped =
+                !(coveredLanes >> i & 1) && (sizedLanes >> i & 1) && hasDateEarlyShape(lines[i]);
+            early |= static_cast<unsigned>(shaped) << i;
+        }
+        if ((coveredLanes | early) != 0xF) return false;
+        // The lanes' bits spread to whole lanes in registers: a load of four
+        // stores would stall.
+        __m256i laneBits = _mm256_set_epi64x(8, 4, 2, 1);
+        __m256i earlyLanes =
+            _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(early), laneBits), laneBits);
+        entry = _mm256_or_si256(entry, earlyLanes);
+    }
+    values = sizes.values;
+    return true;
+}
+
+// The entries of four lines added up as fourEntryLanes finds them; `unsized`
+// counts those of size 0. False, with nothing counted, where it is false.
+__attribute__((target("avx2"), always_inline)) inline bool tallyFourEntries(
+    __m256i& byteSums, std::int64_t& fileCount, std::int64_t& unsized,
+    const std::string_view* lines) {
+    __m256i entry, values;
+    if (!fourEntryLanes(lines, entry, values)) return false;
+    byteSums = _mm256_add_epi64(byteSums, _mm256_and_si256(entry, values));
     fileCount +=
         __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(entry))));
+    unsized += zeroLanes(entry, values);
     return true;
+}
+
+// The sum of a register's four 64-bit lanes.
+__attribute__((target("avx2"), always_inline)) inline std::int64_t laneSum(__m256i lanes) {
+    std::int64_t sums[4];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums), lanes);
+    return sums[0] + sums[1] + sums[2] + sums[3];
+}
+
+// Both rules over a batch. Where four lines are entries by their columns (or
+// continuation lines), every file line of the usual rule among them is one
+// of those entries, its size read from the same field: the one step counts
+// them for both rules. Other groups of four are read by each rule apart, the
+// usual rule still four at a time where it can.
+__attribute__((target("avx2"))) void tallyBothFourAtATime(EntryAndPcboardTally& tally,
+                                                          const std::string_view* lines,
+                                                          std::size_t count) {
+    EntryAndPcboardTally counts = tally;  // a local, so that the sums stay in registers
+    // The lines counted for both rules: their sizes, and per lane how many
+    // and how many of size 0 (a lane all ones taken away adds one).
+    __m256i bothSums = _mm256_setzero_si256(), bothFiles = _mm256_setzero_si256();
+    __m256i bothUnsized = _mm256_setzero_si256(), pcboardSums = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const std::string_view* four = lines + i;
+        std::size_t shortest = std::min(std::min(four[0].size(), four[1].size()),
+                                        std::min(four[2].size(), four[3].size()));
+        __m256i entry, values;
+        if (shortest >= kEntryWidth && fourEntryLanes(four, entry, values)) {
+            bothSums = _mm256_add_epi64(bothSums, _mm256_and_si256(entry, values));
+            bothFiles = _mm256_sub_epi64(bothFiles, entry);
+            __m256i zero = _mm256_cmpeq_epi64(values, _mm256_setzero_si256());
+            bothUnsized = _mm256_sub_epi64(bothUnsized, _mm256_and_si256(entry, zero));
+            continue;
+        }
+        for (int j = 0; j < 4; ++j) countEntryHalf(counts, four[j]);
+        if (shortest < kHeadWidth ||
+            !tallyFourLines(pcboardSums, counts.pcboard.fileCount, counts.pcboardUnsized, four)) {
+            for (int j = 0; j < 4; ++j) countPcboardHalf(counts, four[j]);
+        }
+    }
+    for (; i < count; ++i) {
+        countEntryHalf(counts, lines[i]);
+        countPcboardHalf(counts, lines[i]);
+    }
+    std::int64_t bothBytes = laneSum(bothSums), files = laneSum(bothFiles);
+    std::int64_t unsized = laneSum(bothUnsized);
+    counts.entries.fileCount += files;
+    counts.entries.byteTotal += bothBytes;
+    counts.entriesUnsized += unsized;
+    counts.pcboard.fileCount += files;
+    counts.pcboard.byteTotal += bothBytes + laneSum(pcboardSums);
+    counts.pcboardUnsized += unsized;
+    tally = counts;
 }
 
 }  // namespace
@@ -157,6 +256,11 @@ void tallyEntriesFourAtATime(DirectoryTally& tally, const std::string_view* line
     tallyFourAtATime<tallyFourEntries, countEntryLine, kEntryWidth>(tally, lines, count);
 }
 
+void tallyEntriesAndPcboardFourAtATime(EntryAndPcboardTally& tally, const std::string_view* lines,
+                                       std::size_t count) {
+    tallyBothFourAtATime(tally, lines, count);
+}
+
 }  // namespace zel
 #else
 namespace zel {
@@ -164,6 +268,8 @@ namespace zel {
 bool fourLinesAtOnce() { return false; }
 void tallyPcboardFourAtATime(DirectoryTally&, const std::string_view*, std::size_t) {}
 void tallyEntriesFourAtATime(DirectoryTally&, const std::string_view*, std::size_t) {}
+void tallyEntriesAndPcboardFourAtATime(EntryAndPcboardTally&, const std::string_view*,
+                                       std::size_t) {}
 
 }  // namespace zel
 #endif

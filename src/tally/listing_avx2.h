@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "tally/listing_lines.h"
 #include "tally/tally.h"
 
 namespace zel {
@@ -19,5 +20,8 @@ void tallyPcboardFourAtATime(DirectoryTally& tally, const std::string_view* line
                              std::size_t count);
 void tallyEntriesFourAtATime(DirectoryTally& tally, const std::string_view* lines,
                              std::size_t count);
+// Both at once, as auto and the check read a listing.
+void tallyEntriesAndPcboardFourAtATime(EntryAndPcboardTally& tally, const std::string_view* lines,
+                                       std::size_t count);
 
 }  // namespace zel

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <iterator>
+#include <utility>
 
 #include "tally/folder_area.h"
 #include "textio/file_services.h"
@@ -21,12 +22,19 @@ void sample(LineSamples& samples, bool keep, std::int64_t lineNumber, std::strin
     }
 }
 
-void countKind(StyleReading& reading, LineKind kind) {
-    reading.lineKinds[static_cast<std::size_t>(kind)] += 1;
+void countKinds(StyleReading& reading, LineKind kind, std::int64_t lines) {
+    reading.lineKinds[static_cast<std::size_t>(kind)] += lines;
 }
 
+void countKind(StyleReading& reading, LineKind kind) { countKinds(reading, kind, 1); }
+
+// The record is filled in place: one built aside and copied in stalls on
+// its own stores.
 void listName(ScanCache& cache, std::int64_t lineNumber, std::string_view name) {
-    cache.listed.push_back({lineNumber, cache.names.size(), name.size()});
+    ListedName& listed = cache.listed.emplace_back();
+    listed.lineNumber = lineNumber;
+    listed.at = cache.names.size();
+    listed.size = name.size();
     cache.names.append(name);
 }
 
@@ -90,52 +98,113 @@ void surveyLine(Survey& survey, std::string_view line) {
     if (survey.wanted[2]) surveyFilesBbsLine(result.readings[2], survey.cache, number, line);
 }
 
-// A batch of lines for auto: line by line up to the first entry, then the
-// rest of it whole where it can be taken so. The entries by their
-// batch scan, four lines at a time. A batch whose every pcboard file line is
-// an entry is taken whole: the pcboard figures by their batch scan too, and
-// its names, one for each entry at the most, not kept, for the choice needs
-// them only where the listing is read again (see chooseAutoStyle). Any other
-// batch gives its pcboard figures and its names line by line.
+// The figures of the batch scan added to the entries and pcboard readings.
+void addBatchFigures(ListingSurvey& result, const EntryAndPcboardTally& both) {
+    DirectoryTally& pcboard = result.readings[0].tally;
+    DirectoryTally& entries = result.readings[1].tally;
+    pcboard.fileCount += both.pcboard.fileCount;
+    pcboard.byteTotal += both.pcboard.byteTotal;
+    result.readings[0].sizeNotRead.count += both.pcboardUnsized;
+    entries.fileCount += both.entries.fileCount;
+    entries.byteTotal += both.entries.byteTotal;
+    result.readings[1].sizeNotRead.count += both.entriesUnsized;
+}
+
+// A batch of auto's run, past the first entry: the entries and pcboard
+// figures by the batch scan. Where batches may be taken whole, a batch whose
+// every pcboard file line is an entry is: its names, one for each entry at
+// the most, are not kept, for the choice needs them only where the listing is
+// read again (see chooseAutoStyle). Any other batch gives its names line by
+// line.
+void takeBatch(Survey& survey, const EntryAndPcboardTally& both, const std::string_view* lines,
+               std::size_t count) {
+    ListingSurvey& result = survey.result;
+    addBatchFigures(result, both);
+    if (survey.takeBatches && both.pcboard.fileCount == both.entries.fileCount) {
+        survey.namesSkipped += both.entries.fileCount;
+        survey.entriesSkipped += both.entries.fileCount;
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string_view name = filesBbsName(lines[i]);
+            if (!name.empty()) {
+                listName(survey.cache, result.lines + 1 + static_cast<std::int64_t>(i), name);
+            }
+        }
+    }
+    result.lines += static_cast<std::int64_t>(count);
+}
+
+// A batch of the check's auto, past the first entry. Where every pcboard
+// file line is an entry and every size read is other than 0, no line of it
+// is a finding of the entries or the pcboard reading: their figures are the
+// batch scan's and their lines not counted are the empty lines and the
+// continuation lines. The FILES.BBS reading goes line by line as always, and
+// any other batch goes wholly line by line.
+void surveyBatchWithSamples(Survey& survey, const EntryAndPcboardTally& both,
+                            const std::string_view* lines, std::size_t count) {
+    bool noFindings = both.pcboard.fileCount == both.entries.fileCount &&
+                      both.entriesUnsized == 0 && both.pcboardUnsized == 0;
+    if (!noFindings) {
+        for (std::size_t i = 0; i < count; ++i) surveyLine(survey, lines[i]);
+        return;
+    }
+    ListingSurvey& result = survey.result;
+    addBatchFigures(result, both);
+    std::int64_t empty = 0;
+    if (survey.takeBatches) {
+        // The names are counted, not kept: where the choice needs them, the
+        // listing is read again (see chooseAutoStyle).
+        StyleReading& filesBbs = result.readings[2];
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string_view line = lines[i];
+            empty += line.empty();
+            LineKind kind = line.empty()       ? LineKind::empty
+                            : isBlank(line[0]) ? LineKind::continuation
+                            : line[0] == '-'   ? LineKind::comment
+                                               : LineKind::counted;
+            countKind(filesBbs, kind);
+            survey.namesSkipped += kind == LineKind::counted;
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            empty += lines[i].empty();
+            surveyFilesBbsLine(result.readings[2], survey.cache,
+                               result.lines + 1 + static_cast<std::int64_t>(i), lines[i]);
+        }
+    }
+    std::int64_t files = both.entries.fileCount;
+    std::int64_t continuation = static_cast<std::int64_t>(count) - files - empty;
+    for (StyleReading* reading : {&result.readings[0], &result.readings[1]}) {
+        countKinds(*reading, LineKind::counted, files);
+        countKinds(*reading, LineKind::empty, empty);
+        countKinds(*reading, LineKind::continuation, continuation);
+    }
+    result.lines += static_cast<std::int64_t>(count);
+}
+
+// A batch of lines: line by line up to the first entry, and for auto the
+// rest of it by the batch scan that reads the entries and the pcboard
+// figures together, four lines at a time.
 void surveyBatch(Survey& survey, const std::string_view* lines, std::size_t count) {
     std::size_t i = 0;
-    while (i < count && (!survey.takeBatches || survey.pcboardFilesBeforeFirstEntry < 0)) {
+    while (i < count && (!survey.batchFigures || survey.pcboardFilesBeforeFirstEntry < 0)) {
         surveyLine(survey, lines[i++]);
     }
     lines += i;
     count -= i;
     if (count == 0) return;
-    ListingSurvey& result = survey.result;
-    DirectoryTally entries, pcboardFiles;
-    tallyEntryHeads(entries, lines, count);
-    tallyPcboardHeads(pcboardFiles, lines, count);
-    result.readings[1].tally.fileCount += entries.fileCount;
-    result.readings[1].tally.byteTotal += entries.byteTotal;
-    // Every entry is a pcboard file line: as many of both, and all are entries.
-    if (pcboardFiles.fileCount == entries.fileCount) {
-        result.readings[0].tally.fileCount += pcboardFiles.fileCount;
-        result.readings[0].tally.byteTotal += pcboardFiles.byteTotal;
-        survey.namesSkipped += entries.fileCount;
-        survey.entriesSkipped += entries.fileCount;
-        result.lines += static_cast<std::int64_t>(count);
-        return;
+    EntryAndPcboardTally both;
+    tallyEntryAndPcboardHeads(both, lines, count);
+    if (survey.keepSamples) {
+        surveyBatchWithSamples(survey, both, lines, count);
+    } else {
+        takeBatch(survey, both, lines, count);
     }
-    DirectoryTally pcboard = result.readings[0].tally;
-    std::int64_t unsized = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        DirectoryTally line;
-        tallyLine(line, lines[i]);
-        pcboard.fileCount += line.fileCount;
-        pcboard.byteTotal += line.byteTotal;
-        unsized += line.fileCount & (line.byteTotal == 0);
-        std::string_view name = filesBbsName(lines[i]);
-        if (!name.empty()) {
-            listName(survey.cache, result.lines + 1 + static_cast<std::int64_t>(i), name);
-        }
-    }
-    result.readings[0].tally = pcboard;
-    result.readings[0].sizeNotRead.count += unsized;
-    result.lines += static_cast<std::int64_t>(count);
+}
+
+bool isRegularFile(int fd) {
+    struct stat info;
+    return fileServices.descriptorStatus(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -165,8 +234,18 @@ bool surveyLines(Survey& survey, TextLineReader& listing, const std::string& fol
     ScanCache& cache = survey.cache;
     cache.names.clear();
     cache.listed.clear();
+    // A listing's first batch keeps its names: most listings are no longer,
+    // and are not worth a look at whether they could be read again.
+    bool mayTakeWhole = survey.takeBatches;
+    survey.takeBatches = false;
     std::string_view heads[256];
-    while (std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax)) {
+    for (bool first = true;; first = false) {
+        std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax);
+        if (count == 0) break;
+        if (!first && mayTakeWhole) {
+            survey.takeBatches = isRegularFile(listing.fd);
+            mayTakeWhole = false;
+        }
         surveyBatch(survey, heads, count);
     }
     ListingSurvey& result = survey.result;
@@ -195,6 +274,7 @@ ListingSurvey surveyListing(TextLineReader& listing, ListingStyle style,
     survey.keepSamples = keepSamples;
     survey.result.style = style;
     bool automatic = style == ListingStyle::automatic;
+    survey.batchFigures = automatic;
     for (std::size_t i = 0; i < survey.wanted.size(); ++i) {
         survey.wanted[i] = automatic || static_cast<std::size_t>(style) == i;
     }
@@ -202,28 +282,39 @@ ListingSurvey surveyListing(TextLineReader& listing, ListingStyle style,
     return survey.result;
 }
 
-DirectoryTally tallyByChosenStyle(TextLineReader& listing, const std::string& opened,
-                                  ScanCache& cache) {
+namespace {
+
+// Surveys the open listing, the file at `opened`, for auto, past its first
+// batch taking batches whole where it can. Where those batches hide names
+// the choice needs, the listing, a regular file, is read once more with
+// every name kept.
+ListingSurvey surveyAutomatically(TextLineReader& listing, const std::string& opened,
+                                  ScanCache& cache, bool keepSamples) {
     std::string folderPath = parentFolder(opened);
-    Survey survey{ListingSurvey{}, cache};
-    survey.result.style = ListingStyle::automatic;
-    survey.wanted = {true, true, true};
-    struct stat info;
-    bool described = fileServices.descriptorStatus(listing.fd, &info) == 0;
-    if (described && S_ISDIR(info.st_mode)) return countFolderAt(opened, listing.path).tally;
-    survey.takeBatches = described && S_ISREG(info.st_mode);
-    if (!surveyLines(survey, listing, folderPath)) {
-        // The names of the batches taken whole are wanted after all: the
-        // listing, a regular file, is read once more, line by line.
+    for (bool again = false;; again = true) {
+        Survey survey{ListingSurvey{}, cache};
+        survey.keepSamples = keepSamples;
+        survey.result.style = ListingStyle::automatic;
+        survey.wanted = {true, true, true};
+        survey.batchFigures = true;
+        survey.takeBatches = !again;
+        if (surveyLines(survey, listing, folderPath) || again) return std::move(survey.result);
         closeText(listing, FailurePoint::closeListing);
         openText(listing, opened, FailurePoint::openListing, FailurePoint::readListing, "listing");
-        Survey again{ListingSurvey{}, cache};
-        again.result.style = ListingStyle::automatic;
-        again.wanted = {true, true, true};
-        surveyLines(again, listing, folderPath);
-        return again.result.chosen().tally;
     }
-    return survey.result.chosen().tally;
+}
+
+}  // namespace
+
+DirectoryTally tallyByChosenStyle(TextLineReader& listing, const std::string& opened,
+                                  ScanCache& cache) {
+    // A folder named as a listing opens (on POSIX) but cannot be read: auto
+    // reads it as the folder of an area.
+    struct stat info;
+    if (fileServices.descriptorStatus(listing.fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        return countFolderAt(opened, listing.path).tally;
+    }
+    return surveyAutomatically(listing, opened, cache, false).chosen().tally;
 }
 
 ListingSurvey surveyListingFile(TextLineReader& listing, const DirectoryEntry& entry,
@@ -236,7 +327,10 @@ ListingSurvey surveyListingFile(TextLineReader& listing, const DirectoryEntry& e
     }
     std::string opened = openListing(listing, entry.listingPath);
     try {
-        ListingSurvey survey = surveyListing(listing, style, parentFolder(opened), cache, true);
+        ListingSurvey survey =
+            style == ListingStyle::automatic
+                ? surveyAutomatically(listing, opened, cache, true)
+                : surveyListing(listing, style, parentFolder(opened), cache, true);
         closeText(listing, FailurePoint::closeListing);
         return survey;
     } catch (const RunError&) {

@@ -68,7 +68,8 @@ struct Survey {
     ScanCache& cache;              // the names a FILES.BBS reading lists are kept here
     std::array<bool, 3> wanted{};  // the styles read: all three for automatic
     bool keepSamples = false;
-    bool takeBatches = false;  // auto on a regular file: batches may be taken whole
+    bool batchFigures = false;  // auto: past the first entry, figures by the batch scan
+    bool takeBatches = false;   // and from the second batch of a regular file, batches whole
     std::int64_t pcboardFilesBeforeFirstEntry = -1;  // -1 until an entry is seen
     std::int64_t namesSkipped = 0;    // names of batches taken whole, not kept: at most this many
     std::int64_t entriesSkipped = 0;  // the entries of those batches

@@ -308,13 +308,19 @@ ListingSurvey surveyAutomatically(TextLineReader& listing, const std::string& op
 
 DirectoryTally tallyByChosenStyle(TextLineReader& listing, const std::string& opened,
                                   ScanCache& cache) {
-    // A folder named as a listing opens (on POSIX) but cannot be read: auto
-    // reads it as the folder of an area.
-    struct stat info;
-    if (fileServices.descriptorStatus(listing.fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    try {
+        return surveyAutomatically(listing, opened, cache, false).chosen().tally;
+    } catch (const RunError& failure) {
+        // A folder named as a listing opens (on POSIX) but its first read
+        // fails: auto reads it as the folder of an area. Asked only then, so
+        // that a listing costs no status call of its own.
+        struct stat info;
+        if (failure.point != FailurePoint::readListing ||
+            fileServices.descriptorStatus(listing.fd, &info) != 0 || !S_ISDIR(info.st_mode)) {
+            throw;
+        }
         return countFolderAt(opened, listing.path).tally;
     }
-    return surveyAutomatically(listing, opened, cache, false).chosen().tally;
 }
 
 ListingSurvey surveyListingFile(TextLineReader& listing, const DirectoryEntry& entry,

@@ -12,8 +12,6 @@ namespace zel {
 
 namespace {
 
-bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
 std::size_t skipBlanks(std::string_view line, std::size_t at) {
     while (at < line.size() && isBlank(line[at])) ++at;
     return at;
@@ -21,7 +19,7 @@ std::size_t skipBlanks(std::string_view line, std::size_t at) {
 
 bool allDigits(std::string_view text) {
     for (char c : text) {
-        if (!isDigit(c)) return false;
+        if (!isDecimalDigit(c)) return false;
     }
     return true;
 }

@@ -19,8 +19,6 @@ int digitValue(char c, int base) {
     return value < base ? value : -1;
 }
 
-bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
 // More digits than this are no file's size (a serial number, a phone number),
 // and keep a listing's sum far from overflowing.
 constexpr std::size_t kSizeDigitsMax = 15;
@@ -81,13 +79,13 @@ bool readSignedSize(std::string_view word, std::int64_t& size) {
 
 bool readGroupedSize(std::string_view word, std::int64_t& size) {
     std::size_t lead = 0;
-    while (lead < word.size() && isDigit(word[lead])) ++lead;
+    while (lead < word.size() && isDecimalDigit(word[lead])) ++lead;
     if (lead == 0 || lead > 3 || lead == word.size() || (word.size() - lead) % 4 != 0) return false;
     std::int64_t value = 0;
     std::size_t digits = 0;
     for (std::size_t at = 0; at < word.size(); ++at) {
         bool comma = at >= lead && (at - lead) % 4 == 0;
-        if (comma ? word[at] != ',' : !isDigit(word[at])) return false;
+        if (comma ? word[at] != ',' : !isDecimalDigit(word[at])) return false;
         if (!comma) {
             value = value * 10 + (word[at] - '0');
             ++digits;

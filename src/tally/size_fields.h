@@ -9,6 +9,8 @@
 
 namespace zel {
 
+inline bool isDecimalDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
 constexpr std::size_t kSizeColumn = 14;
 constexpr std::size_t kSizeWidth = 8;
 constexpr std::size_t kHeadWidth = kSizeColumn + kSizeWidth - 1;  // all a line's count depends on

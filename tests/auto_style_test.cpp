@@ -248,7 +248,9 @@ int countingOpen(const char* path, int flags) {
 
 // Long listings, where auto takes batches of entries alone whole without
 // their names: where the choice needs those names after all, the listing is
-// read once more. The figures are always those of the line-by-line reading.
+// read once more. A listing's last batch of entries alone is taken whole only
+// where that settles the choice, so that a short listing is read once. The
+// figures are always those of the line-by-line reading.
 TEST(AutoStyle, LongListingsTakenInBatches) {
     auto repeated = [](const std::string& line, int times) {
         return std::vector<std::string>(static_cast<std::size_t>(times), line);
@@ -278,6 +280,13 @@ TEST(AutoStyle, LongListingsTakenInBatches) {
          joined({repeated("A.ZIP  found", 30), repeated("GONE.ZIP  offline", 100),
                  repeated(listingLine("X.ZIP", "1000", "  01-01-94  x"), 3000)}),
          ListingStyle::entries, 1},
+        {"a short listing of entries alone", repeated(entry, 100), ListingStyle::entries, 1},
+        {"a short listing under a heading",
+         joined({{"Heading", "Rule ----"}, repeated(entry, 100)}), ListingStyle::entries, 1},
+        {"a short listing of a few names found, then more entries",
+         joined({repeated("A.ZIP  found", 3), repeated(entry, 10)}), ListingStyle::entries, 1},
+        {"a short listing of names found, then entries",
+         joined({repeated("A.ZIP  found", 20), repeated(entry, 10)}), ListingStyle::filesBbs, 1},
         {"a FILES.BBS with a long run of entries",
          joined({repeated("A.ZIP  found", 1000), repeated("A.ZIP 5 01-01-94 x", 600),
                  repeated("B.ZIP  found", 1000)}),

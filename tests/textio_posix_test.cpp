@@ -35,13 +35,17 @@ using test::TempFolder;
 using test::writeFile;
 using test::writeReport;
 
-// A FIFO hands over a few bytes at a time: lines must come out the same.
+// A FIFO hands over a few bytes at a time: lines must come out the same,
+// also where whether a line follows is asked after each batch (the answer
+// then reads after the lines handed out, a carriage return's line feed among
+// what it reads).
 TEST(ReadLine, ShortReadsFromAFifo) {
     std::string bytes;
     for (int i = 0; i < 500; ++i) {
         bytes += std::string(static_cast<std::size_t>(i % 290), 'q') + (i % 3 ? "\r\n" : "\r");
     }
-    for (bool byHeads : {false, true}) {
+    for (int way = 0; way < 3; ++way) {
+        bool byHeads = way > 0, askingAhead = way == 2;
         TempFolder folder;
         std::string fifo = folder / "fifo";
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -53,9 +57,11 @@ TEST(ReadLine, ShortReadsFromAFifo) {
             }
             std::fclose(out);
         });
-        std::vector<std::string> lines = byHeads ? readAllHeads(fifo, 21, 64) : readAllLines(fifo);
+        std::vector<std::string> lines =
+            byHeads ? readAllHeads(fifo, 21, 64, askingAhead) : readAllLines(fifo);
         feeder.join();
-        EXPECT_EQ(lines, byHeads ? cutTo(referenceLines(bytes), 21) : referenceLines(bytes));
+        EXPECT_EQ(lines, byHeads ? cutTo(referenceLines(bytes), 21) : referenceLines(bytes))
+            << "way " << way;
     }
 }
 

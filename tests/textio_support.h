@@ -30,13 +30,19 @@ inline std::vector<std::string> readAllLines(const std::string& path) {
 }
 
 // The same file read by line heads, `capacity` lines at a time.
+// With `askingAhead`, whether a line follows is asked after each batch and
+// before the batch's heads are taken, which must still be valid; where none
+// follows, the next batch must be empty.
 inline std::vector<std::string> readAllHeads(const std::string& path, std::size_t width,
-                                             std::size_t capacity) {
+                                             std::size_t capacity, bool askingAhead = false) {
     TextLineReader reader;
     openText(reader, path, FailurePoint::openListing, FailurePoint::readListing, "listing");
     std::vector<std::string> lines;
     std::vector<std::string_view> heads(capacity);
+    bool noneFollows = false;
     while (std::size_t count = readLineHeads(reader, heads.data(), capacity, width)) {
+        if (noneFollows) lines.emplace_back("(a line after noLineFollows said none)");
+        if (askingAhead) noneFollows = noLineFollows(reader);
         for (std::size_t i = 0; i < count; ++i) lines.emplace_back(heads[i]);
     }
     closeText(reader, FailurePoint::closeListing);

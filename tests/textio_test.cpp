@@ -1,11 +1,6 @@
 // Line reading, short texts, number fields, the run error and the report file.
 // (What needs FIFOs, symbolic links, owners or permission bits is in
 // textio_posix_test.cpp.)
-#include "textio/short_text.h"
-#include "textio/run_error.h"
-#include "textio/line_reader.h"
-#include "textio/report_file.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +13,10 @@
 #include "reference_lines.h"
 #include "test_support.h"
 #include "textio/file_services.h"
+#include "textio/line_reader.h"
+#include "textio/report_file.h"
+#include "textio/run_error.h"
+#include "textio/short_text.h"
 #include "textio_support.h"
 
 namespace zel {
@@ -58,10 +57,13 @@ void expectSameLinesEveryWay(const std::string& path, const std::vector<std::str
     EXPECT_TRUE(lines == expected) << what << ": " << firstDifference(lines, expected);
     for (std::size_t width : {1, 21, 255}) {
         for (std::size_t capacity : {1, 3, 1024}) {
-            std::vector<std::string> heads = readAllHeads(path, width, capacity);
-            EXPECT_TRUE(heads == cutTo(expected, width))
-                << what << ": heads of " << width << ", " << capacity
-                << " at a time: " << firstDifference(heads, cutTo(expected, width));
+            for (bool askingAhead : {false, true}) {
+                std::vector<std::string> heads = readAllHeads(path, width, capacity, askingAhead);
+                EXPECT_TRUE(heads == cutTo(expected, width))
+                    << what << ": heads of " << width << ", " << capacity << " at a time"
+                    << (askingAhead ? ", asking ahead" : "") << ": "
+                    << firstDifference(heads, cutTo(expected, width));
+            }
         }
     }
 }

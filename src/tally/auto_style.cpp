@@ -28,11 +28,11 @@ int chooseAutoStyle(Survey& survey, const std::string& folderPath) {
     // names can only be found in the folder as often as there are entries
     // among them: where the entries of the other batches are no fewer than
     // the names of those found, the entries outnumber all names found.
-    bool entriesDense = choice.entries > 0 && choice.entries * 2 >= choice.filesFromFirstEntry;
-    if (entriesDense && choice.entries >= choice.namesListed) return choice.step = 1;
+    bool dense = entriesDense(choice);
+    if (dense && choice.entries >= choice.namesListed) return choice.step = 1;
     // The check shows the names found where the choice looked them up: it
     // reads the listing again instead.
-    if (!survey.keepSamples && entriesDense && choice.entries - survey.entriesSkipped >= lookUp()) {
+    if (!survey.keepSamples && dense && choice.entries - survey.entriesSkipped >= lookUp()) {
         choice.namesFound = -1;  // of all the names, not known
         return choice.step = 1;
     }

@@ -25,14 +25,39 @@ struct FourSizeFields {
     __m256i isDigit, isBlank, values;
 };
 
+// The eight bytes of four lines from offset `at`, a 64-bit lane each.
+__attribute__((target("avx2"), always_inline)) inline __m256i fourWords(
+    const std::string_view* lines, std::size_t at) {
+    std::int64_t word[4];
+    for (int i = 0; i < 4; ++i) std::memcpy(&word[i], lines[i].data() + at, 8);
+    // Put together in registers: a 32-byte load of four 8-byte stores would stall.
+    return _mm256_set_epi64x(word[3], word[2], word[1], word[0]);
+}
+
+// All ones in the bytes that are decimal digits.
+__attribute__((target("avx2"), always_inline)) inline __m256i digitBytes(__m256i bytes) {
+    __m256i digits = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
+    return _mm256_cmpeq_epi8(_mm256_min_epu8(digits, _mm256_set1_epi8(9)), digits);
+}
+
+// All ones in the bytes that are blanks: spaces or tabs.
+__attribute__((target("avx2"), always_inline)) inline __m256i blankBytes(__m256i bytes) {
+    return _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')),
+                           _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\t')));
+}
+
+// Each lane all ones where the bits of `mask` are all set in it.
+__attribute__((target("avx2"), always_inline)) inline __m256i hasAll(__m256i lanes,
+                                                                     std::int64_t mask) {
+    __m256i wanted = _mm256_set1_epi64x(mask);
+    return _mm256_cmpeq_epi64(_mm256_and_si256(lanes, wanted), wanted);
+}
+
 __attribute__((target("avx2"), always_inline)) inline FourSizeFields readFourSizeFields(
     const std::string_view* lines) {
-    std::int64_t field[4];
-    for (int i = 0; i < 4; ++i) std::memcpy(&field[i], lines[i].data() + kSizeColumn - 1, 8);
-    // Put together in registers: a 32-byte load of four 8-byte stores would stall.
-    __m256i bytes = _mm256_set_epi64x(field[3], field[2], field[1], field[0]);
+    __m256i bytes = fourWords(lines, kSizeColumn - 1);
     __m256i digits = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
-    __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digits, _mm256_set1_epi8(9)), digits);
+    __m256i isDigit = digitBytes(bytes);
     __m256i isBlank = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '));
     // Digit pairs, then fours, then all eight: the first character is the highest digit.
     __m256i values = _mm256_and_si256(digits, isDigit);
@@ -108,6 +133,56 @@ __attribute__((target("avx2"))) void tallyFourAtATime(DirectoryTally& tally,
     tally = counts;
 }
 
+// Each lane all ones where, of eight bytes, no byte that follows a blank is
+// other than a blank (blanksOnlyAfterFirst).
+__attribute__((target("avx2"), always_inline)) inline __m256i blanksOnlyAfterFirstLanes(
+    __m256i blank) {
+    __m256i zero = _mm256_setzero_si256();
+    __m256i firstBlank = _mm256_and_si256(blank, _mm256_sub_epi64(zero, blank));
+    // All the bits from the first blank's up; none where there is no blank.
+    __m256i fromFirstBlank = _mm256_andnot_si256(
+        _mm256_sub_epi64(firstBlank, _mm256_set1_epi64x(1)), _mm256_set1_epi8(-1));
+    return _mm256_cmpeq_epi64(_mm256_andnot_si256(blank, fromFirstBlank), zero);
+}
+
+// Each lane all ones where its line, of 31 characters or more, has the form
+// of hasDateEarlyShape, told for four lines together: `sizes` their size
+// fields, `dates` their columns 24 to 31.
+__attribute__((target("avx2"), always_inline)) inline __m256i dateEarlyLanes(
+    const std::string_view* lines, const FourSizeFields& sizes, __m256i sized, __m256i dates) {
+    // A name, then blanks up to the size's first digit: no second word in
+    // columns 1 to 8 nor in 6 to 13, a first character that is no blank, and
+    // a blank in column 13 or 14.
+    __m256i nameHead = blankBytes(fourWords(lines, 0));
+    __m256i nameTail = blankBytes(fourWords(lines, kSizeColumn - 9));
+    __m256i named =
+        _mm256_and_si256(blanksOnlyAfterFirstLanes(nameHead), blanksOnlyAfterFirstLanes(nameTail));
+    named = _mm256_andnot_si256(hasAll(nameHead, 0xFF), named);
+    __m256i apart = _mm256_or_si256(_mm256_srli_epi64(nameTail, 56),
+                                    _mm256_and_si256(sizes.isBlank, _mm256_set1_epi64x(0xFF)));
+    named = _mm256_andnot_si256(_mm256_cmpeq_epi64(apart, _mm256_setzero_si256()), named);
+    // Columns 22 to 29: a blank, then the date's first seven characters,
+    // digits but for the same separator, "-" or "/", in the third and sixth.
+    __m256i early = fourWords(lines, kSizeColumn + kSizeWidth - 1);
+    __m256i isSeparator =
+        _mm256_cmpeq_epi8(_mm256_or_si256(early, _mm256_set1_epi8(2)), _mm256_set1_epi8('/'));
+    __m256i shape = _mm256_or_si256(
+        _mm256_or_si256(
+            _mm256_and_si256(blankBytes(early), _mm256_set1_epi64x(0xFF)),
+            _mm256_and_si256(digitBytes(early), _mm256_set1_epi64x(0xFF00FFFF00FFFF00ll))),
+        _mm256_and_si256(isSeparator, _mm256_set1_epi64x(0x00FF0000FF000000ll)));
+    __m256i sameSeparator = _mm256_cmpeq_epi8(early, _mm256_srli_epi64(early, 24));
+    __m256i dated = _mm256_and_si256(_mm256_cmpeq_epi64(shape, _mm256_set1_epi8(-1)),
+                                     hasAll(sameSeparator, 0xFF000000ll));
+    // Columns 30 and 31: the date's last digit, and a blank.
+    __m256i end = _mm256_or_si256(
+        _mm256_and_si256(digitBytes(dates), _mm256_set1_epi64x(0x00FF000000000000ll)),
+        _mm256_and_si256(blankBytes(dates),
+                         _mm256_set1_epi64x(static_cast<std::int64_t>(0xFF00000000000000ull))));
+    dated = _mm256_and_si256(dated, hasAll(end, static_cast<std::int64_t>(0xFFFF000000000000ull)));
+    return _mm256_and_si256(_mm256_and_si256(sized, named), dated);
+}
+
 // Four lines at once, where the processor has AVX2, as tallyFourLines does
 // for the pcboard rule: the size fields of four lines of 31 characters or
 // more in one 256-bit register and their dates in another, a 64-bit lane
@@ -126,14 +201,10 @@ __attribute__((target("avx2"), always_inline)) inline bool fourEntryLanes(
     __m256i digitThenBlank = _mm256_and_si256(sizes.isDigit, _mm256_srli_epi64(sizes.isBlank, 8));
     __m256i sized = _mm256_and_si256(_mm256_cmpeq_epi64(digitThenBlank, zero),
                                      _mm256_cmpgt_epi64(zero, sizes.isDigit));
-    std::int64_t date[4];
-    for (int i = 0; i < 4; ++i) std::memcpy(&date[i], lines[i].data() + kDateColumn - 1, 8);
     // The date: digits in all places but the third and sixth, which hold the
     // same separator, "-" or "/" (the only characters that are "/" with bit 1 set).
-    __m256i dates = _mm256_set_epi64x(date[3], date[2], date[1], date[0]);
-    __m256i dateDigits = _mm256_sub_epi8(dates, _mm256_set1_epi8('0'));
-    __m256i dateIsDigit =
-        _mm256_cmpeq_epi8(_mm256_min_epu8(dateDigits, _mm256_set1_epi8(9)), dateDigits);
+    __m256i dates = fourWords(lines, kDateColumn - 1);
+    __m256i dateIsDigit = digitBytes(dates);
     __m256i isSeparator =
         _mm256_cmpeq_epi8(_mm256_or_si256(dates, _mm256_set1_epi8(2)), _mm256_set1_epi8('/'));
     __m256i separatorPlaces = _mm256_set1_epi64x(0x0000FF0000FF0000ll);
@@ -152,22 +223,11 @@ __attribute__((target("avx2"), always_inline)) inline bool fourEntryLanes(
     entry = _mm256_andnot_si256(indented, _mm256_and_si256(sized, dated));
     __m256i covered = _mm256_or_si256(entry, indented);
     if (!_mm256_testc_si256(covered, _mm256_set1_epi8(-1))) {
-        unsigned coveredLanes =
-            static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(covered)));
-        unsigned sizedLanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(sized)));
-        unsigned early = 0;
-        for (unsigned i = 0; i < 4; ++i) {
-            bool shaped =
-                !(coveredLanes >> i & 1) && (sizedLanes >> i & 1) && hasDateEarlyShape(lines[i]);
-            early |= static_cast<unsigned>(shaped) << i;
+        __m256i early = dateEarlyLanes(lines, sizes, sized, dates);
+        if (!_mm256_testc_si256(_mm256_or_si256(covered, early), _mm256_set1_epi8(-1))) {
+            return false;
         }
-        if ((coveredLanes | early) != 0xF) return false;
-        // The lanes' bits spread to whole lanes in registers: a load of four
-        // stores would stall.
-        __m256i laneBits = _mm256_set_epi64x(8, 4, 2, 1);
-        __m256i earlyLanes =
-            _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(early), laneBits), laneBits);
-        entry = _mm256_or_si256(entry, earlyLanes);
+        entry = _mm256_or_si256(entry, early);
     }
     values = sizes.values;
     return true;

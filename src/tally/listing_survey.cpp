@@ -110,19 +110,29 @@ void addBatchFigures(ListingSurvey& result, const EntryAndPcboardTally& both) {
     result.readings[1].sizeNotRead.count += both.entriesUnsized;
 }
 
+// True when the listing's last batch, taken whole, settles auto's choice on
+// entries without a name: its entries are no fewer than all the names listed.
+bool lastBatchSettlesEntries(Survey& survey, TextLineReader& listing, std::int64_t batchEntries) {
+    StyleChoice figures = choiceSoFar(survey, batchEntries);
+    return entriesDense(figures) && figures.entries >= figures.namesListed &&
+           noLineFollows(listing);
+}
+
 // A batch of auto's run, past the first entry: the entries and pcboard
-// figures by the batch scan. Where batches may be taken whole, a batch whose
-// every pcboard file line is an entry is: its names, one for each entry at
-// the most, are not kept, for the choice needs them only where the listing is
-// read again (see chooseAutoStyle). Any other batch gives its names line by
-// line.
-void takeBatch(Survey& survey, const EntryAndPcboardTally& both, const std::string_view* lines,
-               std::size_t count) {
+// figures by the batch scan. A batch whose every pcboard file line is an
+// entry is taken whole where batches may be, or where it is the last and
+// settles the choice: its names, one for each entry at the most, are not
+// kept, for the choice needs them only where the listing is read again (see
+// chooseAutoStyle). Any other batch gives its names line by line.
+void takeBatch(Survey& survey, TextLineReader& listing, const EntryAndPcboardTally& both,
+               const std::string_view* lines, std::size_t count) {
     ListingSurvey& result = survey.result;
     addBatchFigures(result, both);
-    if (survey.takeBatches && both.pcboard.fileCount == both.entries.fileCount) {
-        survey.namesSkipped += both.entries.fileCount;
-        survey.entriesSkipped += both.entries.fileCount;
+    std::int64_t entries = both.entries.fileCount;
+    if (both.pcboard.fileCount == entries &&
+        (survey.takeBatches || lastBatchSettlesEntries(survey, listing, entries))) {
+        survey.namesSkipped += entries;
+        survey.entriesSkipped += entries;
     } else {
         for (std::size_t i = 0; i < count; ++i) {
             std::string_view name = filesBbsName(lines[i]);
@@ -185,7 +195,8 @@ void surveyBatchWithSamples(Survey& survey, const EntryAndPcboardTally& both,
 // A batch of lines: line by line up to the first entry, and for auto the
 // rest of it by the batch scan that reads the entries and the pcboard
 // figures together, four lines at a time.
-void surveyBatch(Survey& survey, const std::string_view* lines, std::size_t count) {
+void surveyBatch(Survey& survey, TextLineReader& listing, const std::string_view* lines,
+                 std::size_t count) {
     std::size_t i = 0;
     while (i < count && (!survey.batchFigures || survey.pcboardFilesBeforeFirstEntry < 0)) {
         surveyLine(survey, lines[i++]);
@@ -198,9 +209,27 @@ void surveyBatch(Survey& survey, const std::string_view* lines, std::size_t coun
     if (survey.keepSamples) {
         surveyBatchWithSamples(survey, both, lines, count);
     } else {
-        takeBatch(survey, both, lines, count);
+        takeBatch(survey, listing, both, lines, count);
     }
 }
+
+}  // namespace
+
+StyleChoice choiceSoFar(const Survey& survey, std::int64_t moreNamesSkipped) {
+    const ListingSurvey& result = survey.result;
+    StyleChoice choice = result.choice;
+    choice.entries = result.readings[1].tally.fileCount;
+    choice.namesListed = static_cast<std::int64_t>(survey.cache.listed.size()) +
+                         survey.namesSkipped + moreNamesSkipped;
+    choice.pcboardFiles = result.readings[0].tally.fileCount;
+    choice.pcboardSized = choice.pcboardFiles - result.readings[0].sizeNotRead.count;
+    if (survey.pcboardFilesBeforeFirstEntry >= 0) {
+        choice.filesFromFirstEntry = choice.pcboardFiles - survey.pcboardFilesBeforeFirstEntry;
+    }
+    return choice;
+}
+
+namespace {
 
 bool isRegularFile(int fd) {
     struct stat info;
@@ -234,8 +263,9 @@ bool surveyLines(Survey& survey, TextLineReader& listing, const std::string& fol
     ScanCache& cache = survey.cache;
     cache.names.clear();
     cache.listed.clear();
-    // A listing's first batch keeps its names: most listings are no longer,
-    // and are not worth a look at whether they could be read again.
+    // A listing's first batch keeps its names unless it is the last and
+    // settles the choice: most listings are no longer, and are not worth a
+    // look at whether they could be read again.
     bool mayTakeWhole = survey.takeBatches;
     survey.takeBatches = false;
     std::string_view heads[256];
@@ -246,17 +276,10 @@ bool surveyLines(Survey& survey, TextLineReader& listing, const std::string& fol
             survey.takeBatches = isRegularFile(listing.fd);
             mayTakeWhole = false;
         }
-        surveyBatch(survey, heads, count);
+        surveyBatch(survey, listing, heads, count);
     }
     ListingSurvey& result = survey.result;
-    StyleChoice& choice = result.choice;
-    choice.entries = result.readings[1].tally.fileCount;
-    choice.namesListed = static_cast<std::int64_t>(cache.listed.size()) + survey.namesSkipped;
-    choice.pcboardFiles = result.readings[0].tally.fileCount;
-    choice.pcboardSized = choice.pcboardFiles - result.readings[0].sizeNotRead.count;
-    if (survey.pcboardFilesBeforeFirstEntry >= 0) {
-        choice.filesFromFirstEntry = choice.pcboardFiles - survey.pcboardFilesBeforeFirstEntry;
-    }
+    result.choice = choiceSoFar(survey, 0);
     if (result.style == ListingStyle::automatic) {
         int step = chooseAutoStyle(survey, folderPath);
         if (step == 0) return false;

@@ -83,6 +83,16 @@ bool surveyLines(Survey& survey, TextLineReader& listing, const std::string& fol
 // files-bbs tally, its findings, and the names found.
 void lookUpNames(Survey& survey, const std::string& folderPath);
 
+// The figures auto chooses by as the survey has them so far, counting
+// `moreNamesSkipped` names of a batch about to be taken whole.
+StyleChoice choiceSoFar(const Survey& survey, std::int64_t moreNamesSkipped);
+
+// At least one entry, and entries on at least half of the lines pcboard
+// counts as files from the first entry on.
+inline bool entriesDense(const StyleChoice& choice) {
+    return choice.entries > 0 && choice.entries * 2 >= choice.filesFromFirstEntry;
+}
+
 // auto's step for a surveyed listing, by chooseListingStyle; 0 when the
 // names of batches taken whole are needed to tell.
 int chooseAutoStyle(Survey& survey, const std::string& folderPath);
@@ -95,8 +105,8 @@ int chooseAutoStyle(Survey& survey, const std::string& folderPath);
 // found, and is called only when the choice needs it.
 template <typename LookUp>
 int chooseListingStyle(StyleChoice& choice, LookUp lookUp) {
-    bool entriesDense = choice.entries > 0 && choice.entries * 2 >= choice.filesFromFirstEntry;
-    if (entriesDense && (choice.entries >= choice.namesListed || choice.entries >= lookUp())) {
+    if (entriesDense(choice) &&
+        (choice.entries >= choice.namesListed || choice.entries >= lookUp())) {
         return choice.step = 1;
     }
     if (choice.namesListed > 0 && lookUp() > 0) return choice.step = 2;

@@ -30,17 +30,10 @@ constexpr char kEndOfFileMark = 26;  // Ctrl-Z
 // in place without another read.
 constexpr std::size_t kLookahead = kShortTextMax + 2;
 
-// Reads the next block after the bytes not yet taken, which move to the front.
-// False when nothing more came: the physical end, or a Ctrl-Z.
-bool refill(TextLineReader& reader) {
-    if (reader.noMoreInput) return false;
+// Reads into the room after the bytes read so far. False when nothing more
+// came: the physical end, or a Ctrl-Z.
+bool readAfterEnd(TextLineReader& reader) {
     char* data = reader.buffer;
-    std::size_t kept = reader.end - reader.pos;
-    if (reader.pos > 0) {
-        std::memmove(data, data + reader.pos, kept);
-        reader.pos = 0;
-        reader.end = kept;
-    }
     ssize_t got = retryWhileInterrupted([&] {
         return fileServices.read(reader.fd, data + reader.end, reader.capacity - reader.end);
     });
@@ -66,6 +59,19 @@ bool refill(TextLineReader& reader) {
     }
     reader.end += static_cast<std::size_t>(got);
     return got > 0;
+}
+
+// Reads the next block after the bytes not yet taken, which move to the front.
+// False when nothing more came.
+bool refill(TextLineReader& reader) {
+    if (reader.noMoreInput) return false;
+    if (reader.pos > 0) {
+        std::size_t kept = reader.end - reader.pos;
+        std::memmove(reader.buffer, reader.buffer + reader.pos, kept);
+        reader.pos = 0;
+        reader.end = kept;
+    }
+    return readAfterEnd(reader);
 }
 
 // Passes over the rest of an overlong line, up to and including its line end,
@@ -233,6 +239,19 @@ std::size_t readLineHeadsInBlock(TextLineReader& reader, std::string_view* heads
 }
 
 }  // namespace
+
+bool noLineFollows(TextLineReader& reader) {
+    if (reader.lineOpen || reader.pos < reader.end) return false;
+    if (reader.noMoreInput) return true;
+    // Reading to the front would write over the lines handed out.
+    if (reader.end == reader.capacity) return false;
+    std::size_t fresh = reader.end;
+    if (!readAfterEnd(reader)) return true;
+    // The line feed of a pair split by the read, as readLineHeads takes it.
+    if (reader.pairOpen && reader.buffer[fresh] == kLineFeed) reader.pos = fresh + 1;
+    reader.pairOpen = false;
+    return false;
+}
 
 std::size_t readLineHeads(TextLineReader& reader, std::string_view* heads, std::size_t capacity,
                           std::size_t width) {

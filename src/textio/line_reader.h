@@ -68,6 +68,11 @@ ShortText readLine(TextLineReader& reader);
 std::size_t readLineHeads(TextLineReader& reader, std::string_view* heads, std::size_t capacity,
                           std::size_t width);
 
+// For a file read by line heads: true when no line follows those handed out
+// last, which stay valid. Where it cannot tell without reading over them (the
+// block is full), false. A read it makes is the one readLineHeads would make next.
+bool noLineFollows(TextLineReader& reader);
+
 void closeText(TextLineReader& reader, FailurePoint closePoint);
 
 // The first carriage return or line feed in [from, to), or `to`.

@@ -1,6 +1,8 @@
 // --listing=folder: an area's files are the regular files directly in its
 // folder. What counts and what is left out, the folder found the DOS way,
 // its errors, and auto and the check on configurations that name folders.
+#include "tally/folder_area.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tally/folder_area.h"
 #include "tally/tally.h"
 #include "test_support.h"
 #include "textio/file_services.h"
@@ -24,7 +25,17 @@ using test::TempFolder;
 using test::writeFile;
 
 // What a case puts in the area's folder, area/Util.
-enum Content { file, emptyFile, dotFile, subFolder, linkToFile, linkToFolder, dangling, loop, fifo };
+enum Content {
+    file,
+    emptyFile,
+    dotFile,
+    subFolder,
+    linkToFile,
+    linkToFolder,
+    dangling,
+    loop,
+    fifo
+};
 
 void make(const TempFolder& folder, Content content) {
     std::string area = folder / "area/Util/";
@@ -103,8 +114,8 @@ TEST(FolderStyle, CountsTheRegularFilesDirectlyInTheFolder) {
                         count.dotFiles,        count.links,           count.others};
             EXPECT_EQ(std::memcmp(&got, &c.expected, sizeof got), 0)
                 << what << ": " << got.files << " files, " << got.bytes << " bytes, "
-                << got.subFolders << " sub-folders, " << got.dotFiles << " dot files, "
-                << got.links << " links, " << got.others << " others";
+                << got.subFolders << " sub-folders, " << got.dotFiles << " dot files, " << got.links
+                << " links, " << got.others << " others";
             EXPECT_EQ(tally.fileCount, c.expected.files) << what;
             EXPECT_EQ(tally.byteTotal, c.expected.bytes) << what;
             EXPECT_EQ(tally.style, ListingStyle::folder) << what;
@@ -154,13 +165,12 @@ TEST(FolderStyle, FailsAsAListingDoes) {
          kDosPathNotFound, FailurePoint::openListing, "Not a directory"},
         {"a missing folder", folder / "area/GONE", nullptr, nullptr, 0, kDosFileNotFound,
          FailurePoint::openListing, "No such file or directory"},
-        {"a missing folder on the way", folder / "gone/UTIL", nullptr, nullptr, 0,
-         kDosPathNotFound, FailurePoint::openListing, "No such file or directory"},
-        {"a folder that may not be read", folder / "area/Util", folderThatCannotBeOpened,
-         nullptr, EACCES, kDosAccessDenied, FailurePoint::readListing, "Permission denied"},
-        {"a folder that fails as it is read", folder / "area/Util", nullptr,
-         folderThatCannotBeRead, EIO, kDosGeneralFailure, FailurePoint::readListing,
-         "Input/output error"},
+        {"a missing folder on the way", folder / "gone/UTIL", nullptr, nullptr, 0, kDosPathNotFound,
+         FailurePoint::openListing, "No such file or directory"},
+        {"a folder that may not be read", folder / "area/Util", folderThatCannotBeOpened, nullptr,
+         EACCES, kDosAccessDenied, FailurePoint::readListing, "Permission denied"},
+        {"a folder that fails as it is read", folder / "area/Util", nullptr, folderThatCannotBeRead,
+         EIO, kDosGeneralFailure, FailurePoint::readListing, "Input/output error"},
         {"no descriptor left", folder / "area/Util", folderThatCannotBeOpened, nullptr, EMFILE,
          kDosTooManyOpenFiles, FailurePoint::openListing, "Too many open files"},
     };
@@ -203,8 +213,8 @@ void writeMixedArea(const TempFolder& folder) {
 TEST(FolderStyle, AutoReadsAFolderAsFolder) {
     TempFolder folder;
     writeMixedArea(folder);
-    test::ToolRun run = test::runTool({"--listing=auto", "--format=json", "a.cfg", "r.json"},
-                                      folder.path);
+    test::ToolRun run =
+        test::runTool({"--listing=auto", "--format=json", "a.cfg", "r.json"}, folder.path);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(reportDirectories(test::readFile(folder / "r.json")),
               "{\"number\": 1, \"listing\": \"C:FILES\\\\UTIL\", \"description\": \"Folder\", "
@@ -251,15 +261,35 @@ TEST(FilesBbsStyle, OnlyLettersMatchWithoutRegardToCase) {
     TempFolder folder;
     writeFile(folder / "[A].ZIP", "1");
     writeFile(folder / "@B.ZIP", "22");
-    writeFile(folder / "\x8e" "C.ZIP", "333");
+    writeFile(folder /
+                  "\x8e"
+                  "C.ZIP",
+              "333");
     writeFile(folder / "a-longer-name-than-eight-bytes.tar.gz", "4444");
+    writeFile(folder / "x.Z", "55555");
+    writeFile(folder / "12345678.z", "666666");
     struct {
         const char* listed;
         std::int64_t bytes;
     } cases[] = {
-        {"[a].zip", 1},        {"{a}.zip", -1}, {"@b.zip", 2},
-        {"`b.zip", -1},        {"\x8e" "c.zip", 3}, {"\x84" "C.ZIP", -1},
-        {"A-LONGER-NAME-THAN-EIGHT-BYTES.TAR.GZ", 4}, {"a-longer-name-than-eight-bytes.tar.g", -1},
+        {"[a].zip", 1},
+        {"{a}.zip", -1},
+        {"@b.zip", 2},
+        {"`b.zip", -1},
+        {"\x8e"
+         "c.zip",
+         3},
+        {"\x84"
+         "C.ZIP",
+         -1},
+        {"A-LONGER-NAME-THAN-EIGHT-BYTES.TAR.GZ", 4},
+        {"a-longer-name-than-eight-bytes.tar.g", -1},
+        {"X.z", 5},
+        {"x.[", -1},
+        {"y.Z", -1},
+        {"12345678.Z", 6},
+        {"12345678.[", -1},
+        {"02345678.z", -1},
     };
     for (const auto& c : cases) {
         writeFile(folder / "FILES.BBS", std::string(c.listed) + "  a file\r\n");

@@ -5,6 +5,8 @@
 // names its files the same way ("PKZ204G.EXE" for "pkz204g.exe").
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "tally/folder_area.h"
 #include "tally/listing_lines.h"
@@ -16,24 +18,66 @@ namespace zel {
 
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+std::uint64_t load8(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+std::uint32_t load4(const char* at) {
+    std::uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// The bytes of a name from `at` as one word, taken by whole loads (a copy
+// of the few bytes left would stall the load that follows it): eight from
+// `at`, or where fewer are left, the name's last eight; a name shorter than
+// eight in two loads of four that may overlap, or byte by byte. Two names
+// of one length give the same words exactly when their bytes are the same.
+std::uint64_t wordOf(std::string_view name, std::size_t at) {
+    const char* bytes = name.data();
+    std::size_t size = name.size();
+    if (size - at >= 8) return load8(bytes + at);
+    if (size >= 8) return load8(bytes + size - 8);
+    if (size >= 4) return load4(bytes) | static_cast<std::uint64_t>(load4(bytes + size - 4)) << 32;
+    auto byte = [&](std::size_t i) {
+        return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i]));
+    };
+    return byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+}
+
+// Eight bytes folded to lower case together: each of "A" to "Z" gains 0x20,
+// every other byte (those of 0x80 and up among them) stays as it is.
+std::uint64_t foldedWord(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighBits = kOnes * 0x80;
+    std::uint64_t low = word & (kOnes * 0x7F);
+    std::uint64_t fromA = low + kOnes * (0x80 - 'A');      // high bit set from "A" up
+    std::uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);  // high bit set past "Z"
+    std::uint64_t upper = fromA & ~pastZ & ~word & kHighBits;
+    return word | (upper >> 2);
+}
 
 // Whether two names are equal without regard to case (ASCII letters).
 bool sameFold(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    for (std::size_t at = 0; at < a.size(); at += 8) {
+        if (foldedWord(wordOf(a, at)) != foldedWord(wordOf(b, at))) return false;
     }
     return true;
 }
 
-// The hash of a name folded to lower case, folded as it is hashed: names
-// that differ only in case hash alike, and no folded copy is made.
+// The hash of a name folded to lower case, folded as it is hashed, eight
+// bytes at a time: names that differ only in case hash alike, and no folded
+// copy is made.
 std::size_t foldHash(std::string_view name) {
-    std::uint64_t hash = 0xcbf29ce484222325u;
-    for (char c : name) hash = (hash ^ static_cast<unsigned char>(lowerAscii(c))) * 0x100000001b3u;
+    std::uint64_t hash = name.size() * 0x9E3779B97F4A7C15u;
+    for (std::size_t at = 0; at < name.size(); at += 8) {
+        hash = (hash ^ foldedWord(wordOf(name, at))) * 0xbf58476d1ce4e5b9u;
+        hash ^= hash >> 31;
+    }
     hash ^= hash >> 29;  // the low bits choose the slot: every byte must reach them
-    hash *= 0xbf58476d1ce4e5b9u;
+    hash *= 0x94d049bb133111ebu;
     return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
@@ -91,7 +135,8 @@ bool tabulateFolds(DosFolder& folder) {
         }
         for (std::size_t j = 0; j < count; ++j) {
             std::uint64_t tag;
-            std::uint64_t& slot = folder.slots[slotOf(folder, folder.names[start + j], hashes[j], tag)];
+            std::uint64_t& slot =
+                folder.slots[slotOf(folder, folder.names[start + j], hashes[j], tag)];
             if (slot != 0) {
                 allDiffer = false;
             } else {
@@ -173,7 +218,8 @@ bool readSizedDosFolder(const std::string& path, DosFolder& folder) {
     // fresh pages of each regrowth.
     struct stat self;
     if (fileServices.entryStatus(stream, ".", &self) == 0 && self.st_size > 0) {
-        std::size_t bound = std::min<std::size_t>(static_cast<std::size_t>(self.st_size) / 8, 1 << 24);
+        std::size_t bound =
+            std::min<std::size_t>(static_cast<std::size_t>(self.st_size) / 8, 1 << 24);
         folder.names.reserve(bound);
         folder.sizes.reserve(bound);
     }
@@ -230,7 +276,10 @@ void regularFileSizes(const DosFolder& folder, const std::string_view* names, st
         for (std::size_t j = 0; j < some; ++j) {  // the names and sizes the slots lead to
             std::ptrdiff_t first = nameIn(folder.slots[hashes[j] & mask]);
             if (first >= 0) {
-                fetchAhead(&folder.names[static_cast<std::size_t>(first)]);
+                // Both ends of the name's record: it may lie across two cache lines.
+                const std::string& name = folder.names[static_cast<std::size_t>(first)];
+                fetchAhead(&name);
+                fetchAhead(reinterpret_cast<const char*>(&name + 1) - 1);
                 fetchAhead(&folder.sizes[static_cast<std::size_t>(first)]);
             }
         }
@@ -239,7 +288,8 @@ void regularFileSizes(const DosFolder& folder, const std::string_view* names, st
             std::uint64_t tag;
             std::ptrdiff_t found = nameIn(folder.slots[slotOf(folder, name, hashes[j], tag)]);
             bool valid = name != "." && name != ".." && name.find('/') == std::string_view::npos;
-            sizes[start + j] = found < 0 || !valid ? -1 : folder.sizes[static_cast<std::size_t>(found)];
+            sizes[start + j] =
+                found < 0 || !valid ? -1 : folder.sizes[static_cast<std::size_t>(found)];
         }
     }
 }
@@ -269,7 +319,9 @@ std::string findDosPath(const std::string& written, int& code) {
     // runs from may be there on the drive written: then it is the file that
     // is missing.
     auto missing = [&](int what, int reason) {
-        code = what == kDosPathNotFound && hasDrive && kSystemHasDrives ? openErrorCode(written, ENOENT) : what;
+        code = what == kDosPathNotFound && hasDrive && kSystemHasDrives
+                   ? openErrorCode(written, ENOENT)
+                   : what;
         errno = reason;
         return "";
     };
@@ -284,7 +336,8 @@ std::string findDosPath(const std::string& written, int& code) {
             found = exact;  // an exact match wins, and needs no listing of the folder
             continue;
         }
-        if (!readDosFolder(found, folder)) return missing(kDosPathNotFound, errno);  // ENOTDIR for a file
+        if (!readDosFolder(found, folder))
+            return missing(kDosPathNotFound, errno);  // ENOTDIR for a file
         found = findDosName(folder, wanted);
         if (found.empty()) return missing(last ? kDosFileNotFound : kDosPathNotFound, ENOENT);
     }

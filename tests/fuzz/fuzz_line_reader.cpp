@@ -1,7 +1,8 @@
 // Fuzzes the line reader: any bytes, read line by line and by line heads of
-// several widths and batch sizes, through reads of any length, must give the
-// lines of the plain byte-by-byte rules; and the listing scan must tally
-// those lines as the rules say, read in the default style and by entries.
+// several widths and batch sizes (asking ahead or not whether a line
+// follows), through reads of any length, must give the lines of the plain
+// byte-by-byte rules; and the listing scan must tally those lines as the
+// rules say, read in the default style and by entries.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,9 +11,9 @@
 #include "fuzz/memory_files.h"
 #include "reference_lines.h"
 #include "tally/tally.h"
-#include "textio/short_text.h"
-#include "textio/run_error.h"
 #include "textio/line_reader.h"
+#include "textio/run_error.h"
+#include "textio/short_text.h"
 
 using namespace zel;
 
@@ -31,20 +32,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     closeText(reader, FailurePoint::closeListing);
     if (lines != expected) std::abort();
 
+    // By heads, also asking after each batch whether a line follows: the
+    // batch's heads must stay valid, and where none follows none comes.
     for (std::size_t width : {1, 21, 255}) {
         for (std::size_t capacity : {1, 7, 256}) {
-            openText(reader, "f", FailurePoint::openListing, FailurePoint::readListing, "listing");
-            std::vector<std::string_view> heads(capacity);
-            std::size_t index = 0;
-            while (std::size_t count = readLineHeads(reader, heads.data(), capacity, width)) {
-                for (std::size_t i = 0; i < count; ++i, ++index) {
-                    if (index >= expected.size()) std::abort();
-                    if (heads[i] != std::string_view(expected[index]).substr(0, width))
-                        std::abort();
+            for (bool askingAhead : {false, true}) {
+                openText(reader, "f", FailurePoint::openListing, FailurePoint::readListing,
+                         "listing");
+                std::vector<std::string_view> heads(capacity);
+                std::size_t index = 0;
+                bool noneFollows = false;
+                while (std::size_t count = readLineHeads(reader, heads.data(), capacity, width)) {
+                    if (noneFollows) std::abort();
+                    if (askingAhead) noneFollows = noLineFollows(reader);
+                    for (std::size_t i = 0; i < count; ++i, ++index) {
+                        if (index >= expected.size()) std::abort();
+                        if (heads[i] != std::string_view(expected[index]).substr(0, width))
+                            std::abort();
+                    }
                 }
+                if (index != expected.size()) std::abort();
+                closeText(reader, FailurePoint::closeListing);
             }
-            if (index != expected.size()) std::abort();
-            closeText(reader, FailurePoint::closeListing);
         }
     }
 

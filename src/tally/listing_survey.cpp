@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -245,16 +246,27 @@ void lookUpNames(Survey& survey, const std::string& folderPath) {
     choice.namesFound = 0;
     if (survey.cache.listed.empty()) return;
     const DosFolder& folder = cachedFolder(survey.cache, folderPath);
-    for (const ListedName& listed : survey.cache.listed) {
-        std::string_view name(survey.cache.names.data() + listed.at, listed.size);
-        std::int64_t size = regularFileSize(folder, name);
-        filesBbs.tally.fileCount += 1;
-        if (size < 0) {
-            filesBbs.tally.filesNotFound += 1;
-            sample(filesBbs.notFound, survey.keepSamples, listed.lineNumber, name);
-        } else {
-            filesBbs.tally.byteTotal += size;
-            choice.namesFound += 1;
+    // Some at a time, so that their look-ups overlap.
+    constexpr std::size_t kSome = 256;
+    std::string_view names[kSome];
+    std::int64_t sizes[kSome];
+    const std::vector<ListedName>& listed = survey.cache.listed;
+    for (std::size_t start = 0; start < listed.size(); start += kSome) {
+        std::size_t some = std::min(kSome, listed.size() - start);
+        for (std::size_t i = 0; i < some; ++i) {
+            names[i] = {survey.cache.names.data() + listed[start + i].at, listed[start + i].size};
+        }
+        regularFileSizes(folder, names, some, sizes);
+        for (std::size_t i = 0; i < some; ++i) {
+            filesBbs.tally.fileCount += 1;
+            if (sizes[i] < 0) {
+                filesBbs.tally.filesNotFound += 1;
+                sample(filesBbs.notFound, survey.keepSamples, listed[start + i].lineNumber,
+                       names[i]);
+            } else {
+                filesBbs.tally.byteTotal += sizes[i];
+                choice.namesFound += 1;
+            }
         }
     }
 }

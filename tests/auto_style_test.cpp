@@ -37,6 +37,11 @@ TEST(AutoStyle, EachStepReachedAndJustMissed) {
                                               "============ ========  ========  ====="};
     std::vector<std::string> headed = heading;
     headed.push_back("README.TXT     123183  01-27-94  Read me");
+    // A FILES.BBS of more names than are looked up at a time.
+    std::vector<std::string> longFilesBbs;
+    for (int i = 0; i < 300; ++i) {
+        longFilesBbs.push_back(i % 3 == 2 ? "GONE.ZIP  offline" : i % 3 ? "B.ZIP  b" : "A.ZIP  a");
+    }
     struct {
         const char* what;
         std::vector<std::string> lines;
@@ -70,6 +75,7 @@ TEST(AutoStyle, EachStepReachedAndJustMissed) {
          3,
          23},
         {"2: one listed name found", {"A.ZIP  here", "GONE.ZIP  offline"}, "A", 2, 2, 5},
+        {"2: 300 names listed, 200 found", longFilesBbs, "AB", 2, 300, 100 * (5 + 7)},
         {"2 missed: no listed name found", {"A.ZIP  here", "-- comment", " more"}, "", 4, 1, 0},
         {"3: half the file lines with a size",
          {listingLine("A.ZIP", "100", " x"), "TITLE LINE"},

@@ -147,6 +147,12 @@ bool tabulateFolds(DosFolder& folder) {
     return allDiffer;
 }
 
+// "." and ".." are the folder and the one above it, and a name with a
+// slash is a path: no file of the folder is named so.
+bool namesNoFile(std::string_view name) {
+    return name == "." || name == ".." || name.find('/') != std::string_view::npos;
+}
+
 std::string joined(const std::string& folder, std::string_view name) {
     if (folder == ".") return std::string(name);
     return (folder == "/" ? "/" : folder + "/").append(name);
@@ -246,7 +252,7 @@ std::string findDosName(const DosFolder& folder, std::string_view wanted) {
 }
 
 std::int64_t regularFileSize(const DosFolder& folder, std::string_view name) {
-    if (name == "." || name == ".." || name.find('/') != std::string_view::npos) return -1;
+    if (namesNoFile(name)) return -1;
     if (folder.sized) {
         std::ptrdiff_t found = dosNameIndex(folder, name);
         return found < 0 ? -1 : folder.sizes[static_cast<std::size_t>(found)];
@@ -287,9 +293,8 @@ void regularFileSizes(const DosFolder& folder, const std::string_view* names, st
             std::string_view name = names[start + j];
             std::uint64_t tag;
             std::ptrdiff_t found = nameIn(folder.slots[slotOf(folder, name, hashes[j], tag)]);
-            bool valid = name != "." && name != ".." && name.find('/') == std::string_view::npos;
             sizes[start + j] =
-                found < 0 || !valid ? -1 : folder.sizes[static_cast<std::size_t>(found)];
+                found < 0 || namesNoFile(name) ? -1 : folder.sizes[static_cast<std::size_t>(found)];
         }
     }
 }

@@ -44,7 +44,39 @@ FolderStream* openFolderArea(std::string path, const std::string& written, bool 
             openErrorCode(path, error), notOpened ? "open folder" : "read folder", written, error);
 }
 
-FolderCount countFolder(const std::string& path, const std::string& written, bool lookForDosPath);
+FolderCount countFolder(const std::string& path, const std::string& written, bool lookForDosPath) {
+    FolderStream* folder = openFolderArea(path, written, lookForDosPath);
+    FolderCount count;
+    std::int64_t files = 0, bytes = 0;  // locals, so that the sums stay in registers
+    int read = readFolderItems(folder, false, [&](const char*, FolderItem item, std::int64_t size) {
+        switch (item) {
+            case FolderItem::file:
+                files += 1;
+                bytes += size;
+                break;
+            case FolderItem::subFolder:
+                count.subFolders += 1;
+                break;
+            case FolderItem::dotFile:
+                count.dotFiles += 1;
+                break;
+            case FolderItem::link:
+                count.links += 1;
+                break;
+            case FolderItem::other:
+                count.others += 1;
+                break;
+        }
+    });
+    int error = errno;
+    fileServices.closeFolder(folder);  // read only: nothing a failed close could lose
+    if (read < 0)
+        failRun(FailurePoint::readListing, runErrorCode(error), "read folder", written, error);
+    count.tally.fileCount = files;
+    count.tally.byteTotal = bytes;
+    count.tally.style = ListingStyle::folder;
+    return count;
+}
 
 }  // namespace
 
@@ -77,43 +109,6 @@ FolderCount countFolderAt(const std::string& path, const std::string& written) {
     return countFolder(path, written, false);
 }
 
-namespace {
-
-FolderCount countFolder(const std::string& path, const std::string& written, bool lookForDosPath) {
-    FolderStream* folder = openFolderArea(path, written, lookForDosPath);
-    FolderCount count;
-    std::int64_t files = 0, bytes = 0;  // locals, so that the sums stay in registers
-    int read = readFolderItems(folder, false, [&](const char*, FolderItem item, std::int64_t size) {
-        switch (item) {
-            case FolderItem::file:
-                files += 1;
-                bytes += size;
-                break;
-            case FolderItem::subFolder:
-                count.subFolders += 1;
-                break;
-            case FolderItem::dotFile:
-                count.dotFiles += 1;
-                break;
-            case FolderItem::link:
-                count.links += 1;
-                break;
-            case FolderItem::other:
-                count.others += 1;
-                break;
-        }
-    });
-    int error = errno;
-    fileServices.closeFolder(folder);  // read only: nothing a failed close could lose
-    if (read < 0) failRun(FailurePoint::readListing, runErrorCode(error), "read folder", written, error);
-    count.tally.fileCount = files;
-    count.tally.byteTotal = bytes;
-    count.tally.style = ListingStyle::folder;
-    return count;
-}
-
-}  // namespace
-
 bool namesFolder(const std::string& written) {
     std::string path = systemPathFromCodePage437(written);
     struct stat info;
@@ -135,8 +130,8 @@ std::string folderFindingsLine(const std::string& path, const FolderCount& count
         return formatNumber(value, 0) + " " + (value == 1 ? one : many);
     };
     return path + ": read as folder: " + counted(count.tally.fileCount, "file", "files") + ", " +
-           counted(count.tally.byteTotal, "byte", "bytes") + "; left out: " +
-           counted(count.subFolders, "sub-folder", "sub-folders") + ", " +
+           counted(count.tally.byteTotal, "byte", "bytes") +
+           "; left out: " + counted(count.subFolders, "sub-folder", "sub-folders") + ", " +
            counted(count.dotFiles, "dot file", "dot files") + ", " +
            counted(count.links, "link", "links") + " to no file, " +
            counted(count.others, "other", "others") + " (FIFOs, sockets, devices)\n";

@@ -68,6 +68,13 @@ __attribute__((target("avx2"), always_inline)) inline FourSizeFields readFourSiz
     return {isDigit, isBlank, values};
 }
 
+// The sum of a register's four 64-bit lanes.
+__attribute__((target("avx2"), always_inline)) inline std::int64_t laneSum(__m256i lanes) {
+    std::int64_t sums[4];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums), lanes);
+    return sums[0] + sums[1] + sums[2] + sums[3];
+}
+
 // Each lane all ones where its line starts with a blank.
 __attribute__((target("avx2"), always_inline)) inline __m256i indentedLines(
     const std::string_view* lines) {
@@ -127,9 +134,7 @@ __attribute__((target("avx2"))) void tallyFourAtATime(DirectoryTally& tally,
         }
     }
     for (; i < count; ++i) tallyOne(counts, lines[i]);
-    std::int64_t sums[4];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums), byteSums);
-    counts.byteTotal += sums[0] + sums[1] + sums[2] + sums[3];
+    counts.byteTotal += laneSum(byteSums);
     tally = counts;
 }
 
@@ -245,13 +250,6 @@ __attribute__((target("avx2"), always_inline)) inline bool tallyFourEntries(
         __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(entry))));
     unsized += zeroLanes(entry, values);
     return true;
-}
-
-// The sum of a register's four 64-bit lanes.
-__attribute__((target("avx2"), always_inline)) inline std::int64_t laneSum(__m256i lanes) {
-    std::int64_t sums[4];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums), lanes);
-    return sums[0] + sums[1] + sums[2] + sums[3];
 }
 
 // Both rules over a batch. Where four lines are entries by their columns (or

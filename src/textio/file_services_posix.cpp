@@ -120,10 +120,10 @@ int adviseSequential(int fd) {
 int duplicate(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 
 const FileServices kSystem = {
-    openFile,   createTemporary, ::read,     ::write,          ::close, syncFile,
-    ::fchmod,   ::rename,        ::unlink,   ::stat,           ::lstat, ::readlink,
-    listFolder, openFolder,      readFolder, entryStatus,      closeFolder,
-    ::fchown,   syncFolder,      adviseSequential, ::fstat,   duplicate,
+    openFile,   createTemporary,  ::read,     ::write,     ::close,     syncFile,
+    ::fchmod,   ::rename,         ::unlink,   ::stat,      ::lstat,     ::readlink,
+    listFolder, openFolder,       readFolder, entryStatus, closeFolder, ::fchown,
+    syncFolder, adviseSequential, ::fstat,    duplicate,
 };
 
 }  // namespace

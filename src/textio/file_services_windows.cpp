@@ -56,12 +56,12 @@ int errnoFromWindows(unsigned long error) {
     }
 }
 
-namespace {
-
-int failWith(DWORD error) {
+int failWithWindowsError(unsigned long error) {
     errno = errnoFromWindows(error);
     return -1;
 }
+
+namespace {
 
 std::wstring systemName(const char* path) { return windowsPathName(path); }
 
@@ -98,7 +98,7 @@ int openFile(const char* path, int flags) {
         handle = CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     }
-    if (handle == INVALID_HANDLE_VALUE) return failWith(GetLastError());
+    if (handle == INVALID_HANDLE_VALUE) return failWithWindowsError(GetLastError());
     if (writing && (flags & O_TRUNC) && GetFileType(handle) == FILE_TYPE_DISK) {
         SetEndOfFile(handle);
     }
@@ -124,7 +124,7 @@ int createTemporary(char* pattern) {
         if (handle == INVALID_HANDLE_VALUE) {
             DWORD error = GetLastError();
             if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-            return failWith(error);
+            return failWithWindowsError(error);
         }
         text.copy(pattern, text.size());
         return descriptorFor(handle, _O_WRONLY);
@@ -149,7 +149,7 @@ ssize_t readFile(int fd, void* into, std::size_t size) {
             errno = EISDIR;
             return -1;
         }
-        return failWith(error);
+        return failWithWindowsError(error);
     }
     return static_cast<ssize_t>(got);
 }
@@ -158,7 +158,7 @@ ssize_t writeFile(int fd, const void* bytes, std::size_t size) {
     DWORD wrote = 0;
     if (!WriteFile(handleOf(fd), bytes, static_cast<DWORD>(std::min(size, kMostAtOnce)), &wrote,
                    nullptr)) {
-        return failWith(GetLastError());
+        return failWithWindowsError(GetLastError());
     }
     return static_cast<ssize_t>(wrote);
 }
@@ -168,7 +168,7 @@ int closeFile(int fd) { return _close(fd); }
 int syncFile(int fd) {
     HANDLE handle = handleOf(fd);
     if (GetFileType(handle) != FILE_TYPE_DISK) return 0;  // nothing to flush on a device
-    return FlushFileBuffers(handle) ? 0 : failWith(GetLastError());
+    return FlushFileBuffers(handle) ? 0 : failWithWindowsError(GetLastError());
 }
 
 // Windows keeps no POSIX permission bits: the new report takes its folder's
@@ -193,7 +193,7 @@ int replaceFile(const char* from, const char* to) {
         DWORD error = GetLastError();
         if (!heldByAnother(error) || isFolder(target) ||
             std::chrono::steady_clock::now() >= giveUp) {
-            return failWith(error);
+            return failWithWindowsError(error);
         }
         if (interruptRaised()) {  // Ctrl-C ends the wait, the old report kept
             errno = EINTR;
@@ -204,7 +204,7 @@ int replaceFile(const char* from, const char* to) {
 }
 
 int removeFile(const char* path) {
-    return DeleteFileW(systemName(path).c_str()) ? 0 : failWith(GetLastError());
+    return DeleteFileW(systemName(path).c_str()) ? 0 : failWithWindowsError(GetLastError());
 }
 
 // What an open handle is: a folder, a plain file, or a device or pipe (NUL,
@@ -234,7 +234,7 @@ int describe(HANDLE handle, struct stat* info) {
         info->st_dev = static_cast<decltype(info->st_dev)>(
             file.dwVolumeSerialNumber ^ (file.nFileIndexHigh << 16 | file.nFileIndexLow >> 16));
     } else {
-        return failWith(GetLastError());
+        return failWithWindowsError(GetLastError());
     }
     return 0;
 }
@@ -242,7 +242,7 @@ int describe(HANDLE handle, struct stat* info) {
 int status(const char* path, struct stat* info) {
     HANDLE handle = CreateFileW(systemName(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return failWith(GetLastError());
+    if (handle == INVALID_HANDLE_VALUE) return failWithWindowsError(GetLastError());
     int described = describe(handle, info);
     DWORD error = GetLastError();
     CloseHandle(handle);
@@ -278,24 +278,42 @@ int listFolder(const char* path, std::vector<std::string>& names) {
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
                                      FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE) return failWith(GetLastError());
+    if (search == INVALID_HANDLE_VALUE) return failWithWindowsError(GetLastError());
     do {
         std::string name = utf8FromWide(found.cFileName);
         if (name != "." && name != "..") names.push_back(name);
     } while (FindNextFileW(search, &found));
     DWORD error = GetLastError();
     FindClose(search);
-    return error == ERROR_NO_MORE_FILES ? 0 : failWith(error);
+    return error == ERROR_NO_MORE_FILES ? 0 : failWithWindowsError(error);
 }
 
 // Windows reads ahead on its own for a file read from start to end.
 int adviseSequential(int) { return 0; }
 
 const FileServices kSystem = {
-    openFile,   createTemporary, readFile,   writeFile,        closeFile,        syncFile,
-    changeMode, replaceFile,     removeFile, status,           status,           readLink,
-    listFolder, openWindowsFolder, readWindowsFolder, windowsEntryStatus, closeWindowsFolder, changeOwner,
-    syncFolder, adviseSequential, descriptorStatus, duplicate,
+    openFile,
+    createTemporary,
+    readFile,
+    writeFile,
+    closeFile,
+    syncFile,
+    changeMode,
+    replaceFile,
+    removeFile,
+    status,
+    status,
+    readLink,
+    listFolder,
+    openWindowsFolder,
+    readWindowsFolder,
+    windowsEntryStatus,
+    closeWindowsFolder,
+    changeOwner,
+    syncFolder,
+    adviseSequential,
+    descriptorStatus,
+    duplicate,
 };
 
 }  // namespace

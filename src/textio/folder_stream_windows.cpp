@@ -12,15 +12,6 @@
 
 namespace zel {
 
-namespace {
-
-int failWith(DWORD error) {
-    errno = errnoFromWindows(error);
-    return -1;
-}
-
-}  // namespace
-
 // A folder search: the entry Windows found last, and the folder's path for
 // looking at the file an entry names.
 struct FolderStream {
@@ -28,7 +19,7 @@ struct FolderStream {
     WIN32_FIND_DATAW found;
     bool pending = false;  // `found` holds an entry not yet handed out
     std::string path;
-    std::string name;      // the entry handed out last, as UTF-8
+    std::string name;  // the entry handed out last, as UTF-8
 };
 
 FolderStream* openWindowsFolder(const char* path) {
@@ -49,7 +40,8 @@ FolderStream* openWindowsFolder(const char* path) {
         if (isFolder && error == ERROR_FILE_NOT_FOUND) return stream;  // a drive's empty root
         delete stream;
         // A file named as a folder is not a folder, whatever the search said.
-        failWith(attributes != INVALID_FILE_ATTRIBUTES && !isFolder ? ERROR_DIRECTORY : error);
+        failWithWindowsError(attributes != INVALID_FILE_ATTRIBUTES && !isFolder ? ERROR_DIRECTORY
+                                                                                : error);
         return nullptr;
     }
     stream->pending = true;
@@ -61,7 +53,7 @@ int readWindowsFolder(FolderStream* stream, FolderEntry& entry) {
     if (!stream->pending) {
         if (!FindNextFileW(stream->search, &stream->found)) {
             DWORD error = GetLastError();
-            return error == ERROR_NO_MORE_FILES ? 0 : failWith(error);
+            return error == ERROR_NO_MORE_FILES ? 0 : failWithWindowsError(error);
         }
     }
     stream->pending = false;
@@ -90,7 +82,7 @@ int closeWindowsFolder(FolderStream* stream) {
     BOOL closed = stream->search == INVALID_HANDLE_VALUE || FindClose(stream->search);
     DWORD error = GetLastError();
     delete stream;
-    return closed ? 0 : failWith(error);
+    return closed ? 0 : failWithWindowsError(error);
 }
 
 }  // namespace zel

@@ -16,6 +16,8 @@ std::wstring wideFromUtf8(std::string_view bytes);
 
 // The errno value whose run-error code is the one DOS gave this error number.
 int errnoFromWindows(unsigned long error);
+// Sets errno from a Windows error number and gives -1, as the file services fail.
+int failWithWindowsError(unsigned long error);
 
 // A path as Windows' file calls take it. A slash is a separator there as a
 // backslash is, but Wine takes a path that starts with one for a Unix path:

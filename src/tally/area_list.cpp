@@ -1,0 +1,95 @@
+// The kinds of area list, how each is known, and reading the list whole.
+#include "tally/area_list.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <iterator>
+
+#include "tally/area_list_parts.h"
+#include "textio/file_services.h"
+#include "textio/interrupt.h"
+#include "textio/run_error.h"
+
+namespace zel {
+
+// Text kinds first: they are known by their content whatever the file is
+// called; the record kinds need their name, and Mystic's and Renegade's
+// share it, told apart by their records.
+const AreaListKindRow kAreaListKinds[6] = {
+    {AreaListKind::synchronet, "synchronet", synchronetListFits, readSynchronetList},
+    {AreaListKind::wwivJson, "wwiv-5", wwivJsonListFits, readWwivJsonList},
+    {AreaListKind::talisman, "talisman", talismanListFits, readTalismanList},
+    {AreaListKind::wwivDat, "wwiv-4", wwivDatListFits, readWwivDatList},
+    {AreaListKind::mystic, "mystic", mysticListFits, readMysticList},
+    {AreaListKind::renegade, "renegade", renegadeListFits, readRenegadeList},
+};
+
+namespace {
+
+// No board's list of areas comes near this; a file that does is none.
+constexpr std::size_t kAreaListLimit = 64u << 20;
+
+}  // namespace
+
+const char* areaListKindName(AreaListKind kind) {
+    for (const AreaListKindRow& row : kAreaListKinds) {
+        if (row.kind == kind) return row.name;
+    }
+    return "";
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes, std::size_t limit,
+                   bool& tooLarge, bool& notOpened) {
+    bytes.clear();
+    tooLarge = false;
+    notOpened = false;
+    int fd = retryWhileInterrupted([&] { return fileServices.open(path.c_str(), O_RDONLY); });
+    if (fd < 0) {
+        notOpened = true;
+        return false;
+    }
+    char block[64 * 1024];
+    for (;;) {
+        ssize_t got = retryWhileInterrupted([&] { return fileServices.read(fd, block, sizeof block); });
+        if (got < 0) {
+            int error = errno;
+            fileServices.close(fd);
+            errno = error;
+            return false;
+        }
+        if (got == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(got) > limit) {
+            tooLarge = true;
+            break;
+        }
+        bytes.append(block, static_cast<std::size_t>(got));
+    }
+    fileServices.close(fd);  // read only: nothing a failed close could lose
+    return true;
+}
+
+bool readAreaList(const std::string& path, AreaList& list) {
+    list = AreaList{};
+    list.path = path;
+    AreaListFile file;
+    file.path = path;
+    file.folder = parentFolder(path);
+    file.name = path.substr(nameStart(path));
+    bool tooLarge, notOpened;
+    if (!readWholeFile(path, file.bytes, kAreaListLimit, tooLarge, notOpened)) {
+        int error = errno;
+        int code = notOpened ? openErrorCode(path, error) : runErrorCode(error);
+        failRun(FailurePoint::readConfig, code, "read area list", path, error);
+    }
+    if (tooLarge) return false;
+    for (const AreaListKindRow& row : kAreaListKinds) {
+        if (!row.fits(file)) continue;
+        list.kind = row.kind;
+        row.read(file, list);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace zel

@@ -1,0 +1,130 @@
+// A board's own list of file areas: the file in which Synchronet, WWIV,
+// Mystic, Renegade or Talisman keep every area's name, file base and folder.
+// Read in place, read-only, it gives the directory entries a configuration
+// would otherwise have to copy by hand.
+//
+// Each kind has one reader file (area_list_KIND.cpp) and one row in
+// kAreaListKinds: how the kind is known from the file's name and bytes, and
+// how its areas are read. Every reader gives the areas in the board's own
+// order, each with:
+// - its description in code page 437, the board's colour codes turned into
+//   the report's "@X" codes (or dropped where they set no colour), text kept
+//   in UTF-8 turned into code page 437 (the nearest character where it has
+//   none), cut as a configuration's description is;
+// - the path of its file base and of its folder, whole, relative ones
+//   resolved as the board resolves them, in the form the file services take;
+// - what stood in the way: a record cut short, a base that is not there, a
+//   name that is not text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textio/short_text.h"
+
+namespace zel {
+
+enum class AreaListKind { synchronet, wwivJson, wwivDat, mystic, renegade, talisman };
+
+enum class AreaProblem {
+    cutShort,     // the list ends inside an area's record
+    missingBase,  // no file base where the board keeps it (an area never uploaded to)
+    nameNotText,  // control bytes, or a length byte past its field
+    syntaxError,  // the INI, JSON or TOML does not parse; the line is in the detail
+    unreadable,   // a part of the list (a conference's own file) cannot be read
+    notAnArea,    // an entry the board itself passes over: no library, no base or folder
+};
+
+struct AreaFinding {
+    AreaProblem problem;
+    std::string detail;  // "record 3: 200 of 640 bytes", "line 12: '=' character not found"
+};
+
+struct BoardArea {
+    ShortText description;   // code page 437 with "@X" codes; at most kAreaDescriptionMax bytes
+    std::string basePath;    // the area's file base: as found, else where the board would keep it
+    std::string folderPath;  // the folder of its files; empty where the list names none
+    bool baseThere = false;  // false: the area counts no files (its findings say why)
+    std::vector<AreaFinding> findings;
+};
+
+struct AreaList {
+    AreaListKind kind{};
+    std::string path;  // the list as named
+    std::vector<BoardArea> areas;
+    std::vector<AreaFinding> findings;  // of the list as a whole: a syntax error, a part unread
+};
+
+// A configuration line holds 255 characters and its description starts in
+// column 33: no description is longer.
+constexpr std::size_t kAreaDescriptionMax = kShortTextMax - 32;
+
+// The colour the report writes descriptions in (light cyan on black): a
+// board's colour codes change it from there.
+constexpr int kDescriptionColour = 0x0B;
+
+// The list file read whole, as the kinds' readers see it.
+struct AreaListFile {
+    std::string path;    // as named, a system path
+    std::string folder;  // the folder holding it
+    std::string name;    // its last name
+    std::string bytes;
+};
+
+struct AreaListKindRow {
+    AreaListKind kind;
+    const char* name;  // as messages and the JSON report give it
+    bool (*fits)(const AreaListFile& file);
+    void (*read)(const AreaListFile& file, AreaList& list);
+};
+
+extern const AreaListKindRow kAreaListKinds[6];
+
+const char* areaListKindName(AreaListKind kind);
+
+// Reads the list at `path` (a system path). False, with `list` empty, when the
+// file is none of the kinds. A list that cannot be opened or read is a run
+// error at the configuration-read location; anything wrong inside it is a
+// finding, and the areas it still gives are kept.
+bool readAreaList(const std::string& path, AreaList& list);
+
+// Which colour codes a board writes in its names.
+enum ColourCodes : unsigned {
+    kPipeCodes = 1,       // |00-|15 foreground, |16-|23 background (Mystic, Renegade, WWIV 5, Talisman)
+    kPipeBlinkCodes = 2,  // |24-|31 background with blink (Mystic)
+    kCtrlACodes = 4,      // Ctrl-A and a letter or digit (Synchronet)
+    kHeartCodes = 8,      // Ctrl-C and a digit, or |# and a digit (WWIV)
+};
+
+// How a name's bytes are encoded.
+enum class TextEncoding {
+    codePage437,
+    utf8,
+    either,  // UTF-8 where the bytes are valid UTF-8 with a character past ASCII
+};
+
+// A board's name as the report's description: code page 437, its colour
+// codes as "@X" codes set only where text follows in a new colour, other
+// control bytes dropped, cut to kAreaDescriptionMax bytes without cutting a
+// code. `notText` is set where a control byte or a byte not valid in UTF-8
+// had to be dropped.
+ShortText areaDescription(std::string_view name, TextEncoding encoding, unsigned codes,
+                          bool& notText);
+
+// UTF-8 as code page 437: each character that code page 437 has as itself,
+// any other as the nearest (a dash for an em dash, the letter for a letter
+// with an accent it lacks, "?" where nothing is near). False where the bytes
+// are not valid UTF-8 (each bad byte then becomes "?").
+bool codePage437FromUtf8(std::string_view utf8, std::string& out);
+
+// Code page 437 as UTF-8, bytes below 0x80 as they are (control bytes stay
+// control bytes): so that a list written in code page 437 reads in a UTF-8
+// parser and its strings come back as they were written.
+std::string utf8FromCodePage437Text(std::string_view bytes);
+
+// Whether the bytes are valid UTF-8.
+bool isUtf8(std::string_view bytes);
+
+}  // namespace zel

@@ -1,0 +1,84 @@
+// What the area-list readers share: paths, the fields of binary records, and
+// the look for an area's file base. For the readers' own files only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "tally/area_list.h"
+
+namespace zel {
+
+// `name` under `folder`, as the board joins them: an absolute name (from the
+// root, or on a drive) stays as it is; "." as the folder adds nothing.
+std::string joinPath(const std::string& folder, const std::string& name);
+bool isAbsolutePath(std::string_view path);
+
+// A path the list holds, in the form the file services take: code page 437
+// bytes converted as a configuration's are (on POSIX they stay as they are);
+// UTF-8 as it is.
+std::string systemPathOf(const std::string& bytes, TextEncoding encoding);
+
+// Whether `name` ends with `ending`, without regard to case (ASCII letters):
+// "renegade_FBASES.DAT" ends with "fbases.dat".
+bool nameEndsWith(std::string_view name, std::string_view ending);
+std::string lowerCase(std::string_view text);
+
+// A Pascal string of `room` characters at `offset` (the length byte, then the
+// room): its bytes by the length byte, stale bytes past it left out. A
+// length past the room is cut to the room and sets `pastField`.
+std::string_view pascalField(std::string_view record, std::size_t offset, std::size_t room,
+                             bool& pastField);
+// NUL-terminated text in `size` bytes at `offset`; all of them where no NUL is.
+std::string_view cField(std::string_view record, std::size_t offset, std::size_t size);
+std::uint32_t littleEndian32(std::string_view record, std::size_t offset);
+
+// Sets the area's base to the first of `candidates` that is there, as
+// written or found the DOS way (names without regard to case); where none
+// is, to the first, with a missingBase finding.
+void locateBase(BoardArea& area, std::initializer_list<std::string> candidates);
+
+// The finding of a record cut short at the end of the list: record
+// `number` (from 1) has `got` of `size` bytes.
+AreaFinding cutShortFinding(std::size_t number, std::size_t got, std::size_t size);
+
+// The record at `index` of the list, padded with NULs where the list ends
+// inside it (the area then gets a cutShort finding from the caller).
+std::string recordAt(const std::string& bytes, std::size_t index, std::size_t size);
+
+// The line of a byte offset in the text, from 1.
+std::size_t lineOfOffset(std::string_view text, std::size_t offset);
+
+// The text of a list kept in UTF-8 (JSON, TOML), ready for a UTF-8 parser:
+// where the file is not valid UTF-8 it was written in code page 437, and its
+// bytes are converted. `codePage437` says which it was.
+std::string parserText(const std::string& bytes, bool& codePage437);
+// A string the parser gave back as the board wrote it: in code page 437
+// again where the file was, for a path; for a name, areaDescription takes
+// the UTF-8 either way.
+std::string listBytesOf(const std::string& parsed, bool codePage437);
+
+// The readers of each kind, and how each kind is known.
+bool synchronetListFits(const AreaListFile& file);
+void readSynchronetList(const AreaListFile& file, AreaList& list);
+bool wwivJsonListFits(const AreaListFile& file);
+void readWwivJsonList(const AreaListFile& file, AreaList& list);
+bool wwivDatListFits(const AreaListFile& file);
+void readWwivDatList(const AreaListFile& file, AreaList& list);
+bool mysticListFits(const AreaListFile& file);
+void readMysticList(const AreaListFile& file, AreaList& list);
+bool renegadeListFits(const AreaListFile& file);
+void readRenegadeList(const AreaListFile& file, AreaList& list);
+bool talismanListFits(const AreaListFile& file);
+void readTalismanList(const AreaListFile& file, AreaList& list);
+
+// A whole file read through the file services. False, with errno, where it
+// cannot be opened (setting `notOpened`) or read; more than `limit` bytes is
+// read as far as the limit, and sets `tooLarge`.
+bool readWholeFile(const std::string& path, std::string& bytes, std::size_t limit,
+                   bool& tooLarge, bool& notOpened);
+
+}  // namespace zel

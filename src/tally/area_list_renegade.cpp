@@ -1,0 +1,62 @@
+// Renegade's list of file areas, DATA\FBASES.DAT: 221 bytes an area. Each
+// area's base is FILENAME.DIR in the data folder (the list's own), or in the
+// area's download folder where its flags say so.
+#include "tally/area_list_parts.h"
+#include "textio/file_services.h"
+
+namespace zel {
+
+namespace {
+
+constexpr std::size_t kRecordSize = 221;
+constexpr std::size_t kNameAt = 0, kFileNameAt = 41, kDownloadAt = 50, kUploadAt = 91;
+constexpr std::size_t kFlagsAt = 220;
+constexpr unsigned kBaseInDownloadFolder = 0x04;
+
+bool recordFits(std::string_view record) {
+    auto lengthAt = [&](std::size_t offset) { return static_cast<unsigned char>(record[offset]); };
+    return lengthAt(kNameAt) <= 40 && lengthAt(kFileNameAt) <= 8 && lengthAt(kDownloadAt) <= 40 &&
+           lengthAt(kUploadAt) <= 40;
+}
+
+BoardArea renegadeArea(const std::string& record, const AreaListFile& file) {
+    BoardArea area;
+    bool notText = false, fieldsPast = false;
+    area.description = areaDescription(pascalField(record, kNameAt, 40, notText),
+                                       TextEncoding::codePage437, kPipeCodes, notText);
+    if (notText) area.findings.push_back({AreaProblem::nameNotText, "the name is not text"});
+    std::string fileName(pascalField(record, kFileNameAt, 8, fieldsPast));
+    std::string download(pascalField(record, kDownloadAt, 40, fieldsPast));
+    if (fieldsPast)
+        area.findings.push_back({AreaProblem::nameNotText, "a file name or folder is not text"});
+    std::string renegade = file.folder == "." ? ".." : parentFolder(file.folder);
+    if (!download.empty())
+        area.folderPath = joinPath(renegade, systemPathOf(download, TextEncoding::codePage437));
+    bool inDownload = static_cast<unsigned char>(record[kFlagsAt]) & kBaseInDownloadFolder;
+    std::string baseFolder = inDownload && !download.empty() ? area.folderPath : file.folder;
+    area.basePath = joinPath(baseFolder, systemPathOf(fileName, TextEncoding::codePage437) + ".DIR");
+    return area;
+}
+
+}  // namespace
+
+bool renegadeListFits(const AreaListFile& file) {
+    if (!nameEndsWith(file.name, "fbases.dat")) return false;
+    return file.bytes.empty() || recordFits(recordAt(file.bytes, 0, kRecordSize));
+}
+
+void readRenegadeList(const AreaListFile& file, AreaList& list) {
+    std::size_t size = file.bytes.size();
+    for (std::size_t index = 0; index * kRecordSize < size; ++index) {
+        BoardArea area = renegadeArea(recordAt(file.bytes, index, kRecordSize), file);
+        std::size_t got = size - index * kRecordSize;
+        if (got < kRecordSize) {
+            area.findings.push_back(cutShortFinding(index + 1, got, kRecordSize));
+        } else {
+            locateBase(area, {area.basePath});
+        }
+        list.areas.push_back(std::move(area));
+    }
+}
+
+}  // namespace zel

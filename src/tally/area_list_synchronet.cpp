@@ -1,0 +1,152 @@
+// Synchronet's list of file areas, ctrl/file.ini (3.20 and later): each
+// [dir:LIB:CODE] section is a directory of the library [lib:LIB]. Synchronet
+// lists the libraries in their file order and each library's directories in
+// theirs. Section and key names are matched without regard to case, as
+// Synchronet matches them; of two keys of one name the first counts.
+#include <boost/property_tree/ini_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include <sstream>
+#include <vector>
+
+#include "tally/area_list_parts.h"
+
+namespace zel {
+
+namespace {
+
+using boost::property_tree::ptree;
+
+// Parsed whole; on a syntax error `error` says where and what.
+bool parseIni(const std::string& bytes, ptree& tree, std::string& error) {
+    std::istringstream stream(bytes);
+    try {
+        boost::property_tree::ini_parser::read_ini(stream, tree);
+        return true;
+    } catch (const boost::property_tree::ini_parser_error& failure) {
+        error = "line " + std::to_string(failure.line()) + ": " + failure.message();
+        return false;
+    }
+}
+
+std::string valueOf(const ptree& section, std::string_view key) {
+    for (const auto& [name, value] : section) {
+        if (name.size() == key.size() && lowerCase(name) == key) return value.data();
+    }
+    return "";
+}
+
+// "lib:Main" gives "Main" for the prefix "lib:"; false for any other section.
+bool sectionOf(const std::string& section, std::string_view prefix, std::string& rest) {
+    if (section.size() <= prefix.size() || lowerCase(section.substr(0, prefix.size())) != prefix)
+        return false;
+    rest = section.substr(prefix.size());
+    return true;
+}
+
+struct Library {
+    std::string lowerName;
+    std::string codePrefix;
+    std::string parentPath;  // resolved from ctrl/; empty where not set
+    std::vector<BoardArea> directories;
+};
+
+// The main data folder: [dir] data in ctrl/main.ini, by default ../data/,
+// relative to ctrl/ as everything in Synchronet's configuration is.
+std::string mainDataFolder(const std::string& ctrl, AreaList& list) {
+    std::string data = "../data/";
+    std::string bytes, error;
+    bool tooLarge, notOpened;
+    std::string mainIni = joinPath(ctrl, "main.ini");
+    ptree tree;
+    if (readWholeFile(mainIni, bytes, 1u << 20, tooLarge, notOpened)) {
+        if (!parseIni(bytes, tree, error)) {
+            list.findings.push_back({AreaProblem::syntaxError, "'" + mainIni + "' " + error});
+        }
+        for (const auto& [name, section] : tree) {
+            if (lowerCase(name) == "dir" && !valueOf(section, "data").empty())
+                data = valueOf(section, "data");
+        }
+    }
+    return joinPath(ctrl, systemPathOf(data, TextEncoding::either));
+}
+
+BoardArea directoryArea(const ptree& section, const std::string& code, const Library& library,
+                        const std::string& ctrl, const std::string& data) {
+    BoardArea area;
+    std::string name = valueOf(section, "description");
+    if (name.empty()) name = valueOf(section, "name");
+    bool notText = false;
+    area.description = areaDescription(name, TextEncoding::either, kCtrlACodes, notText);
+    if (notText) area.findings.push_back({AreaProblem::nameNotText, "the name is not text"});
+
+    std::string internalCode = lowerCase(library.codePrefix + code);
+    std::string ownData = systemPathOf(valueOf(section, "data_dir"), TextEncoding::either);
+    std::string baseName = internalCode + ".sid";
+    if (ownData.empty()) {
+        locateBase(area, {joinPath(joinPath(data, "dirs"), baseName)});
+    } else {
+        std::string folder = joinPath(ctrl, ownData);
+        locateBase(area, {joinPath(joinPath(folder, "dirs"), baseName), joinPath(folder, baseName)});
+    }
+    std::string path = systemPathOf(valueOf(section, "path"), TextEncoding::either);
+    if (path.empty()) path = internalCode;
+    area.folderPath = joinPath(library.parentPath.empty() ? data : library.parentPath, path);
+    return area;
+}
+
+}  // namespace
+
+bool synchronetListFits(const AreaListFile& file) {
+    const std::string& bytes = file.bytes;
+    if (bytes.find('\0') != std::string::npos) return false;
+    if (nameEndsWith(file.name, "file.ini")) return true;
+    std::istringstream lines(bytes);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos) continue;
+        std::string head = lowerCase(line.substr(start, 5));
+        if (head == "[lib:" || head == "[dir:") return true;
+    }
+    return false;
+}
+
+void readSynchronetList(const AreaListFile& file, AreaList& list) {
+    ptree tree;
+    std::string error;
+    if (!parseIni(file.bytes, tree, error)) {
+        list.findings.push_back({AreaProblem::syntaxError, error});
+        return;
+    }
+    const std::string& ctrl = file.folder;
+    std::string data = mainDataFolder(ctrl, list);
+    std::vector<Library> libraries;
+    for (const auto& [name, section] : tree) {
+        std::string libraryName;
+        if (!sectionOf(name, "lib:", libraryName)) continue;
+        std::string parent = systemPathOf(valueOf(section, "parent_path"), TextEncoding::either);
+        libraries.push_back({lowerCase(libraryName), valueOf(section, "code_prefix"),
+                             parent.empty() ? "" : joinPath(ctrl, parent), {}});
+    }
+    for (const auto& [name, section] : tree) {
+        std::string libraryAndCode;
+        if (!sectionOf(name, "dir:", libraryAndCode)) continue;
+        std::size_t colon = libraryAndCode.rfind(':');
+        std::string libraryName = lowerCase(libraryAndCode.substr(0, colon));
+        Library* library = nullptr;
+        for (Library& each : libraries) {
+            if (each.lowerName == libraryName) library = &each;
+        }
+        if (colon == std::string::npos || !library) {
+            list.findings.push_back({AreaProblem::notAnArea, "[" + name + "] is of no library"});
+            continue;
+        }
+        std::string code = libraryAndCode.substr(colon + 1);
+        library->directories.push_back(directoryArea(section, code, *library, ctrl, data));
+    }
+    for (Library& library : libraries) {
+        for (BoardArea& area : library.directories) list.areas.push_back(std::move(area));
+    }
+}
+
+}  // namespace zel

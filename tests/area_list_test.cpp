@@ -1,0 +1,425 @@
+// The boards' own lists of file areas: each kind read from lists built here
+// to the boards' layouts, and the real lists and boards of the shared
+// folder where it is there.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tally/area_list.h"
+#include "textio/file_services.h"
+#include "textio/run_error.h"
+#include "test_support.h"
+
+namespace zel {
+namespace {
+
+// A record of `size` bytes, NULs but for the fields placed in it.
+struct Record {
+    std::string bytes;
+    explicit Record(std::size_t size) : bytes(size, '\0') {}
+    Record& at(std::size_t offset, const std::string& field) {
+        bytes.replace(offset, field.size(), field);
+        return *this;
+    }
+    // A Pascal string: its length byte, its text, then what lay there before.
+    Record& pascal(std::size_t offset, const std::string& text, const std::string& stale = "") {
+        return at(offset, std::string(1, static_cast<char>(text.size())) + text + stale);
+    }
+};
+
+// The Mystic 1.12 area list's record: name at 2, file name at 124, folder at 424.
+std::string mystic112(const std::string& name, const std::string& fileName,
+                      const std::string& folder, const std::string& stale = "") {
+    return Record(640).at(0, "\x01").pascal(2, name, stale).pascal(124, fileName).pascal(424, folder).bytes;
+}
+
+// Mystic 1.10's: name at 2 (40 long), file name at 104, folder at 373.
+std::string mystic110(const std::string& name, const std::string& fileName,
+                      const std::string& folder) {
+    return Record(495).pascal(2, name).pascal(104, fileName).pascal(373, folder).bytes;
+}
+
+std::string renegade(const std::string& name, const std::string& fileName,
+                     const std::string& download, char flags, const std::string& stale = "") {
+    return Record(221).pascal(0, name, stale).pascal(41, fileName).pascal(50, download)
+        .pascal(91, download).at(220, std::string(1, flags)).bytes;
+}
+
+// WWIV 4's dirs.dat record: name, file name and folder as NUL-ended text.
+std::string wwivDat(const std::string& name, const std::string& fileName,
+                    const std::string& folder) {
+    return Record(141).at(0, name).at(41, fileName).at(50, folder).bytes;
+}
+
+#ifdef _WIN32
+const std::string kMysticExtension = ".DIR";
+#else
+const std::string kMysticExtension = ".dir";
+#endif
+
+struct ExpectedArea {
+    std::string description;
+    std::string base;  // "%" stands for the test's folder
+    std::string folder;
+    bool baseThere;
+    std::vector<AreaProblem> problems;
+};
+
+struct AreaListCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // written in the test's folder
+    std::string list;
+    bool known;
+    AreaListKind kind;
+    std::vector<ExpectedArea> areas;
+    std::vector<AreaProblem> listProblems;
+    std::string listDetail;  // part of the first list finding's detail
+};
+
+std::string inFolder(const std::string& path, const std::string& folder) {
+    return !path.empty() && path[0] == '%' ? folder + path.substr(1) : path;
+}
+
+std::vector<AreaProblem> problemsOf(const std::vector<AreaFinding>& findings) {
+    std::vector<AreaProblem> problems;
+    for (const AreaFinding& finding : findings) problems.push_back(finding.problem);
+    return problems;
+}
+
+void expectList(const AreaListCase& c, const std::string& folder) {
+    AreaList list;
+    bool known = readAreaList(folder + "/" + c.list, list);
+    ASSERT_EQ(known, c.known);
+    if (!known) {
+        EXPECT_TRUE(list.areas.empty());
+        return;
+    }
+    EXPECT_EQ(areaListKindName(list.kind), std::string(areaListKindName(c.kind)));
+    EXPECT_EQ(problemsOf(list.findings), c.listProblems);
+    if (!c.listDetail.empty() && !list.findings.empty()) {
+        EXPECT_NE(list.findings[0].detail.find(c.listDetail), std::string::npos)
+            << list.findings[0].detail;
+    }
+    ASSERT_EQ(list.areas.size(), c.areas.size());
+    for (std::size_t i = 0; i < c.areas.size(); ++i) {
+        const BoardArea& area = list.areas[i];
+        const ExpectedArea& expected = c.areas[i];
+        SCOPED_TRACE("area " + std::to_string(i + 1));
+        EXPECT_EQ(area.description, expected.description);
+        EXPECT_EQ(area.basePath, inFolder(expected.base, folder));
+        EXPECT_EQ(area.folderPath, inFolder(expected.folder, folder));
+        EXPECT_EQ(area.baseThere, expected.baseThere);
+        EXPECT_EQ(problemsOf(area.findings), expected.problems);
+    }
+}
+
+using P = AreaProblem;
+const std::string kLongFolder = "/home/bbs/sbbs/files/a/very/deep/folder/of/utilities/for/dos/";
+
+const std::string kSynchronetList =
+    "; the file areas\r\n"
+    "min_dspace=1G\r\n"
+    "[lib:Main]\r\n\tdescription=Main Library\r\n\tparent_path=../files\r\n\tcode_prefix=Main_\r\n"
+    "[lib:Net]\r\n\tdescription=Networks\r\n\tparent_path=\r\n\tcode_prefix=\r\n"
+    "[dir:Net:FIDO]\r\n\tdescription=\r\n\tname=Fido \x01h\x01rNews\x01n\r\n\tpath=fido/\r\n"
+    "[dir:Main:UTIL]\r\n\tdescription=Utilities \xE2\x80\x94 DOS & OS/2\r\n\tname=Utils\r\n"
+    "\tpath=" + kLongFolder + "\r\n\tdata_dir=\r\n"
+    "[dir_defaults:Main]\r\n\tdata_dir=\r\n"
+    "[dir:main:GAMES]\r\n\tdescription=Games\r\n\tpath=\r\n\tdata_dir=../other/\r\n"
+    "[dir:Gone:OLD]\r\n\tdescription=Old\r\n";
+
+const std::string kWwivJson =
+    "{\n \"version\": 1,\n \"dirs\": [\n"
+    "  {\"name\": \"\\u00032Hot\\u00030 Stuff\", \"filename\": \"hot\", \"path\": \"dloads/hot/\"},\n"
+    "  {\"name\": \"|#1Elite |12Red\", \"filename\": \"ELITE\", \"path\": \"" + kLongFolder + "\"},\n"
+    "  {\"name\": 7, \"filename\": \"num\"}\n ]\n}\n";
+
+const std::string kTalismanList =
+    "[[fileconf]]\nname = \"General\"\nconfig = \"fb_general\"\nsec_level = 10\n\n"
+    "[[fileconf]]\nname = \"Gone\"\nconfig = \"fb_gone\"\n\n"
+    "[[fileconf]]\nname = \"Retro\"\nconfig = \"fb_retro\"\n";
+
+const AreaListCase kAreaListCases[] = {
+    {"Synchronet: libraries in their order, each one's directories in theirs; codes with the "
+     "library's prefix in lower case; main.ini's data folder, a directory's own data_dir; a long "
+     "and a relative path; Ctrl-A codes and UTF-8 in names",
+     {{"bbs/ctrl/main.ini", "[dir]\n\tdata=../mydata/\n"},
+      {"bbs/ctrl/file.ini", kSynchronetList},
+      {"bbs/mydata/dirs/main_util.sid", ""},
+      {"bbs/other/main_games.sid", ""}},
+     "bbs/ctrl/file.ini", true, AreaListKind::synchronet,
+     {{"Utilities - DOS & OS/2", "%/bbs/ctrl/../mydata/dirs/main_util.sid", kLongFolder, true, {}},
+      {"Games", "%/bbs/ctrl/../other/main_games.sid", "%/bbs/ctrl/../files/main_games", true, {}},
+      {"Fido @X0CNews", "%/bbs/ctrl/../mydata/dirs/fido.sid", "%/bbs/ctrl/../mydata/fido/", false,
+       {P::missingBase}}},
+     {P::notAnArea}, "Gone:OLD"},
+    {"Synchronet: a syntax error gives its line, and no areas",
+     {{"sbbs/file.ini", "[lib:Main]\n\tcode_prefix=\n[dir:Main:A\n\tpath=a\n"}},
+     "sbbs/file.ini", true, AreaListKind::synchronet, {}, {P::syntaxError}, "line 3"},
+    {"WWIV 5: heart and pipe codes, a folder relative to the BBS's, an absolute one, a name that "
+     "is no text",
+     {{"bbs/data/dirs.json", kWwivJson}, {"bbs/data/hot.dir", ""}},
+     "bbs/data/dirs.json", true, AreaListKind::wwivJson,
+     {{"@X0EHot@X07 Stuff", "%/bbs/data/hot.dir", "%/bbs/dloads/hot/", true, {}},
+      {"Elite @X0CRed", "%/bbs/data/ELITE.dir", kLongFolder, false, {P::missingBase}},
+      {"", "%/bbs/data/num.dir", "", false, {P::nameNotText, P::missingBase}}},
+     {}, ""},
+    {"WWIV 5: a JSON syntax error gives its line",
+     {{"w/dirs.json", "{\n \"dirs\": [\n  {\"name\": \"A\",}\n ]\n}\n"}},
+     "w/dirs.json", true, AreaListKind::wwivJson, {}, {P::syntaxError}, "line 3"},
+    {"WWIV 4: dirs.dat's records, the last cut short",
+     {{"bbs/data/dirs.dat", wwivDat("Sysop \x03" "5Only", "SYSOP", "DLOADS/SYSOP/") +
+                                wwivDat("Games", "games", "C:\\WWIV\\GAMES\\") +
+                                wwivDat("Cut", "cut", "dloads/cut/").substr(0, 45)},
+      {"bbs/data/SYSOP.dir", ""}},
+     "bbs/data/dirs.dat", true, AreaListKind::wwivDat,
+     {{"Sysop @X02Only", "%/bbs/data/SYSOP.dir", "%/bbs/DLOADS/SYSOP/", true, {}},
+      {"Games", "%/bbs/data/games.dir", "C:\\WWIV\\GAMES\\", false, {P::missingBase}},
+      {"Cut", "%/bbs/data/cut.dir", "", false, {P::cutShort}}},
+     {}, ""},
+    {"Mystic 1.12: pipe codes, stale bytes past the Pascal lengths, a relative folder",
+     {{"mystic/data/fbases.dat", mystic112("|15|17Blue |14Sky", "blue", "/mystic/files/blue/", "XXXX") +
+                                     mystic112("Plain", "plain", "files/plain/", "JUNK")},
+      {"mystic/data/blue" + kMysticExtension, ""}},
+     "mystic/data/fbases.dat", true, AreaListKind::mystic,
+     {{"@X1FBlue @X1ESky", "%/mystic/data/blue" + kMysticExtension, "/mystic/files/blue/", true, {}},
+      {"Plain", "%/mystic/data/plain" + kMysticExtension, "%/mystic/files/plain/", false,
+       {P::missingBase}}},
+     {}, ""},
+    {"Mystic 1.10, told by mystic.dat where the length fits neither; its last record cut short",
+     {{"m110/data/mystic.dat", Record(200).pascal(0, "1.10 A38").bytes},
+      {"m110/data/fbases.dat", mystic110("Old Files", "old", "c:\\mystic\\files\\old\\") +
+                                   mystic110("Cut", "cut", "").substr(0, 200)},
+      {"m110/data/old" + kMysticExtension, ""}},
+     "m110/data/fbases.dat", true, AreaListKind::mystic,
+     {{"Old Files", "%/m110/data/old" + kMysticExtension, "c:\\mystic\\files\\old\\", true, {}},
+      {"Cut", "%/m110/data/cut" + kMysticExtension, "", false, {P::cutShort}}},
+     {}, ""},
+    {"Renegade: stale bytes past the Pascal lengths, a base in its download folder",
+     {{"rg/data/FBASES.DAT", renegade("|12Hot |07Files", "HOTFILES", "C:\\RG\\HOT\\", 0, ">>") +
+                                 renegade("Local", "LOCAL", "files/local/", 0x04, "LES")},
+      {"rg/data/HOTFILES.DIR", ""},
+      {"rg/files/local/LOCAL.DIR", ""}},
+     "rg/data/FBASES.DAT", true, AreaListKind::renegade,
+     {{"@X0CHot @X07Files", "%/rg/data/HOTFILES.DIR", "C:\\RG\\HOT\\", true, {}},
+      {"Local", "%/rg/files/local/LOCAL.DIR", "%/rg/files/local/", true, {}}},
+     {}, ""},
+    {"Talisman: conferences in their order; an area with no database passed over; a conference "
+     "whose file is missing",
+     {{"tal/data/fileconfs.toml", kTalismanList},
+      {"tal/data/fb_general.toml",
+       "[[filearea]]\nname = \"Uploads \xE2\x80\x94 new\"\ndatabase = \"fb_uploads\"\n"
+       "file_path = \"files/uploads\"\n\n"
+       "[[filearea]]\nname = \"No base\"\ndatabase = \"\"\nfile_path = \"x\"\n"},
+      {"tal/data/fb_retro.toml",
+       "[[filearea]]\nname = \"|09Retro\"\ndatabase = \"fb_retro\"\nfile_path = \"/srv/retro\"\n"},
+      {"tal/data/fb_uploads.sqlite3", ""}},
+     "tal/data/fileconfs.toml", true, AreaListKind::talisman,
+     {{"Uploads - new", "%/tal/data/fb_uploads.sqlite3", "%/tal/files/uploads", true, {}},
+      {"@X09Retro", "%/tal/data/fb_retro.sqlite3", "/srv/retro", false, {P::missingBase}}},
+     {P::notAnArea, P::unreadable}, "No base"},
+    {"Talisman: a conference's TOML syntax error gives its file and line",
+     {{"t/fileconfs.toml", "[[fileconf]]\nname = \"A\"\nconfig = \"fb_a\"\n"},
+      {"t/fb_a.toml", "[[filearea]]\nname = \"A\"\ndatabase = \n"}},
+     "t/fileconfs.toml", true, AreaListKind::talisman, {}, {P::syntaxError}, "fb_a.toml' line 3"},
+    {"an empty list has no areas",
+     {{"e/fbases.dat", ""}}, "e/fbases.dat", true, AreaListKind::mystic, {}, {}, ""},
+    {"a text file that is no area list", {{"notes.txt", "Files of the week\r\n"}}, "notes.txt",
+     false, {}, {}, {}, ""},
+    {"a configuration of the tool's own is no area list",
+     {{"zel_cnt.cfg", "@X0EFiles\r\n\r\n\r\n\r\n\r\nareas/utils.lst                 Utilities\r\n"}},
+     "zel_cnt.cfg", false, {}, {}, {}, ""},
+    {"records named fbases.dat whose lengths are past every field are none",
+     {{"junk/fbases.dat", std::string(700, '\xFF')}}, "junk/fbases.dat", false, {}, {}, {}, ""},
+#ifndef _WIN32
+    {"a board made under DOS: its base found whatever the case of its name",
+     {{"dos/data/FBASES.DAT", renegade("Uploads", "UPLOADS", "C:\\DOS\\UP\\", 0)},
+      {"dos/data/uploads.dir", ""}},
+     "dos/data/FBASES.DAT", true, AreaListKind::renegade,
+     {{"Uploads", "%/dos/data/uploads.dir", "C:\\DOS\\UP\\", true, {}}},
+     {}, ""},
+#endif
+};
+
+TEST(AreaLists, EachKindGivesItsAreasInTheBoardsOrder) {
+    for (const AreaListCase& c : kAreaListCases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        for (const auto& [name, bytes] : c.files) {
+            std::size_t slash = name.rfind('/');
+            if (slash != std::string::npos) test::makeFolders(folder / name.substr(0, slash));
+            test::writeFile(folder / name, bytes);
+        }
+        expectList(c, folder.path);
+    }
+}
+
+TEST(AreaLists, NamesBecomeTheReportsCodePage437AndColours) {
+    struct {
+        const char* what;
+        std::string name;
+        TextEncoding encoding;
+        unsigned codes;
+        std::string description;
+        bool notText;
+    } cases[] = {
+        {"pipe foreground, then background", "|04Red|20 on red", TextEncoding::codePage437,
+         kPipeCodes, "@X04Red@X44 on red", false},
+        {"Mystic's blinking backgrounds", "|24X", TextEncoding::codePage437,
+         kPipeCodes | kPipeBlinkCodes, "@X8BX", false},
+        {"a pipe past 23 where the board has none is text", "|24X", TextEncoding::codePage437,
+         kPipeCodes, "|24X", false},
+        {"codes of another board are text", "A|12B", TextEncoding::codePage437, kCtrlACodes,
+         "A|12B", false},
+        {"Ctrl-A background and foreground, the brightness kept", "\x01" "1\x01wWhite on red",
+         TextEncoding::codePage437, kCtrlACodes, "@X4FWhite on red", false},
+        {"Ctrl-A normal, then bright", "\x01nGrey \x01hWhite", TextEncoding::codePage437,
+         kCtrlACodes, "@X07Grey @X0FWhite", false},
+        {"a Ctrl-A code that sets no colour is dropped", "\x01lName", TextEncoding::codePage437,
+         kCtrlACodes, "Name", false},
+        {"a colour with no text after it is not written", "Name|12", TextEncoding::codePage437,
+         kPipeCodes, "Name", false},
+        {"a control byte is dropped, and no text", "Na\x07me", TextEncoding::codePage437, 0,
+         "Name", true},
+        {"UTF-8 as code page 437, the nearest where it has none",
+         "Caf\xC3\xA9 \xE2\x80\x9CQ\xE2\x80\x9D \xC5\x81\xC3\xB3" "d\xC5\xBA\xE2\x80\xA6",
+         TextEncoding::utf8, 0, "Caf\x82 \"Q\" L\xA2" "dz...", false},
+        {"bytes that are no UTF-8", "A\xFF" "B", TextEncoding::utf8, 0, "A?B", true},
+        {"either: code page 437 where the bytes are no UTF-8", "\xC4\xC4 Box", TextEncoding::either,
+         0, "\xC4\xC4 Box", false},
+        {"cut at the description's length", std::string(300, 'A'), TextEncoding::codePage437, 0,
+         std::string(kAreaDescriptionMax, 'A'), false},
+        {"a colour code is cut whole or not at all", std::string(220, 'A') + "|12BCD",
+         TextEncoding::codePage437, kPipeCodes, std::string(220, 'A'), false},
+    };
+    for (const auto& c : cases) {
+        bool notText = false;
+        EXPECT_EQ(areaDescription(c.name, c.encoding, c.codes, notText), c.description) << c.what;
+        EXPECT_EQ(notText, c.notText) << c.what;
+    }
+}
+
+// A list that cannot be read stops the run where the configuration is read,
+// with the list's path and the reason.
+TEST(AreaLists, AListThatCannotBeReadIsARunError) {
+    test::TempFolder folder;
+    test::writeFile(folder / "file.ini", "[lib:Main]\n");
+    struct {
+        std::string path;
+        int readError;
+        int code;
+    } cases[] = {
+        {folder / "missing.ini", 0, kDosFileNotFound},
+        {folder / "gone/file.ini", 0, kDosPathNotFound},
+        {folder / "file.ini", EIO, runErrorCode(EIO)},
+    };
+    for (const auto& c : cases) {
+        if (c.readError != 0) {
+            fileServices.read = [](int, void*, std::size_t) -> ssize_t {
+                errno = EIO;
+                return -1;
+            };
+        }
+        AreaList list;
+        try {
+            readAreaList(c.path, list);
+            ADD_FAILURE() << c.path << " was read";
+        } catch (const RunError& error) {
+            EXPECT_EQ(error.code, c.code) << c.path;
+            EXPECT_EQ(error.point, FailurePoint::readConfig) << c.path;
+            EXPECT_NE(error.detail.find("'" + c.path + "'"), std::string::npos) << error.detail;
+        }
+        fileServices = systemFileServices();
+    }
+}
+
+// The shared folder's real lists and boards, where it is there: beside the
+// source tree, or where ZEL_BOARDS names it.
+std::string boardsFolder() {
+    const char* named = std::getenv("ZEL_BOARDS");
+    return named && *named ? named : ZEL_BOARDS_DIR;
+}
+
+struct RealArea {
+    std::string description;
+    std::string base;  // under the shared folder; empty where not looked at
+    bool baseThere;
+};
+
+TEST(AreaLists, RealListsAndBoardsGiveTheirAreas) {
+    const std::string boards = boardsFolder();
+    if (!test::fileExists(boards + "/SOURCES.md"))
+        GTEST_SKIP() << "no real boards at " << boards << "; this test needs that folder";
+    struct {
+        std::string list;
+        AreaListKind kind;
+        std::size_t count;
+        std::vector<std::pair<std::size_t, RealArea>> areas;  // some of them, by index
+        std::size_t missingBases;
+    } cases[] = {
+        {"area-lists/sbbs_stock_file.ini", AreaListKind::synchronet, 13,
+         {{0, {"BBS Related", "area-lists/../data/dirs/bbs.sid", false}},
+          {12, {"User to User Transfers", "", false}}}, 13},
+        {"area-lists/naclcon_file.ini", AreaListKind::synchronet, 18,
+         {{12, {"User to User Transfers", "", false}},
+          {13, {"Phrack Magazine", "area-lists/../data/dirs/arch_phrack.sid", false}},
+          {16, {"Underground Zines - 2600, Blacklisted! 411, and more", "", false}},
+          {17, {"Warez", "area-lists/../data/dirs/warez_warez.sid", false}}}, 18},
+        {"area-lists/wwiv_testdata_dirs.dat", AreaListKind::wwivDat, 42,
+         {{0, {"Inbound", "area-lists/inbound.dir", false}},
+          {24, {"Alien's Supply Bay", "", false}},
+          {41, {"xenos' Black Hole: The Void", "", false}}}, 42},
+        {"area-lists/mystic_eclipse_fbases.dat", AreaListKind::mystic, 1,
+         {{0, {"Uploads", "", false}}}, 1},
+        {"area-lists/renegade_FBASES.DAT", AreaListKind::renegade, 1,
+         {{0, {"Test File Area #1", "area-lists/TESTFA1.DIR", false}}}, 1},
+        {"synchronet-3.21/ctrl/file.ini", AreaListKind::synchronet, 4,
+         {{1, {"Mixed Files", "synchronet-3.21/ctrl/../data/dirs/mixed.sid", true}},
+          {3, {"Drift Files", "synchronet-3.21/ctrl/../data/dirs/drift.sid", true}}}, 0},
+        {"wwiv-5/data/dirs.json", AreaListKind::wwivJson, 5,
+         {{1, {"Mixed Files: 12 of them", "wwiv-5/data/mixed.dir", true}},
+          {4, {"Scale 2000", "wwiv-5/data/scale2k.dir", false}}}, 1},
+        {"wwiv-5/data/dirs.dat", AreaListKind::wwivDat, 5,
+         {{1, {"Mixed Files: 12 of them", "wwiv-5/data/mixed.dir", true}}}, 1},
+        {"mystic-1.12a39/fbases.dat", AreaListKind::mystic, 8,
+         {{0, {"Uploads", "mystic-1.12a39/uploads" + kMysticExtension, false}},
+          {7, {"TICAREA", "", true}}}, 1},
+        {"mystic-1.12a45/fbases.dat", AreaListKind::mystic, 8,
+         {{2, {"Twelve files of mixed sizes, one long name", "", true}}}, 1},
+        {"talisman/fileconfs.toml", AreaListKind::talisman, 8,
+         {{0, {"empty", "talisman/fb_empty.sqlite3", false}},
+          {2, {"mixed", "talisman/fb_mixed.sqlite3", true}}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        AreaList list;
+        ASSERT_TRUE(readAreaList(boards + "/" + c.list, list));
+        EXPECT_EQ(list.kind, c.kind);
+        EXPECT_TRUE(list.findings.empty());
+        ASSERT_EQ(list.areas.size(), c.count);
+        std::size_t missing = 0;
+        for (const BoardArea& area : list.areas) missing += area.baseThere ? 0 : 1;
+        EXPECT_EQ(missing, c.missingBases);
+        for (const auto& [index, expected] : c.areas) {
+            const BoardArea& area = list.areas[index];
+            EXPECT_EQ(area.description, expected.description) << index;
+            EXPECT_EQ(area.baseThere, expected.baseThere) << index;
+            if (!expected.base.empty()) {
+                EXPECT_EQ(area.basePath, boards + "/" + expected.base) << index;
+            }
+        }
+    }
+    // Files of the boards that are no list of areas.
+    for (const char* other : {"area-lists/mystic_eclipse_mystic.dat", "area-lists/wwiv_testdata_dirs.cnf",
+                              "talisman/fb_general.toml", "SOURCES.md"}) {
+        AreaList list;
+        EXPECT_FALSE(readAreaList(boards + "/" + other, list)) << other;
+    }
+}
+
+}  // namespace
+}  // namespace zel

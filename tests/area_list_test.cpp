@@ -337,6 +337,53 @@ TEST(AreaLists, AListThatCannotBeReadIsARunError) {
     }
 }
 
+// One area whose folder differs from its base in each way once: a file
+// listed and gone, one there and not listed, one of another size; names
+// matched without regard to case, the exact one first; dot files and
+// folders are no files of the area.
+TEST(AreaLists, TheDiskComparedWithTheBase) {
+    test::TempFolder folder;
+    test::writeFile(folder / "A.ZIP", std::string(100, 'a'));
+    test::writeFile(folder / "B.ZIP", std::string(200, 'b'));
+    test::writeFile(folder / "C.ZIP", "c");
+    test::writeFile(folder / ".hidden", "h");
+    test::makeFolders(folder / "sub");
+    std::vector<BaseFile> base = {{"a.zip", 100}, {"B.ZIP", 250}, {"D.ZIP", 5}};
+#ifndef _WIN32
+    test::writeFile(folder / "e.txt", "12");
+    test::writeFile(folder / "E.TXT", "1234");
+    base.push_back({"E.TXT", 4});
+#endif
+    DiskComparison comparison = compareDiskWithBase(base, folder.path);
+    ASSERT_TRUE(comparison.folderRead);
+    EXPECT_EQ(comparison.notInFolder.count, 1);
+    EXPECT_EQ(comparison.notInFolder.first, std::vector<std::string>{"D.ZIP"});
+    ASSERT_EQ(comparison.sizeDiffers.count, 1);
+    EXPECT_EQ(comparison.sizeDiffers.first[0].name, "B.ZIP");
+    EXPECT_EQ(comparison.sizeDiffers.first[0].inBase, 250);
+    EXPECT_EQ(comparison.sizeDiffers.first[0].onDisk, 200);
+#ifndef _WIN32
+    EXPECT_EQ(comparison.notListed.first, (std::vector<std::string>{"C.ZIP", "e.txt"}));
+    EXPECT_EQ(comparison.bytesOfListedOnDisk, 304);
+#else
+    EXPECT_EQ(comparison.notListed.first, std::vector<std::string>{"C.ZIP"});
+    EXPECT_EQ(comparison.bytesOfListedOnDisk, 300);
+#endif
+
+    // Of many differences of a kind, all are counted and the first 20 kept,
+    // the folder's in the order of their names.
+    test::TempFolder many;
+    for (int i = 0; i < 25; ++i) test::writeFile(many / ("F" + std::to_string(100 + i)), "");
+    DiskComparison crowded = compareDiskWithBase({}, many.path);
+    EXPECT_EQ(crowded.notListed.count, 25);
+    ASSERT_EQ(crowded.notListed.first.size(), kDiskSamplesKept);
+    EXPECT_EQ(crowded.notListed.first.back(), "F119");
+
+    DiskComparison gone = compareDiskWithBase({{"A.ZIP", 1}}, folder / "gone");
+    EXPECT_FALSE(gone.folderRead);
+    EXPECT_EQ(gone.folderError, ENOENT);
+}
+
 // The shared folder's real lists and boards, where it is there: beside the
 // source tree, or where ZEL_BOARDS names it.
 std::string boardsFolder() {

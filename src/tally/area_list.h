@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,41 @@ const char* areaListKindName(AreaListKind kind);
 // error at the configuration-read location; anything wrong inside it is a
 // finding, and the areas it still gives are kept.
 bool readAreaList(const std::string& path, AreaList& list);
+
+// One file as an area's base lists it, for the comparison with the disk.
+struct BaseFile {
+    std::string name;       // as the folder would hold it
+    std::int64_t size = -1;  // as the base records it; -1 where the base holds no sizes
+};
+
+// What the comparison keeps of each kind of difference: how many, and the
+// first few, as compilers show the first warnings.
+constexpr std::size_t kDiskSamplesKept = 20;
+template <typename Sample>
+struct DiskSamples {
+    std::int64_t count = 0;
+    std::vector<Sample> first;
+};
+
+struct SizeDifference {
+    std::string name;
+    std::int64_t inBase;
+    std::int64_t onDisk;
+};
+
+struct DiskComparison {
+    bool folderRead = false;
+    int folderError = 0;                       // errno, where the folder could not be read
+    DiskSamples<std::string> notInFolder;      // listed, not on the disk: offline or lost
+    DiskSamples<std::string> notListed;        // on the disk, not listed: uploaded, never added
+    DiskSamples<SizeDifference> sizeDiffers;   // listed with one size, on the disk with another
+    std::int64_t bytesOfListedOnDisk = 0;      // the listed files' sizes on the disk
+};
+
+// The area's folder read and compared with the files its base lists. Only
+// regular files count, and not those whose name starts with ".", as for a
+// folder area; a name matches its file exactly, else without regard to case.
+DiskComparison compareDiskWithBase(const std::vector<BaseFile>& files, const std::string& folder);
 
 // Which colour codes a board writes in its names.
 enum ColourCodes : unsigned {

@@ -1,0 +1,87 @@
+// An area's folder against its file base: what the base lists and the disk
+// lacks, what the disk holds and the base does not list, and sizes that
+// differ. Names are matched as the boards match them: exactly, else without
+// regard to case.
+#include <algorithm>
+#include <cerrno>
+#include <unordered_map>
+
+#include "tally/area_list.h"
+#include "tally/area_list_parts.h"
+#include "tally/tally.h"
+
+namespace zel {
+
+namespace {
+
+template <typename Sample>
+void keep(DiskSamples<Sample>& samples, Sample sample) {
+    samples.count += 1;
+    if (samples.first.size() < kDiskSamplesKept) samples.first.push_back(std::move(sample));
+}
+
+// The folder's regular files by their names folded to lower case; each one
+// is matched by at most one of the base's names.
+struct FolderNames {
+    const DosFolder& folder;
+    std::unordered_map<std::string, std::vector<std::size_t>> byFold;
+    std::vector<bool> matched;
+};
+
+std::ptrdiff_t matchName(FolderNames& names, const std::string& wanted) {
+    auto found = names.byFold.find(lowerCase(wanted));
+    if (found == names.byFold.end()) return -1;
+    std::ptrdiff_t chosen = -1;
+    for (std::size_t index : found->second) {
+        if (names.matched[index]) continue;
+        if (names.folder.names[index] == wanted) {
+            chosen = static_cast<std::ptrdiff_t>(index);
+            break;
+        }
+        if (chosen < 0) chosen = static_cast<std::ptrdiff_t>(index);
+    }
+    if (chosen >= 0) names.matched[static_cast<std::size_t>(chosen)] = true;
+    return chosen;
+}
+
+}  // namespace
+
+DiskComparison compareDiskWithBase(const std::vector<BaseFile>& files, const std::string& folder) {
+    DiskComparison comparison;
+    DosFolder read;
+    if (!readSizedDosFolder(folder, read)) {
+        comparison.folderError = errno;
+        return comparison;
+    }
+    comparison.folderRead = true;
+    FolderNames names{read, {}, std::vector<bool>(read.names.size(), false)};
+    for (std::size_t i = 0; i < read.names.size(); ++i) {
+        // What a folder area would not count is no file of the area's either.
+        if (read.sizes[i] < 0 || read.names[i][0] == '.') {
+            names.matched[i] = true;
+            continue;
+        }
+        names.byFold[lowerCase(read.names[i])].push_back(i);
+    }
+    for (const BaseFile& file : files) {
+        std::ptrdiff_t at = matchName(names, file.name);
+        if (at < 0) {
+            keep(comparison.notInFolder, file.name);
+            continue;
+        }
+        std::int64_t onDisk = read.sizes[static_cast<std::size_t>(at)];
+        comparison.bytesOfListedOnDisk += onDisk;
+        if (file.size >= 0 && file.size != onDisk)
+            keep(comparison.sizeDiffers, SizeDifference{file.name, file.size, onDisk});
+    }
+    // In the order of their names, so that the same folder shows the same ones.
+    std::vector<std::string> notListed;
+    for (std::size_t i = 0; i < read.names.size(); ++i) {
+        if (!names.matched[i]) notListed.push_back(read.names[i]);
+    }
+    std::sort(notListed.begin(), notListed.end());
+    for (std::string& name : notListed) keep(comparison.notListed, std::move(name));
+    return comparison;
+}
+
+}  // namespace zel

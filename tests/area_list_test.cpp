@@ -348,7 +348,7 @@ TEST(AreaLists, TheDiskComparedWithTheBase) {
     test::writeFile(folder / "C.ZIP", "c");
     test::writeFile(folder / ".hidden", "h");
     test::makeFolders(folder / "sub");
-    std::vector<BaseFile> base = {{"a.zip", 100}, {"B.ZIP", 250}, {"D.ZIP", 5}};
+    std::vector<ListedFile> base = {{"a.zip", 100}, {"B.ZIP", 250}, {"D.ZIP", 5}};
 #ifndef _WIN32
     test::writeFile(folder / "e.txt", "12");
     test::writeFile(folder / "E.TXT", "1234");

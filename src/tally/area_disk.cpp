@@ -46,7 +46,7 @@ std::ptrdiff_t matchName(FolderNames& names, const std::string& wanted) {
 
 }  // namespace
 
-DiskComparison compareDiskWithBase(const std::vector<BaseFile>& files, const std::string& folder) {
+DiskComparison compareDiskWithBase(const std::vector<ListedFile>& files, const std::string& folder) {
     DiskComparison comparison;
     DosFolder read;
     if (!readSizedDosFolder(folder, read)) {
@@ -63,7 +63,7 @@ DiskComparison compareDiskWithBase(const std::vector<BaseFile>& files, const std
         }
         names.byFold[lowerCase(read.names[i])].push_back(i);
     }
-    for (const BaseFile& file : files) {
+    for (const ListedFile& file : files) {
         std::ptrdiff_t at = matchName(names, file.name);
         if (at < 0) {
             keep(comparison.notInFolder, file.name);

@@ -92,7 +92,7 @@ const char* areaListKindName(AreaListKind kind);
 bool readAreaList(const std::string& path, AreaList& list);
 
 // One file as an area's base lists it, for the comparison with the disk.
-struct BaseFile {
+struct ListedFile {
     std::string name;       // as the folder would hold it
     std::int64_t size = -1;  // as the base records it; -1 where the base holds no sizes
 };
@@ -124,7 +124,7 @@ struct DiskComparison {
 // The area's folder read and compared with the files its base lists. Only
 // regular files count, and not those whose name starts with ".", as for a
 // folder area; a name matches its file exactly, else without regard to case.
-DiskComparison compareDiskWithBase(const std::vector<BaseFile>& files, const std::string& folder);
+DiskComparison compareDiskWithBase(const std::vector<ListedFile>& files, const std::string& folder);
 
 // Which colour codes a board writes in its names.
 enum ColourCodes : unsigned {

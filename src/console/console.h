@@ -39,6 +39,8 @@
 
 #include "tally/tally.h"
 #include "tally/totals.h"
+// The glyphs the console shows text in, which the check shows listing text in too.
+#include "textio/code_page.h"
 
 namespace zel {
 
@@ -145,11 +147,5 @@ void finishConsole(ConsoleScreen& console);
 // Set about 30 times a second, by the terminal's timer, while a console is
 // open: the next frame is due.
 extern std::atomic<bool> consoleFrameDue;
-
-// One code page 437 character as the terminal shows it.
-void appendGlyph(std::string& out, unsigned char code, bool utf8);
-// The same as plain text: UTF-8 glyphs, else the bytes 32 to 126 and a dot
-// for every other.
-void appendPlainGlyph(std::string& out, unsigned char code, bool utf8);
 
 }  // namespace zel

@@ -24,7 +24,7 @@ struct ScreenDialect {
     void (*clearScreen)(Report& report);
     void (*lineEnd)(Report& report);
     void (*text)(Report& report, std::string_view text);
-    const char* ending;
+    std::string_view ending;
 };
 
 void writeCrLf(Report& report) { endLine(report.file); }
@@ -47,15 +47,22 @@ bool colourChanges(Report& report, int colour) {
 void ansiColour(Report& report, int colour) {
     if (!colourChanges(report, colour)) return;
     int foreground = colour & 0x0F, background = colour >> 4;
-    std::string sgr = "\x1b[0";
-    if (foreground & 8) sgr += ";1";
-    if (background & 8) sgr += ";5";
-    sgr += ";3" + std::to_string(kAnsiColour[foreground & 7]);
-    sgr += ";4" + std::to_string(kAnsiColour[background & 7]) + "m";
+    std::string sgr(kSgrReset);
+    auto add = [&sgr](int number) {
+        sgr += kCsiSeparator;
+        sgr += std::to_string(number);
+    };
+    if (foreground & 8) add(kSgrBright);
+    if (background & 8) add(kSgrBlink);
+    add(kSgrForeground + kAnsiColour[foreground & 7]);
+    add(kSgrBackground + kAnsiColour[background & 7]);
+    sgr += kSelectRenditionFinal;
     writeText(report.file, sgr);
 }
 void ansiClearScreen(Report& report) {
-    writeText(report.file, "\x1b[2J\x1b[1;1H");
+    std::string clear(kEraseDisplay);
+    clear += kCursorHome;
+    writeText(report.file, clear);
     report.shownColour = -1;
 }
 
@@ -196,7 +203,7 @@ const DialectWriter kDialectWriters[] = {
     {writeScreenOpening, writeScreenDirectory, writeScreenClosing,
      {true, dropColour, writeNothing, writeCrLf, writeAsIs, ""}},
     {writeScreenOpening, writeScreenDirectory, writeScreenClosing,
-     {false, ansiColour, ansiClearScreen, writeCrLf, writeAsIs, "\x1b[0m"}},
+     {false, ansiColour, ansiClearScreen, writeCrLf, writeAsIs, kResetColours}},
     {writeScreenOpening, writeScreenDirectory, writeScreenClosing,
      {false, pipeColour, pipeClearScreen, writeCrLf, writeAsIs, ""}},
     {writeScreenOpening, writeScreenDirectory, writeScreenClosing,

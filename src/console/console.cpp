@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "console/screen.h"
 #include "console/terminal.h"
 #include "textio/code_page.h"
 #include "textio/interrupt.h"
@@ -40,7 +41,7 @@ const std::string kRule = ruleLine();
 
 // The console that a wait for a file sends frames of: the one on its own
 // terminal, whose timer breaks such waits off.
-ConsoleScreen* waitingConsole = nullptr;
+ConsoleModel* waitingConsole = nullptr;
 
 void sendFrameWhileWaiting() {
     int error = errno;  // the interrupted call's, which its caller looks at next
@@ -50,7 +51,7 @@ void sendFrameWhileWaiting() {
 
 // The name and the version in light red over the banner's seventh row, which
 // is the cursor's.
-void writeNameAndVersion(ConsoleScreen& console) {
+void writeNameAndVersion(ConsoleModel& console) {
     int row = cursorRow(console);
     setForeground(console, kLightRed);
     moveCursor(console, 9, row);
@@ -60,7 +61,7 @@ void writeNameAndVersion(ConsoleScreen& console) {
 }
 
 // The banner kept in the top rows, everything after it in a window below.
-void startWithWindow(ConsoleScreen& console) {
+void startWithWindow(ConsoleModel& console) {
     // The 60 line ends of start-up scroll a blank screen: only where the
     // cursor ends up matters, so they are not sent to fill the scrollback.
     moveCursor(console, 1, std::min(console.rows, 1 + kStartLineEnds));
@@ -77,7 +78,7 @@ void startWithWindow(ConsoleScreen& console) {
 // Too few rows for the window: the banner's rows and the empty row under it
 // go out as lines from the top, and everything after them scrolls the whole
 // screen, the banner with it, as on a tall screen that scrolls.
-void startWithoutWindow(ConsoleScreen& console) {
+void startWithoutWindow(ConsoleModel& console) {
     setForeground(console, kCyan);
     setBackground(console, kBlack);
     for (int row = 1; row <= kBannerRows; ++row) {
@@ -90,7 +91,15 @@ void startWithoutWindow(ConsoleScreen& console) {
 
 }  // namespace
 
-void startConsole(ConsoleScreen& console) {
+ConsoleScreen::ConsoleScreen() : model(std::make_unique<ConsoleModel>()) {}
+ConsoleScreen::~ConsoleScreen() = default;
+
+void attachConsole(ConsoleScreen& console, int fd, int rows, int columns, bool utf8) {
+    attachScreen(*console.model, fd, rows, columns, utf8);
+}
+
+void startConsole(ConsoleScreen& screen) {
+    ConsoleModel& console = *screen.model;
     if (!console.present && openConsoleTerminal(console)) {
         waitingConsole = &console;
         whileWaitingForFile = sendFrameWhileWaiting;
@@ -109,7 +118,8 @@ void startConsole(ConsoleScreen& console) {
     flushConsole(console);
 }
 
-void showUsage(ConsoleScreen& console) {
+void showUsage(ConsoleScreen& screen) {
+    ConsoleModel& console = *screen.model;
     if (!console.present) {
         writeMessage(STDERR_FILENO, "Syntax: " + kUsageCommand + "\n\n" + kUsageConfig + "\n" +
                                         kUsageOutput + "\n\n");
@@ -130,22 +140,25 @@ void showUsage(ConsoleScreen& console) {
     flushConsole(console);
 }
 
-void showProgressHeading(ConsoleScreen& console, std::string_view configPath) {
+void showProgressHeading(ConsoleScreen& screen, std::string_view configPath) {
+    ConsoleModel& console = *screen.model;
     if (!console.present) return;
     writeText(console, joinShort("Processing:  ", configPath));
     endLine(console);
     flushConsole(console);
 }
 
-void beginDirectoryLines(ConsoleScreen& console) {
+void beginDirectoryLines(ConsoleScreen& screen) {
+    ConsoleModel& console = *screen.model;
     if (!console.present) return;
     setForeground(console, kGreen);
     endLine(console);
     flushConsole(console);
 }
 
-void showDirectory(ConsoleScreen& console, std::int64_t directoryNumber,
+void showDirectory(ConsoleScreen& screen, std::int64_t directoryNumber,
                    const DirectoryTally& tally, std::string_view description) {
+    ConsoleModel& console = *screen.model;
     if (!console.present) return;
     writeNumber(console, directoryNumber, 5);
     writeNumber(console, tally.fileCount, 10);
@@ -156,7 +169,8 @@ void showDirectory(ConsoleScreen& console, std::int64_t directoryNumber,
     flushConsoleWhenDue(console);
 }
 
-void showSummary(ConsoleScreen& console, const RunTotals& totals) {
+void showSummary(ConsoleScreen& screen, const RunTotals& totals) {
+    ConsoleModel& console = *screen.model;
     if (!console.present) return;
     writeText(console, kRule);
     endLine(console);
@@ -174,14 +188,16 @@ void showSummary(ConsoleScreen& console, const RunTotals& totals) {
     flushConsole(console);
 }
 
-void showInterrupt(ConsoleScreen& console) {
+void showInterrupt(ConsoleScreen& screen) {
+    ConsoleModel& console = *screen.model;
     if (!console.present) return;
     writeText(console, "^C");
     endLine(console);
     flushConsole(console);
 }
 
-void finishConsole(ConsoleScreen& console) {
+void finishConsole(ConsoleScreen& screen) {
+    ConsoleModel& console = *screen.model;
     restoreTerminal(console);
     if (waitingConsole == &console) {
         whileWaitingForFile = nullptr;
@@ -193,7 +209,8 @@ void finishConsole(ConsoleScreen& console) {
     console.heldNotes.clear();
 }
 
-void showNote(ConsoleScreen& console, std::string_view line) {
+void showNote(ConsoleScreen& screen, std::string_view line) {
+    ConsoleModel& console = *screen.model;
     if (console.present) {
         console.heldNotes += line;
     } else {

@@ -16,7 +16,7 @@ std::atomic<bool> consoleFrameDue{false};
 
 namespace {
 
-ConsoleCell& shownAt(ConsoleScreen& console, int column, int row) {
+ConsoleCell& shownAt(ConsoleModel& console, int column, int row) {
     return console.shownCells[static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1))];
 }
 
@@ -35,7 +35,7 @@ void sendSequence(std::string& pending, int first, int second, char final) {
 }
 
 // CSI row ; column H: put the terminal's cursor on a cell.
-void sendCursorTo(ConsoleScreen& console, int column, int row) {
+void sendCursorTo(ConsoleModel& console, int column, int row) {
     if (column == console.shownColumn && row == console.shownRow) return;
     sendSequence(console.pending, row, column, kCursorPositionFinal);
     console.shownColumn = column;
@@ -45,7 +45,7 @@ void sendCursorTo(ConsoleScreen& console, int column, int row) {
 // SGR 0 ; fg ; bg. The bright colours 8 to 15 are SGR 90 to 97: bold does
 // not brighten on every terminal, and dark grey sent as bold black shows black.
 // Without colours, SGR 0 alone, once.
-void sendAttribute(ConsoleScreen& console, TextAttribute attribute) {
+void sendAttribute(ConsoleModel& console, TextAttribute attribute) {
     if (attribute == console.shownAttribute) return;
     if (!console.colours) {
         if (console.shownAttribute < 0) console.pending += kResetColours;
@@ -74,7 +74,7 @@ void sendAttribute(ConsoleScreen& console, TextAttribute attribute) {
 // bottom row of the scrolling region, in the colours its new row was cleared
 // in. The cursor is at the left column there, so a line discipline that turns
 // a line feed into CR LF changes nothing.
-void sendScrolls(ConsoleScreen& console) {
+void sendScrolls(ConsoleModel& console) {
     int count = static_cast<int>(console.scrollsToSend.size());
     if (count == 0) return;
     sendCursorTo(console, 1, console.windowBottom);
@@ -95,7 +95,7 @@ void sendScrolls(ConsoleScreen& console) {
 // One row's cells that differ from what the terminal shows, as far as it has
 // room for them: on a narrower terminal nothing goes past its last column, so
 // that no row wraps.
-void sendRow(ConsoleScreen& console, int row) {
+void sendRow(ConsoleModel& console, int row) {
     for (int column = 1; column <= console.columns; ++column) {
         ConsoleCell cell = cellAt(console, column, row);
         if (cell == shownAt(console, column, row)) continue;
@@ -121,7 +121,7 @@ void sendRow(ConsoleScreen& console, int row) {
     }
 }
 
-void sendPending(ConsoleScreen& console) {
+void sendPending(ConsoleModel& console) {
     if (console.present && !console.pending.empty() &&
         !writeConsoleTerminal(console, console.pending.data(), console.pending.size())) {
         console.present = false;  // the terminal has gone away
@@ -131,7 +131,7 @@ void sendPending(ConsoleScreen& console) {
 
 }  // namespace
 
-void composeFrame(ConsoleScreen& console) {
+void composeFrame(ConsoleModel& console) {
     if (console.plainText) return;  // plain text is composed as it is written
     sendScrolls(console);
     console.pending.append(static_cast<std::size_t>(console.bellsToSend), '\a');
@@ -141,7 +141,7 @@ void composeFrame(ConsoleScreen& console) {
                  console.cursorRowOnScreen);
 }
 
-void sendClearScreen(ConsoleScreen& console) {
+void sendClearScreen(ConsoleModel& console) {
     // Erasing the display, in the current colours: whatever the terminal
     // showed and whatever was still to be sent is gone.
     console.scrollsToSend.clear();
@@ -150,7 +150,7 @@ void sendClearScreen(ConsoleScreen& console) {
     std::fill(console.shownCells.begin(), console.shownCells.end(), erasedCell(console.attribute));
 }
 
-void sendScrollingRegion(ConsoleScreen& console) {
+void sendScrollingRegion(ConsoleModel& console) {
     // CSI top ; bottom r sets the scrolling region; CSI r makes it the
     // whole screen. Either moves the terminal's cursor.
     if (terminalScrolls(console)) {
@@ -163,7 +163,7 @@ void sendScrollingRegion(ConsoleScreen& console) {
     console.shownRow = 0;
 }
 
-void resizeConsole(ConsoleScreen& console, int rows, int columns) {
+void resizeConsole(ConsoleModel& console, int rows, int columns) {
     // Plain text is not laid out on the screen.
     if (console.plainText || !resizeScreen(console, rows, columns)) return;
     // What the terminal shows after a resize is its own affair (some cut,
@@ -175,7 +175,7 @@ void resizeConsole(ConsoleScreen& console, int rows, int columns) {
     sendClearScreen(console);
 }
 
-void flushConsole(ConsoleScreen& console) {
+void flushConsole(ConsoleModel& console) {
     consoleFrameDue.store(false, std::memory_order_relaxed);
     int rows, columns;
     if (console.present && consoleTerminalResized(console, rows, columns)) {
@@ -185,11 +185,11 @@ void flushConsole(ConsoleScreen& console) {
     sendPending(console);
 }
 
-void flushConsoleWhenDue(ConsoleScreen& console) {
+void flushConsoleWhenDue(ConsoleModel& console) {
     if (consoleFrameDue.load(std::memory_order_relaxed)) flushConsole(console);
 }
 
-void restoreTerminal(ConsoleScreen& console) {
+void restoreTerminal(ConsoleModel& console) {
     if (console.present && console.plainText) {
         if (!console.plainLine.empty()) endLine(console);
     } else if (console.present) {

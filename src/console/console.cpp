@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "console/screen.h"
 #include "console/terminal.h"
@@ -39,14 +38,10 @@ const std::string kUsageOutput = padded("         <outfile>  output file name");
 
 const std::string kRule = ruleLine();
 
-// The console that a wait for a file sends frames of: the one on its own
-// terminal, whose timer breaks such waits off.
-ConsoleModel* waitingConsole = nullptr;
-
-void sendFrameWhileWaiting() {
-    int error = errno;  // the interrupted call's, which its caller looks at next
-    flushConsoleWhenDue(*waitingConsole);
-    errno = error;
+// A wait for a file broken off by the terminal's frame timer: the frame goes
+// out while the run waits.
+void sendFrameWhileWaiting(void* console) {
+    flushConsoleWhenDue(*static_cast<ConsoleModel*>(console));
 }
 
 // The name and the version in light red over the banner's seventh row, which
@@ -101,8 +96,7 @@ void attachConsole(ConsoleScreen& console, int fd, int rows, int columns, bool u
 void startConsole(ConsoleScreen& screen) {
     ConsoleModel& console = *screen.model;
     if (!console.present && openConsoleTerminal(console)) {
-        waitingConsole = &console;
-        whileWaitingForFile = sendFrameWhileWaiting;
+        callWhileWaitingForFile(sendFrameWhileWaiting, &console);
     }
     if (!console.present) return;
     clearWindow(console);
@@ -199,10 +193,8 @@ void showInterrupt(ConsoleScreen& screen) {
 void finishConsole(ConsoleScreen& screen) {
     ConsoleModel& console = *screen.model;
     restoreTerminal(console);
-    if (waitingConsole == &console) {
-        whileWaitingForFile = nullptr;
-        waitingConsole = nullptr;
-    }
+    // Only a console on a terminal it opened itself gave a wait its callback.
+    if (console.ownsFd) callWhileWaitingForFile(nullptr, nullptr);
     closeConsoleTerminal(console);
     console.present = false;
     writeMessage(STDERR_FILENO, console.heldNotes);

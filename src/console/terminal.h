@@ -15,7 +15,7 @@ namespace zel {
 // conventions say: utf8 (the locale), plainText (a terminal without cursor
 // control) and colours (the user's wish). While it is open it sets
 // consoleFrameDue about 30 times a second, and a wait for a file that would
-// keep the frame from going out is broken off as often (whileWaitingForFile).
+// keep the frame from going out is broken off as often (callWhileWaitingForFile).
 bool openConsoleTerminal(ConsoleModel& console);
 
 // True, with the terminal's size, when the terminal may have been resized

@@ -7,6 +7,7 @@
 
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "report/screen_lines.h"
 #include "textio/code_page.h"
 #include "textio/interrupt.h"
 #include "textio/run_error.h"
@@ -26,17 +27,56 @@ constexpr int kStartLineEnds = 60;
 constexpr int kRowsForWindow = kBannerRows + 1 + kLeastWindowRows;
 constexpr int kNameRow = 7;  // the banner's row that takes the name and version
 
-// The explanation lines are padded with blanks to 75 characters.
-constexpr std::size_t kUsageWidth = 75;
-const std::string kUsageCommand = "     ZEL_CNT <cfgfile> <outfile> ";
-std::string padded(std::string text) {
-    text.resize(std::max(text.size(), kUsageWidth), ' ');
-    return text;
+// The lines shown on the screen, in the console's own colours: the
+// directory lines and the totals pass the bulletin's colours over; the
+// usage's are its own.
+std::size_t passColourOver(void*, int) { return 0; }
+std::size_t setTextColour(void* to, int colour) {
+    setForeground(*static_cast<ConsoleModel*>(to), colour);
+    return 0;
 }
-const std::string kUsageConfig = padded("   where <cfgfile>  location & name of config file");
-const std::string kUsageOutput = padded("         <outfile>  output file name");
+void showText(void* to, std::string_view text) {
+    writeText(*static_cast<ConsoleModel*>(to), text);
+}
+void showNumber(void* to, std::int64_t value, int width) {
+    writeNumber(*static_cast<ConsoleModel*>(to), value, width);
+}
+void showLineEnd(void* to) { endLine(*static_cast<ConsoleModel*>(to)); }
 
-const std::string kRule = ruleLine();
+LineSink screenLines(ConsoleModel& console) {
+    return {&console, passColourOver, showText, showNumber, showLineEnd};
+}
+
+// Without a console the usage goes to standard error as lines of plain text.
+void addText(void* to, std::string_view text) { *static_cast<std::string*>(to) += text; }
+void addNumber(void* to, std::int64_t value, int width) {
+    *static_cast<std::string*>(to) += formatNumber(value, width);
+}
+void addLineEnd(void* to) { *static_cast<std::string*>(to) += '\n'; }
+
+// "Syntax:", the command with its arguments, and what each argument is, the
+// explanation lines padded with blanks to 75 characters.
+void writeUsageLines(const LineSink& sink) {
+    constexpr std::size_t kUsageWidth = 75;
+    std::string command = "     ZEL_CNT";
+    for (const PlainArgument& argument : kPlainArguments) command += std::string(" ") + argument.name;
+    sink.colour(sink.to, kLightGreen);
+    sink.text(sink.to, "Syntax: ");
+    sink.colour(sink.to, kWhite);
+    sink.text(sink.to, command + " ");
+    sink.lineEnd(sink.to);
+    sink.colour(sink.to, kGreen);
+    sink.lineEnd(sink.to);
+    const char* before = "   where ";
+    for (const PlainArgument& argument : kPlainArguments) {
+        std::string line = std::string(before) + argument.name + "  " + argument.meaning;
+        line.resize(std::max(line.size(), kUsageWidth), ' ');
+        sink.text(sink.to, line);
+        sink.lineEnd(sink.to);
+        before = "         ";
+    }
+    sink.lineEnd(sink.to);
+}
 
 // A wait for a file broken off by the terminal's frame timer: the frame goes
 // out while the run waits.
@@ -115,22 +155,12 @@ void startConsole(ConsoleScreen& screen) {
 void showUsage(ConsoleScreen& screen) {
     ConsoleModel& console = *screen.model;
     if (!console.present) {
-        writeMessage(STDERR_FILENO, "Syntax: " + kUsageCommand + "\n\n" + kUsageConfig + "\n" +
-                                        kUsageOutput + "\n\n");
+        std::string usage;
+        writeUsageLines({&usage, passColourOver, addText, addNumber, addLineEnd});
+        writeMessage(STDERR_FILENO, usage);
         return;
     }
-    setForeground(console, kLightGreen);
-    writeText(console, "Syntax: ");
-    setForeground(console, kWhite);
-    writeText(console, kUsageCommand);
-    endLine(console);
-    setForeground(console, kGreen);
-    endLine(console);
-    writeText(console, kUsageConfig);
-    endLine(console);
-    writeText(console, kUsageOutput);
-    endLine(console);
-    endLine(console);
+    writeUsageLines({&console, setTextColour, showText, showNumber, showLineEnd});
     flushConsole(console);
 }
 
@@ -154,31 +184,14 @@ void showDirectory(ConsoleScreen& screen, std::int64_t directoryNumber,
                    const DirectoryTally& tally, std::string_view description) {
     ConsoleModel& console = *screen.model;
     if (!console.present) return;
-    writeNumber(console, directoryNumber, 5);
-    writeNumber(console, tally.fileCount, 10);
-    writeNumber(console, tally.byteTotal, 15);
-    writeText(console, "  ");  // the two blanks and the description are one short text
-    writeText(console, description.substr(0, kShortTextMax - 2));
-    endLine(console);
+    writeDirectoryLine(screenLines(console), directoryNumber, tally, description);
     flushConsoleWhenDue(console);
 }
 
 void showSummary(ConsoleScreen& screen, const RunTotals& totals) {
     ConsoleModel& console = *screen.model;
     if (!console.present) return;
-    writeText(console, kRule);
-    endLine(console);
-    endLine(console);
-    writeText(console, "  Total Directories:  ");
-    writeNumber(console, totals.directoryCount, 10);
-    endLine(console);
-    writeText(console, "  Total Files:        ");
-    writeNumber(console, totals.fileTotal, 10);
-    endLine(console);
-    writeText(console, "  Total MegaBytes:    ");
-    writeNumber(console, totals.megabytesRounded, 10);
-    endLine(console);
-    endLine(console);
+    writeSummaryLines(screenLines(console), totals);
     flushConsole(console);
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+
 namespace zel {
 
 namespace {
@@ -162,15 +164,17 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string helpText() {
-    std::string text =
-        "Usage: zel_cnt [OPTION]... <cfgfile> <outfile>\n"
+    std::string text = "Usage: zel_cnt [OPTION]...";
+    for (const PlainArgument& argument : kPlainArguments) text += std::string(" ") + argument.name;
+    text +=
+        "\n"
         "Counts the files and bytes of a bulletin board's file areas and writes the\n"
         "report display file its callers see.\n"
-        "\n"
-        "  <cfgfile>       location & name of config file\n"
-        "  <outfile>       output file name\n"
-        "\n"
-        "Options:\n";
+        "\n";
+    for (const PlainArgument& argument : kPlainArguments) {
+        text += column(std::string("  ") + argument.name, 18) + argument.meaning + "\n";
+    }
+    text += "\nOptions:\n";
     for (const OptionRow& row : kOptions) {
         std::string name = row.shortName ? std::string("-") + row.shortName + ", " : "";
         name += std::string("--") + row.name;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <regex>
 
 #include "captured_console.h"
@@ -15,6 +16,7 @@
 #include "run/run.h"
 #include "test_support.h"
 #include "textio/file_services.h"
+#include "textio/interrupt.h"
 #include "virtual_terminal.h"
 
 namespace zel {
@@ -481,6 +483,43 @@ TEST(Console, ManyDirectoriesSendLittle) {
     screen.feed(bytes);
     EXPECT_EQ(screen.rowText(17).substr(0, 36), " 4999         1           1000  Area");
     EXPECT_EQ(screen.rowText(21).substr(0, 32), "  Total Directories:        5000");
+}
+
+// A wait broken off by a signal calls back, errno kept, only what was handed
+// down for the run's own waits, and nothing once it is taken back.
+TEST(Console, AWaitBrokenOffCallsBackWhatWasHandedDown) {
+    struct Case {
+        bool handedDown;
+        OnInterrupt onInterrupt;
+        int callsBack;
+    } cases[] = {
+        {true, OnInterrupt::stopTheRun, 2},
+        {true, OnInterrupt::carryOn, 0},
+        {false, OnInterrupt::stopTheRun, 0},
+    };
+    for (const Case& c : cases) {
+        int calledBack = 0;
+        auto count = [](void* context) {
+            ++*static_cast<int*>(context);
+            errno = EIO;  // a frame that failed to go out
+        };
+        if (c.handedDown) callWhileWaitingForFile(count, &calledBack);
+        int tries = 0;
+        int result = retryWhileInterrupted(
+            [&tries] {
+                if (++tries == 3) return 0;
+                errno = EINTR;
+                return -1;
+            },
+            c.onInterrupt);
+        callWhileWaitingForFile(nullptr, nullptr);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(tries, 3);
+        EXPECT_EQ(calledBack, c.callsBack) << c.handedDown;
+        if (c.callsBack > 0) {
+            EXPECT_EQ(errno, EINTR) << "the callback's errno leaked";
+        }
+    }
 }
 
 // While the run waits for a listing (a FIFO no one writes yet), the lines of

@@ -8,7 +8,6 @@
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "report/screen_lines.h"
-#include "textio/code_page.h"
 #include "textio/interrupt.h"
 #include "textio/run_error.h"
 #include "textio/short_text.h"

@@ -34,9 +34,7 @@ std::size_t setTextColour(void* to, int colour) {
     setForeground(*static_cast<ConsoleModel*>(to), colour);
     return 0;
 }
-void showText(void* to, std::string_view text) {
-    writeText(*static_cast<ConsoleModel*>(to), text);
-}
+void showText(void* to, std::string_view text) { writeText(*static_cast<ConsoleModel*>(to), text); }
 void showNumber(void* to, std::int64_t value, int width) {
     writeNumber(*static_cast<ConsoleModel*>(to), value, width);
 }
@@ -58,7 +56,9 @@ void addLineEnd(void* to) { *static_cast<std::string*>(to) += '\n'; }
 void writeUsageLines(const LineSink& sink) {
     constexpr std::size_t kUsageWidth = 75;
     std::string command = "     ZEL_CNT";
-    for (const PlainArgument& argument : kPlainArguments) command += std::string(" ") + argument.name;
+    for (const PlainArgument& argument : kPlainArguments) {
+        command += std::string(" ") + argument.name;
+    }
     sink.colour(sink.to, kLightGreen);
     sink.text(sink.to, "Syntax: ");
     sink.colour(sink.to, kWhite);
@@ -179,8 +179,8 @@ void beginDirectoryLines(ConsoleScreen& screen) {
     flushConsole(console);
 }
 
-void showDirectory(ConsoleScreen& screen, std::int64_t directoryNumber,
-                   const DirectoryTally& tally, std::string_view description) {
+void showDirectory(ConsoleScreen& screen, std::int64_t directoryNumber, const DirectoryTally& tally,
+                   std::string_view description) {
     ConsoleModel& console = *screen.model;
     if (!console.present) return;
     writeDirectoryLine(screenLines(console), directoryNumber, tally, description);

@@ -165,7 +165,9 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
 
 std::string helpText() {
     std::string text = "Usage: zel_cnt [OPTION]...";
-    for (const PlainArgument& argument : kPlainArguments) text += std::string(" ") + argument.name;
+    for (const PlainArgument& argument : kPlainArguments) {
+        text += std::string(" ") + argument.name;
+    }
     text +=
         "\n"
         "Counts the files and bytes of a bulletin board's file areas and writes the\n"

@@ -34,14 +34,14 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // final character.
 constexpr std::string_view kCsi = "\x1b[";
 constexpr char kCsiSeparator = ';';
-constexpr char kCursorPositionFinal = 'H';     // CSI row ; column H
-constexpr char kSelectRenditionFinal = 'm';    // CSI n ; ... m: SGR, the colours
-constexpr char kEraseCharactersFinal = 'X';    // CSI n X: n cells, the cursor stays
-constexpr char kScrollingRegionFinal = 'r';    // CSI top ; bottom r
-constexpr std::string_view kResetColours = "\x1b[0m";         // SGR 0
-constexpr std::string_view kEraseDisplay = "\x1b[2J";         // in the current colours
-constexpr std::string_view kCursorHome = "\x1b[1;1H";         // the top left cell
-constexpr std::string_view kWholeScreenScrolls = "\x1b[r";    // no scrolling region
+constexpr char kCursorPositionFinal = 'H';                  // CSI row ; column H
+constexpr char kSelectRenditionFinal = 'm';                 // CSI n ; ... m: SGR, the colours
+constexpr char kEraseCharactersFinal = 'X';                 // CSI n X: n cells, the cursor stays
+constexpr char kScrollingRegionFinal = 'r';                 // CSI top ; bottom r
+constexpr std::string_view kResetColours = "\x1b[0m";       // SGR 0
+constexpr std::string_view kEraseDisplay = "\x1b[2J";       // in the current colours
+constexpr std::string_view kCursorHome = "\x1b[1;1H";       // the top left cell
+constexpr std::string_view kWholeScreenScrolls = "\x1b[r";  // no scrolling region
 // SGR's first numbers: 0 resets; 1 bright and 5 blinking; 30 to 37 a
 // foreground, 90 to 97 a bright one, 40 to 47 a background (ANSI's order).
 constexpr std::string_view kSgrReset = "\x1b[0";

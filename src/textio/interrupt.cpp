@@ -1,7 +1,7 @@
 // The callback of a wait for a file, the same on every system.
-#include <cerrno>
-
 #include "textio/interrupt.h"
+
+#include <cerrno>
 
 namespace zel {
 

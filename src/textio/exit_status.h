@@ -8,6 +8,7 @@ namespace zel {
 // The exit statuses of a run that did not fail on a file.
 constexpr int kExitComplete = 0;
 constexpr int kExitUsage = 1;
+constexpr int kExitFindings = 10;  // --check found something to show
 constexpr int kExitInterrupt = 255;
 
 // The run-error codes of a failed file operation, each also the exit status.

@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <vector>
@@ -42,19 +41,15 @@ std::string plural(std::int64_t count, const char* one, const char* many) {
     return number(count) + " " + (count == 1 ? one : many);
 }
 
-// Findings on standard output, written in blocks as they come.
+// Findings on standard output, written in blocks as they come; a block
+// standard output cannot take ends the check there.
 struct CheckOutput {
     std::string pending;
     std::int64_t findings = 0;
-    bool failed = false;
-    int error = 0;
 };
 
 void flush(CheckOutput& out) {
-    if (!out.failed && !writeMessage(STDOUT_FILENO, out.pending)) {
-        out.failed = true;
-        out.error = errno;
-    }
+    writeStandardOutput(out.pending);
     out.pending.clear();
 }
 
@@ -169,11 +164,6 @@ int runCheck(const RunOptions& options) {
                   plural(totals.megabytesRounded, "megabyte", "megabytes") + "; " +
                   plural(out.findings, "finding", "findings"));
     flush(out);
-    if (out.failed) {
-        writeMessage(STDERR_FILENO, std::string("zel_cnt: cannot write to standard output: ") +
-                                        std::strerror(out.error) + "\n");
-        return runErrorCode(out.error);
-    }
     return out.findings > 0 ? kExitFindings : kExitComplete;
 }
 

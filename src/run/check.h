@@ -8,11 +8,9 @@
 
 #include "run/options.h"
 #include "tally/listing_survey.h"
+#include "textio/exit_status.h"
 
 namespace zel {
-
-// Exit status of a check that found something to show.
-constexpr int kExitFindings = 10;
 
 // Checks the configuration named first among the plain arguments (a second
 // is ignored) and every listing it names; writes the findings on standard

@@ -3,9 +3,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include "console/console.h"
 #include "report/report.h"
 #include "run/check.h"
@@ -23,13 +20,10 @@ namespace zel {
 namespace {
 
 // The help or the version on standard output; one that cannot be written
-// (a full disk, a closed pipe) is a failure, not a success.
+// (a full disk, a closed pipe) is a failure, thrown there, not a success.
 int answer(const std::string& text) {
-    if (writeMessage(STDOUT_FILENO, text)) return kExitComplete;
-    int error = errno;
-    writeMessage(STDERR_FILENO, std::string("zel_cnt: cannot write to standard output: ") +
-                                    std::strerror(error) + "\n");
-    return runErrorCode(error);
+    writeStandardOutput(text);
+    return kExitComplete;
 }
 
 const char kTryHelp[] = "Try 'zel_cnt --help' for more information.\n";

@@ -481,6 +481,8 @@ TEST(EntriesStyle, ReadsEntriesByTheirShape) {
         {"an ISO date", "A.ZIP 100 1999-12-31", 1, 100},
         {"tabs between the words", "A.ZIP\t100\t12-31-99\tdescription", 1, 100},
         {"a hexadecimal size", "A.ZIP $1F 12-31-99", 1, 31},
+        {"a hexadecimal size of 15 digits", "A.ZIP $FFFFFFFFFFFFFFF 12-31-99", 1,
+         1152921504606846975},
         {"a negative size", "A.ZIP -512 12-31-99", 1, -512},
         {"a size of 15 digits", "A.ZIP 999999999999999 12-31-99", 1, 999999999999999},
         {"a size of 16 digits is none", "A.ZIP  9999999999999999 12-31-99", 0, 0},

@@ -2,7 +2,10 @@
 // and this processor have the step.
 #include "tally/line_batches.h"
 
+#include <iterator>
+
 #include "tally/listing_avx2.h"
+#include "tally/listing_reader.h"
 
 namespace zel {
 
@@ -41,6 +44,17 @@ void tallyEntryAndPcboardHeads(EntryAndPcboardTally& tally, const std::string_vi
     addBatch(tally.pcboard, batch.pcboard);
     tally.entriesUnsized += batch.entriesUnsized;
     tally.pcboardUnsized += batch.pcboardUnsized;
+}
+
+DirectoryTally tallyEveryBatch(TextLineReader& listing, ListingStyle style, std::size_t width,
+                               HeadsTally tallyHeads) {
+    DirectoryTally tally;
+    tally.style = style;
+    std::string_view heads[kBatchLines];
+    while (std::size_t count = readLineHeads(listing, heads, std::size(heads), width)) {
+        tallyHeads(tally, heads, count);
+    }
+    return tally;
 }
 
 }  // namespace zel

@@ -47,6 +47,13 @@ inline void countPcboardHalf(EntryAndPcboardTally& tally, std::string_view line)
     tally.pcboardUnsized += isFile & (size == 0);
 }
 
+// A whole listing read batch by batch, the heads of its lines `width` long
+// (at most 255), each batch tallied by `tallyHeads`; the tally is of `style`.
+using HeadsTally = void (*)(DirectoryTally& tally, const std::string_view* lines,
+                            std::size_t count);
+DirectoryTally tallyEveryBatch(TextLineReader& listing, ListingStyle style, std::size_t width,
+                               HeadsTally tallyHeads);
+
 void tallyEntryAndPcboardHeads(EntryAndPcboardTally& tally, const std::string_view* lines,
                                std::size_t count);
 

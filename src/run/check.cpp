@@ -139,7 +139,9 @@ int runCheck(const RunOptions& options) {
         writeMessage(STDERR_FILENO, "zel_cnt: --check needs a configuration file\n");
         return kExitUsage;
     }
-    CheckRun check{plain[0], localeIsUtf8()};
+    CheckRun check;
+    check.configPath = plain[0];
+    check.utf8 = localeIsUtf8();
     std::vector<DirectoryEntry> entries = checkConfiguration(check);
     RunTotals totals;
     ListingScanner scanner;

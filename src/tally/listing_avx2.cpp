@@ -9,7 +9,7 @@
 
 #include "tally/line_batches.h"
 #include "tally/size_fields.h"
-#include "textio/line_ends.h"
+#include "textio/cpu.h"
 
 namespace zel {
 

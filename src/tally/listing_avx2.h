@@ -1,8 +1,9 @@
 // The batch scans' four-lines-at-once step, where the processor has AVX2:
 // the size fields (and for entries the dates) of four lines are tested,
 // turned into numbers and added up together in 256-bit registers. CMake
-// builds listing_avx2.cpp for x86-64, and listing_one_at_a_time.cpp, which
-// never has the step, for any other processor.
+// builds listing_avx2.cpp for x86-64 (cpu.h tells whether the processor has
+// AVX2), and listing_none.cpp, which never has the step, for any other
+// processor or where ZEL_NO_WIDE_VECTORS is set.
 #pragma once
 
 #include <cstddef>

@@ -157,14 +157,9 @@ void writeStandardOutput(std::string_view text) {
 }
 
 bool writeMessage(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t wrote = retryWhileInterrupted([&] { return ::write(fd, text.data(), text.size()); },
-                                              OnInterrupt::carryOn);
-        if (wrote == 0) errno = ENOSPC;
-        if (wrote <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-    return true;
+    int error = writeWhole(fd, text, OnInterrupt::carryOn);
+    if (error != 0) errno = error;
+    return error == 0;
 }
 
 }  // namespace zel

@@ -1,5 +1,5 @@
-// The batch scans on a processor without AVX2: no four-lines-at-once step,
-// every line by its rule.
+// The batch scans where the build has no wide instruction set for them: no
+// four-lines-at-once step, every line by its rule.
 #include "tally/listing_avx2.h"
 
 namespace zel {

@@ -799,7 +799,8 @@ TEST(RealListings, ByFilesBbsFindTheAreasFiles) {
         bytes -= static_cast<std::int64_t>(test::readFile(area / names[i * 100]).size());
         ASSERT_EQ(::unlink((area / names[i * 100]).c_str()), 0);
     }
-    tally = scanListing(listing, {area / "HC089.BBS", ""}, ListingStyle::filesBbs);
+    ListingScanner later;  // a run of its own: the folder is read afresh
+    tally = scanListing(later, {area / "HC089.BBS", ""}, ListingStyle::filesBbs);
     EXPECT_EQ(tally.fileCount, files);
     EXPECT_EQ(tally.byteTotal, bytes);
     EXPECT_EQ(tally.filesNotFound, 3);

@@ -14,6 +14,7 @@
 #include "captured_console.h"
 #include "console/screen.h"
 #include "run/run.h"
+#include "textio/code_page.h"
 #include "test_support.h"
 #include "textio/file_services.h"
 #include "textio/interrupt.h"

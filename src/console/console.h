@@ -38,8 +38,6 @@
 
 #include "tally/tally.h"
 #include "tally/totals.h"
-// The glyphs the console shows text in, which the check shows listing text in too.
-#include "textio/code_page.h"
 
 namespace zel {
 

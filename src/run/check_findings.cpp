@@ -3,7 +3,7 @@
 // the count took it.
 #include "run/findings.h"
 
-#include "console/console.h"
+#include "textio/code_page.h"
 
 namespace zel {
 

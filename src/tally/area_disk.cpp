@@ -8,7 +8,7 @@
 
 #include "tally/area_list.h"
 #include "tally/area_list_parts.h"
-#include "tally/tally.h"
+#include "tally/dos_path.h"
 
 namespace zel {
 

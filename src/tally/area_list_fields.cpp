@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "tally/area_list_parts.h"
-#include "tally/tally.h"
+#include "tally/dos_path.h"
 #include "textio/file_services.h"
 
 namespace zel {
@@ -85,8 +85,7 @@ void locateBase(BoardArea& area, std::initializer_list<std::string> candidates) 
             found = candidate;
         } else if (!kSystemHasDrives) {
             // Boards made under DOS name "DATA\UTIL.DIR" for data/util.dir.
-            int code;
-            found = findDosPath(candidate, code);
+            found = findDosPath(candidate).path;
             if (!found.empty() && !baseIsAt(found)) found.clear();
         }
         if (!found.empty()) {

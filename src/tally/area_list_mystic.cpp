@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "tally/area_list_parts.h"
-#include "tally/tally.h"
+#include "tally/dos_path.h"
 #include "textio/file_services.h"
 
 namespace zel {
@@ -38,10 +38,9 @@ bool recordFits(std::string_view record, const MysticLayout& layout) {
 // where there is none.
 std::string versionBeside(const AreaListFile& file) {
     std::string path = joinPath(file.folder, "mystic.dat");
-    int code;
     struct stat info;
     if (!kSystemHasDrives && fileServices.status(path.c_str(), &info) != 0) {
-        std::string found = findDosPath(path, code);
+        std::string found = findDosPath(path).path;
         if (!found.empty()) path = found;
     }
     std::string bytes;

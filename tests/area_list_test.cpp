@@ -348,18 +348,20 @@ TEST(AreaLists, TheDiskComparedWithTheBase) {
     test::writeFile(folder / "C.ZIP", "c");
     test::writeFile(folder / ".hidden", "h");
     test::makeFolders(folder / "sub");
-    std::vector<ListedFile> base = {{"a.zip", 100}, {"B.ZIP", 250}, {"D.ZIP", 5}};
+    std::vector<ListedFile> base = {{"a.zip", 100, 1}, {"B.ZIP", 250, 2}, {"D.ZIP", 5, 3}};
 #ifndef _WIN32
     test::writeFile(folder / "e.txt", "12");
     test::writeFile(folder / "E.TXT", "1234");
-    base.push_back({"E.TXT", 4});
+    base.push_back({"E.TXT", 4, 4});
 #endif
     DiskComparison comparison = compareDiskWithBase(base, folder.path);
     ASSERT_TRUE(comparison.folderRead);
     EXPECT_EQ(comparison.notInFolder.count, 1);
-    EXPECT_EQ(comparison.notInFolder.first, std::vector<std::string>{"D.ZIP"});
+    ASSERT_EQ(comparison.notInFolder.first.size(), 1u);
+    EXPECT_EQ(comparison.notInFolder.first[0].name, "D.ZIP");
     ASSERT_EQ(comparison.sizeDiffers.count, 1);
     EXPECT_EQ(comparison.sizeDiffers.first[0].name, "B.ZIP");
+    EXPECT_EQ(comparison.sizeDiffers.first[0].record, 2);
     EXPECT_EQ(comparison.sizeDiffers.first[0].inBase, 250);
     EXPECT_EQ(comparison.sizeDiffers.first[0].onDisk, 200);
 #ifndef _WIN32
@@ -379,7 +381,7 @@ TEST(AreaLists, TheDiskComparedWithTheBase) {
     ASSERT_EQ(crowded.notListed.first.size(), kDiskSamplesKept);
     EXPECT_EQ(crowded.notListed.first.back(), "F119");
 
-    DiskComparison gone = compareDiskWithBase({{"A.ZIP", 1}}, folder / "gone");
+    DiskComparison gone = compareDiskWithBase({{"A.ZIP", 1, 1}}, folder / "gone");
     EXPECT_FALSE(gone.folderRead);
     EXPECT_EQ(gone.folderError, ENOENT);
 }

@@ -25,13 +25,17 @@ CASES = [
     ("zel_cnt --li", "--listing="),
     ("zel_cnt --listing=", "auto entries files-bbs folder pcboard"),
     ("zel_cnt a.cfg --listing f", "files-bbs folder"),
-    ("zel_cnt --", "--check --format= --help --listing= --version"),
+    ("zel_cnt --", "--areas= --check --format= --help --listing= --version"),
+    ("zel_cnt --ar", "--areas="),
+    ("zel_cnt --areas=zel_", "zel_cnt.cfg zel_old.cfg"),
+    ("zel_cnt --areas zel_", "zel_cnt.cfg zel_old.cfg"),
     ("zel_cnt --v", "--version"),
     ("zel_cnt zel_", "zel_cnt.cfg zel_old.cfg"),
     ("zel_cnt --format=ansi zel_cnt.cfg r", "report.bbs"),
     ("zel_cnt --format=ansi -- --o", "--odd.cfg"),
     # Where "=" is no word break, "--format=c" is one word.
     ("COMP_WORDBREAKS=${COMP_WORDBREAKS//=}; zel_cnt --format=c", "--format=ctrl-a"),
+    ("zel_cnt --areas=zel_c", "--areas=zel_cnt.cfg"),
 ]
 
 

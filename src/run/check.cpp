@@ -12,6 +12,7 @@
 #include <langinfo.h>
 #endif
 
+#include "run/board_areas.h"
 #include "run/findings.h"
 #include "tally/tally.h"
 #include "textio/interrupt.h"
@@ -81,8 +82,9 @@ void checkBlankEntries(CheckRun& check, const std::vector<bool>& blank) {
     }
 }
 
-// The configuration's entries, with the findings of their lines.
-std::vector<DirectoryEntry> checkConfiguration(CheckRun& check) {
+// The configuration's entries, with the findings of their lines; `areasFollow`
+// where the board's own list gives directories after them.
+std::vector<DirectoryEntry> checkConfiguration(CheckRun& check, bool areasFollow) {
     TextLineReader config(kConfigBlock);
     openText(config, check.configPath, FailurePoint::openConfig, FailurePoint::readConfig,
              "configuration");
@@ -97,7 +99,7 @@ std::vector<DirectoryEntry> checkConfiguration(CheckRun& check) {
         blank.push_back(entryLineFaults(line).blank);
     }
     closeText(config, FailurePoint::closeConfig);
-    if (entries.empty()) {
+    if (entries.empty() && !areasFollow) {
         finding(check, check.configPath + ": no entries: the report lists no directories");
     }
     checkBlankEntries(check, blank);
@@ -131,6 +133,23 @@ void checkDirectory(CheckRun& check, ListingScanner& scanner, const DirectoryEnt
     }
 }
 
+// The board's own areas after the configuration's: the list's findings,
+// then each area surveyed in its style and, read by its base, its folder
+// compared with the base.
+void checkBoardAreas(CheckRun& check, ListingScanner& scanner, const AreaList& list,
+                     ListingStyle requested, RunTotals& totals) {
+    ListingStyle style = boardAreaStyle(requested);
+    emit(check, areaListFindings(list, style, check.utf8, check.findings));
+    for (const BoardArea& area : list.areas) {
+        stopIfInterrupted();
+        totals.directoryCount += 1;
+        checkDirectory(check, scanner, boardAreaEntry(area, style), style, totals);
+        if (style != ListingStyle::folder) {
+            emit(check, diskFindings(area, {}, check.utf8, check.findings));
+        }
+    }
+}
+
 }  // namespace
 
 int runCheck(const RunOptions& options) {
@@ -142,7 +161,13 @@ int runCheck(const RunOptions& options) {
     CheckRun check;
     check.configPath = plain[0];
     check.utf8 = localeIsUtf8();
-    std::vector<DirectoryEntry> entries = checkConfiguration(check);
+    // The board's list is read first: a file that is no list of areas is a
+    // wrong call, before any finding is shown.
+    AreaList boardAreas;
+    if (!options.areasPath.empty() && !readBoardAreas(options.areasPath, boardAreas)) {
+        return kExitUsage;
+    }
+    std::vector<DirectoryEntry> entries = checkConfiguration(check, !boardAreas.areas.empty());
     RunTotals totals;
     ListingScanner scanner;
     for (const DirectoryEntry& entry : entries) {
@@ -150,6 +175,7 @@ int runCheck(const RunOptions& options) {
         totals.directoryCount += 1;
         checkDirectory(check, scanner, entry, options.listingStyle, totals);
     }
+    checkBoardAreas(check, scanner, boardAreas, options.listingStyle, totals);
     totals.megabytesRounded = roundMegabytes(totals.byteTotal);
     emit(check, checkSummary(totals, check.findings));
     flush(check);

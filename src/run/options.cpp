@@ -27,7 +27,8 @@ std::vector<Choice> choicesOf(const Row (&rows)[count]) {
     return choices;
 }
 
-enum class OptionKind { value, flag, help, version };
+// A value is one of the row's choices, or (text) any word, such as a path.
+enum class OptionKind { value, text, flag, help, version };
 
 struct OptionRow {
     const char* name;  // the long name, after "--"
@@ -37,6 +38,7 @@ struct OptionRow {
     const char* help;
     std::vector<Choice> choices;  // the values a value option takes; the first is the default
     void (*choose)(RunOptions& options, std::size_t choice);
+    void (*takeText)(RunOptions& options, const char* text) = nullptr;  // a text option's
 };
 
 const OptionRow kOptions[] = {
@@ -50,6 +52,10 @@ const OptionRow kOptions[] = {
      [](RunOptions& options, std::size_t choice) {
          options.listingStyle = kListingStyles[choice].style;
      }},
+    {"areas", 0, OptionKind::text, "FILE",
+     "the board's own list of areas: file.ini, dirs.json, fbases.dat...",
+     {}, nullptr,
+     [](RunOptions& options, const char* text) { options.areasPath = text; }},
     {"check",
      0,
      OptionKind::flag,
@@ -108,7 +114,8 @@ void prepareGetopt(GetoptCall& call, const std::vector<std::string>& arguments) 
     // are, with or without POSIXLY_CORRECT; ":" tells a missing value apart.
     call.shortOptions = "-:";
     for (std::size_t row = 0; row < std::size(kOptions); ++row) {
-        bool takesValue = kOptions[row].kind == OptionKind::value;
+        bool takesValue =
+            kOptions[row].kind == OptionKind::value || kOptions[row].kind == OptionKind::text;
         call.longOptions.push_back({kOptions[row].name,
                                     takesValue ? required_argument : no_argument, nullptr,
                                     codeOf(row)});
@@ -151,6 +158,10 @@ bool takeOption(CommandLine& line, const OptionRow& row) {
     }
     if (row.kind == OptionKind::flag) {
         row.choose(line.options, 0);
+        return true;
+    }
+    if (row.kind == OptionKind::text) {
+        row.takeText(line.options, optarg);
         return true;
     }
     auto chosen = std::find_if(row.choices.begin(), row.choices.end(),

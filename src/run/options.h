@@ -14,6 +14,7 @@ struct RunOptions {
     ReportDialect dialect = ReportDialect::pcboard;
     ListingStyle listingStyle = ListingStyle::pcboard;
     bool check = false;  // --check: findings on standard output, no report
+    std::string areasPath;  // --areas: the board's own list of file areas; empty for none
     std::vector<std::string> plainArguments;  // in order; the first two are used
 };
 

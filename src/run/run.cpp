@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "run/board_areas.h"
 #include "report/report.h"
 #include "run/check.h"
 #include "run/findings.h"
@@ -54,15 +55,24 @@ void countDirectory(ListingScanner& scanner, const DirectoryEntry& entry, Listin
     addDirectory(totals, tally);
 }
 
-// Every entry line of the configuration, each directory in its turn.
-RunTotals countDirectories(TextLineReader& config, ListingStyle style, Report& report,
-                           ConsoleScreen& console) {
+// Every entry line of the configuration, each directory in its turn, then
+// the board's own areas in theirs.
+RunTotals countDirectories(TextLineReader& config, ListingStyle style, const AreaList& boardAreas,
+                           Report& report, ConsoleScreen& console) {
     RunTotals totals;
     ListingScanner scanner;
     while (!atEnd(config)) {
         stopIfInterrupted();
         totals.directoryCount += 1;
         countDirectory(scanner, readEntry(config), style, report, console, totals);
+    }
+    ListingStyle areaStyle = boardAreaStyle(style);
+    for (std::size_t index = 0; index < boardAreas.areas.size(); ++index) {
+        stopIfInterrupted();
+        totals.directoryCount += 1;
+        showNote(console, boardAreaNote(boardAreas, index, areaStyle));
+        countDirectory(scanner, boardAreaEntry(boardAreas.areas[index], areaStyle), areaStyle,
+                       report, console, totals);
     }
     totals.megabytesRounded = roundMegabytes(totals.byteTotal);
     return totals;
@@ -76,6 +86,13 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
     installInterruptHandlers();
     const RunOptions& options = command.options;
     if (options.check) return runCheck(options);
+    // The board's list is read before anything is shown or written: a file
+    // that is no list of areas is a wrong call.
+    AreaList boardAreas;
+    if (!options.areasPath.empty() && options.plainArguments.size() >= 2 &&
+        !readBoardAreas(options.areasPath, boardAreas)) {
+        return kExitUsage;
+    }
     startConsole(console);
     if (options.plainArguments.size() < 2) {
         showUsage(console);
@@ -93,7 +110,7 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
              "configuration");
     writeOpening(report, readHeaderLines(config));
     beginDirectoryLines(console);
-    RunTotals totals = countDirectories(config, options.listingStyle, report, console);
+    RunTotals totals = countDirectories(config, options.listingStyle, boardAreas, report, console);
     writeClosing(report, totals);
     showSummary(console, totals);
     closeText(config, FailurePoint::closeConfig);

@@ -66,13 +66,13 @@ DiskComparison compareDiskWithBase(const std::vector<ListedFile>& files, const s
     for (const ListedFile& file : files) {
         std::ptrdiff_t at = matchName(names, file.name);
         if (at < 0) {
-            keep(comparison.notInFolder, file.name);
+            keep(comparison.notInFolder, file);
             continue;
         }
         std::int64_t onDisk = read.sizes[static_cast<std::size_t>(at)];
         comparison.bytesOfListedOnDisk += onDisk;
         if (file.size >= 0 && file.size != onDisk)
-            keep(comparison.sizeDiffers, SizeDifference{file.name, file.size, onDisk});
+            keep(comparison.sizeDiffers, SizeDifference{file.record, file.name, file.size, onDisk});
     }
     // In the order of their names, so that the same folder shows the same ones.
     std::vector<std::string> notListed;

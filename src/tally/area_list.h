@@ -64,7 +64,7 @@ constexpr std::size_t kAreaDescriptionMax = kShortTextMax - 32;
 
 // The colour the report writes descriptions in (light cyan on black): a
 // board's colour codes change it from there.
-constexpr int kDescriptionColour = 0x0B;
+constexpr int kReportDescriptionColour = 0x0B;
 
 // The list file read whole, as the kinds' readers see it.
 struct AreaListFile {
@@ -93,8 +93,9 @@ bool readAreaList(const std::string& path, AreaList& list);
 
 // One file as an area's base lists it, for the comparison with the disk.
 struct ListedFile {
-    std::string name;       // as the folder would hold it
-    std::int64_t size = -1;  // as the base records it; -1 where the base holds no sizes
+    std::string name;         // as the folder would hold it
+    std::int64_t size = -1;   // as the base records it; -1 where the base holds no sizes
+    std::int64_t record = 0;  // its number in the base, from 1
 };
 
 // What the comparison keeps of each kind of difference: how many, and the
@@ -107,6 +108,7 @@ struct DiskSamples {
 };
 
 struct SizeDifference {
+    std::int64_t record;
     std::string name;
     std::int64_t inBase;
     std::int64_t onDisk;
@@ -115,7 +117,7 @@ struct SizeDifference {
 struct DiskComparison {
     bool folderRead = false;
     int folderError = 0;                       // errno, where the folder could not be read
-    DiskSamples<std::string> notInFolder;      // listed, not on the disk: offline or lost
+    DiskSamples<ListedFile> notInFolder;       // listed, not on the disk: offline or lost
     DiskSamples<std::string> notListed;        // on the disk, not listed: uploaded, never added
     DiskSamples<SizeDifference> sizeDiffers;   // listed with one size, on the disk with another
     std::int64_t bytesOfListedOnDisk = 0;      // the listed files' sizes on the disk

@@ -226,7 +226,7 @@ ShortText areaDescription(std::string_view name, TextEncoding encoding, unsigned
         name = text;
     }
     ShortText description;
-    int colour = kDescriptionColour, shown = kDescriptionColour;
+    int colour = kReportDescriptionColour, shown = kReportDescriptionColour;
     for (std::size_t at = 0; at < name.size();) {
         std::size_t code = colourCodeAt(name.substr(at), codes, colour);
         if (code > 0) {

@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "tally/area_list.h"  // the boards' own lists of areas, read through this door too
 #include "tally/totals.h"
 #include "textio/line_reader.h"
 #include "textio/short_text.h"

@@ -1,0 +1,174 @@
+// The board's own list of file areas in a run and in the check.
+#include "run/board_areas.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "report/coded_text.h"
+#include "run/findings.h"
+#include "tally/dos_path.h"
+#include "textio/file_services.h"
+#include "textio/run_error.h"
+
+namespace zel {
+
+namespace {
+
+const char kKindsNamed[] =
+    "Synchronet's file.ini, WWIV's dirs.json or dirs.dat, Mystic's or Renegade's fbases.dat, "
+    "Talisman's fileconfs.toml";
+
+// The path a directory entry holds is written as a configuration writes its
+// paths, code page 437, where the system's are otherwise (Windows: UTF-8).
+std::string entryPathOf(const std::string& systemPath) {
+#ifdef _WIN32
+    std::string written;
+    codePage437FromUtf8(systemPath, written);
+    return written;
+#else
+    return systemPath;
+#endif
+}
+
+// Whether the folder is there, as written or the DOS way: a board's folder
+// that is not there yet (never uploaded to) is an area of no files.
+bool folderThere(const std::string& path) {
+    struct stat info;
+    if (fileServices.status(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+    return !kSystemHasDrives && !findDosPath(path).path.empty();
+}
+
+// What keeps an area from being read in the style: no base (or a record cut
+// short), or no folder. Empty where nothing does.
+std::string whyNotRead(const BoardArea& area, ListingStyle style) {
+    if (style == ListingStyle::folder) {
+        if (area.folderPath.empty()) return "names no folder";
+        return folderThere(area.folderPath) ? "" : "no folder '" + area.folderPath + "'";
+    }
+    if (area.baseThere) return "";
+    for (const AreaFinding& finding : area.findings) {
+        if (finding.problem == AreaProblem::missingBase || finding.problem == AreaProblem::cutShort)
+            return finding.detail;
+    }
+    return "no file base";
+}
+
+// Without a base, an area read by its folder lacks nothing.
+bool readsNoBase(ListingStyle style, const AreaFinding& finding) {
+    return style == ListingStyle::folder && finding.problem == AreaProblem::missingBase;
+}
+
+// "area 3 'Games'", the name as the plain console shows it.
+std::string areaNamed(std::size_t index, const BoardArea& area, bool utf8) {
+    return "area " + std::to_string(index + 1) + " '" +
+           shownText(plainText(area.description), utf8) + "'";
+}
+
+}  // namespace
+
+bool readBoardAreas(const std::string& path, AreaList& list) {
+    if (readAreaList(path, list)) return true;
+    writeMessage(STDERR_FILENO, "zel_cnt: '" + path + "' is no list of file areas: " +
+                                    kKindsNamed + "\nTry 'zel_cnt --help' for more information.\n");
+    return false;
+}
+
+ListingStyle boardAreaStyle(ListingStyle requested) {
+    return requested == ListingStyle::folder ? ListingStyle::folder : ListingStyle::automatic;
+}
+
+DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style) {
+    DirectoryEntry entry;
+    entry.description = area.description;
+    if (whyNotRead(area, style).empty())
+        entry.listingPath = entryPathOf(style == ListingStyle::folder ? area.folderPath : area.basePath);
+    return entry;
+}
+
+std::string boardAreaNote(const AreaList& list, std::size_t index, ListingStyle style) {
+    const BoardArea& area = list.areas[index];
+    std::string note;
+    std::string where = "zel_cnt: '" + list.path + "': " + areaNamed(index, area, false) + ": ";
+    std::string why = whyNotRead(area, style);
+    for (const AreaFinding& finding : area.findings) {
+        if (finding.detail == why || readsNoBase(style, finding)) continue;
+        note += where + finding.detail + "\n";
+    }
+    if (!why.empty()) note += where + why + "; 0 files\n";
+    return note;
+}
+
+std::string areaListFindings(const AreaList& list, ListingStyle style, bool utf8,
+                             std::int64_t& findings) {
+    std::string text;
+    for (const AreaFinding& finding : list.findings) {
+        text += shownText(list.path + ": " + finding.detail, utf8) + "\n";
+        findings += 1;
+    }
+    for (std::size_t index = 0; index < list.areas.size(); ++index) {
+        const BoardArea& area = list.areas[index];
+        std::string where = shownText(list.path, utf8) + ": " + areaNamed(index, area, utf8) + ": ";
+        for (const AreaFinding& finding : area.findings) {
+            if (readsNoBase(style, finding)) continue;
+            text += where + shownText(finding.detail, utf8) + "\n";
+            findings += 1;
+        }
+        std::string why = style == ListingStyle::folder ? whyNotRead(area, style) : "";
+        if (!why.empty()) {
+            text += where + shownText(why, utf8) + "; 0 files\n";
+            findings += 1;
+        }
+    }
+    return text;
+}
+
+namespace {
+
+// "... and 3 more not in the folder" after the first of a kind.
+template <typename Sample>
+void appendMore(std::string& text, const std::string& path, const DiskSamples<Sample>& samples,
+                const char* what, bool utf8) {
+    std::int64_t more = samples.count - static_cast<std::int64_t>(samples.first.size());
+    if (more > 0) {
+        text += path + ": " + (utf8 ? "\u2026" : "...") + " and " + std::to_string(more) +
+                " more " + what + "\n";
+    }
+}
+
+}  // namespace
+
+std::string diskFindings(const BoardArea& area, const std::vector<ListedFile>& listed, bool utf8,
+                         std::int64_t& findings) {
+    if (area.folderPath.empty() || !area.baseThere) return "";
+    DiskComparison disk = compareDiskWithBase(listed, area.folderPath);
+    std::string base = shownText(entryPathOf(area.basePath), utf8);
+    std::string folder = shownText(entryPathOf(area.folderPath), utf8);
+    if (!disk.folderRead) {
+        if (listed.empty()) return "";
+        findings += 1;
+        return folder + ": cannot read the folder of the " + std::to_string(listed.size()) +
+               " files '" + base + "' lists: " + std::strerror(disk.folderError) + "\n";
+    }
+    std::string text;
+    for (const ListedFile& file : disk.notInFolder.first) {
+        text += base + ":" + std::to_string(file.record) + ": not in the folder '" + folder +
+                "': " + shownText(file.name, utf8) + "\n";
+    }
+    appendMore(text, base, disk.notInFolder, "not in the folder", utf8);
+    for (const std::string& name : disk.notListed.first) {
+        text += folder + ": not listed in '" + base + "': " + shownText(name, utf8) + "\n";
+    }
+    appendMore(text, folder, disk.notListed, "not listed", utf8);
+    for (const SizeDifference& file : disk.sizeDiffers.first) {
+        text += base + ":" + std::to_string(file.record) + ": " + shownText(file.name, utf8) + ": " +
+                std::to_string(file.inBase) + " bytes in the base, " + std::to_string(file.onDisk) +
+                " in the folder\n";
+    }
+    appendMore(text, base, disk.sizeDiffers, "of another size in the folder", utf8);
+    findings += disk.notInFolder.count + disk.notListed.count + disk.sizeDiffers.count;
+    return text;
+}
+
+}  // namespace zel

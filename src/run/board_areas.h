@@ -1,0 +1,46 @@
+// The board's own list of file areas (--areas) in a run and in the check:
+// each area becomes a directory entry after the configuration's own, read
+// from its file base (or, with --listing=folder, its folder), and what stood
+// in the way is a note in a run and a finding in the check.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tally/tally.h"
+
+namespace zel {
+
+// Reads the list at `path`. False, with the two-line complaint of a wrong
+// call on standard error, where the file is no list of areas; one that
+// cannot be read is its run error at the configuration-read location.
+bool readBoardAreas(const std::string& path, AreaList& list);
+
+// How a board's areas are read: by their folders with --listing=folder, else
+// by their file bases.
+ListingStyle boardAreaStyle(ListingStyle requested);
+
+// The area as a directory entry of that style: its base or its folder; no
+// path (no files) where the area has none to read.
+DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style);
+
+// The run's note on standard error for an area that met something on the
+// way: "zel_cnt: 'ctrl/file.ini': area 3 'Games': no file base '...'; 0 files"
+// and a line feed for each. Empty where it met nothing.
+std::string boardAreaNote(const AreaList& list, std::size_t index, ListingStyle style);
+
+// The check's findings of the list as a whole and of each area's record,
+// each ended by a line feed; adds their number to `findings`.
+std::string areaListFindings(const AreaList& list, ListingStyle style, bool utf8,
+                             std::int64_t& findings);
+
+// The check's comparison of an area's folder with the files its base lists:
+// those not there, those there and not listed, and the sizes that differ, at
+// most 20 of each, as "BASE:RECORD: not in the folder 'FOLDER': NAME". A
+// folder that is not there is one finding where the base lists files, none
+// where it lists none.
+std::string diskFindings(const BoardArea& area, const std::vector<ListedFile>& listed, bool utf8,
+                         std::int64_t& findings);
+
+}  // namespace zel

@@ -1,0 +1,130 @@
+// Whole runs with --areas: the board's own areas after the configuration's
+// entries, what a run says of an area it could not read, a file that is no
+// list of areas, and the check's findings of the list and of each area.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_support.h"
+#include "test_support.h"
+
+namespace zel {
+namespace {
+
+using test::dosLines;
+using test::entryLine;
+using test::kPlainHeaders;
+using test::kPlainOpening;
+using test::readFile;
+using test::runTool;
+using test::TempFolder;
+using test::ToolRun;
+using test::writeFile;
+
+// A WWIV 5 board: its list, and the folders of two of its three areas.
+void makeWwivBoard(const TempFolder& folder) {
+    test::makeFolders(folder / "bbs/data");
+    test::makeFolders(folder / "bbs/dloads/red");
+    test::makeFolders(folder / "bbs/dloads/plain");
+    writeFile(folder / "bbs/data/dirs.json",
+              "{\"dirs\": [\n"
+              " {\"name\": \"|12Red Files\", \"filename\": \"red\", \"path\": \"dloads/red/\"},\n"
+              " {\"name\": \"Plain\", \"filename\": \"plain\", \"path\": \"dloads/plain/\"},\n"
+              " {\"name\": \"Never Uploaded\", \"filename\": \"never\", \"path\": \"dloads/never/\"}\n"
+              "]}\n");
+    writeFile(folder / "bbs/dloads/red/A.ZIP", std::string(1000, 'a'));
+    writeFile(folder / "bbs/dloads/red/B.ZIP", std::string(234, 'b'));
+    writeFile(folder / "bbs/dloads/plain/C.ZIP", "c");
+    test::makeFolders(folder / "own");
+    writeFile(folder / "own/D.ZIP", "d");
+}
+
+std::string directoryLine(int number, long long files, long long bytes,
+                          const std::string& description) {
+    auto field = [](long long value, std::size_t width) {
+        std::string digits = std::to_string(value);
+        return test::blanks(width - digits.size()) + digits;
+    };
+    return "@X0F" + field(number, 5) + "@X0A" + field(files, 10) + "@X0C" + field(bytes, 15) +
+           "  @X0B" + description + "\r\n";
+}
+
+// The configuration's own entry first, then the board's areas in its order,
+// their names in the report's colours; an area whose folder is not there has
+// its line, 0 files, and the reason on standard error.
+TEST(AreasRun, TheBoardsAreasFollowTheConfigurationsEntries) {
+    TempFolder folder;
+    makeWwivBoard(folder);
+    writeFile(folder / "zel_cnt.cfg", kPlainHeaders + dosLines({entryLine("own", "Own")}));
+    ToolRun run = runTool({"--listing=folder", "--areas=bbs/data/dirs.json", "zel_cnt.cfg",
+                           "FILECNT.BBS"},
+                          folder.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(readFile(folder / "FILECNT.BBS"),
+              kPlainOpening + directoryLine(1, 1, 1, "Own") +
+                  directoryLine(2, 2, 1234, "@X0CRed Files") + directoryLine(3, 1, 1, "Plain") +
+                  directoryLine(4, 0, 0, "Never Uploaded") + test::closingBlock(4, 4, 0));
+    EXPECT_EQ(run.err, "zel_cnt: 'bbs/data/dirs.json': area 3 'Never Uploaded': no folder "
+                       "'bbs/dloads/never/'; 0 files\n");
+
+    // Every dialect writes the board's colours in its own codes.
+    run = runTool({"--listing=folder", "--areas", "bbs/data/dirs.json", "--format=pipe",
+                   "zel_cnt.cfg", "FILECNT.PIPE"},
+                  folder.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(readFile(folder / "FILECNT.PIPE").find("  |11|16|12|16Red Files\r\n"), std::string::npos);
+}
+
+// The list is looked at before anything is written: a file that is none of
+// the boards' lists is a wrong call, and one that cannot be read a run error
+// where the configuration is read; neither leaves a report.
+TEST(AreasRun, AFileThatIsNoListAndAListThatCannotBeRead) {
+    TempFolder folder;
+    writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+    ToolRun run = runTool({"--areas=zel_cnt.cfg", "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "zel_cnt: 'zel_cnt.cfg' is no list of file areas: Synchronet's file.ini, WWIV's "
+              "dirs.json or dirs.dat, Mystic's or Renegade's fbases.dat, Talisman's "
+              "fileconfs.toml\nTry 'zel_cnt --help' for more information.\n");
+    EXPECT_FALSE(test::fileExists(folder / "FILECNT.BBS"));
+
+    run = runTool({"--areas=gone/file.ini", "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "Runtime error 003 at 0001:0030.\r\n");
+    EXPECT_NE(run.err.find("cannot read area list 'gone/file.ini'"), std::string::npos) << run.err;
+    EXPECT_FALSE(test::fileExists(folder / "FILECNT.BBS"));
+
+    run = runTool({"--check", "--areas=zel_cnt.cfg", "zel_cnt.cfg"}, folder.path);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+}
+
+// The check shows what the list's own syntax and each area's record met; a
+// configuration of header lines alone is no finding where the board's list
+// gives areas.
+TEST(AreasRun, TheCheckShowsTheListsFindings) {
+    TempFolder folder;
+    test::makeFolders(folder / "sbbs/ctrl");
+    writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+    writeFile(folder / "sbbs/ctrl/file.ini", "[lib:Main]\n\tcode_prefix=\n[dir:Main:A\n");
+    ToolRun run = runTool({"--check", "--areas=sbbs/ctrl/file.ini", "zel_cnt.cfg"}, folder.path);
+    EXPECT_EQ(run.status, 10);
+    EXPECT_EQ(run.out, "zel_cnt.cfg: no entries: the report lists no directories\n"
+                       "sbbs/ctrl/file.ini: line 3: unmatched '['\n"
+                       "zel_cnt: 0 directories, 0 files, 0 bytes, 0 megabytes; 2 findings\n");
+
+    writeFile(folder / "sbbs/ctrl/file.ini",
+              "[lib:Main]\n\tcode_prefix=\n[dir:Main:GAMES]\n\tdescription=Games\n");
+    run = runTool({"--check", "--areas=sbbs/ctrl/file.ini", "zel_cnt.cfg"}, folder.path);
+    EXPECT_EQ(run.status, 10);
+    EXPECT_EQ(run.out, "sbbs/ctrl/file.ini: area 1 'Games': no file base "
+                       "'sbbs/ctrl/../data/dirs/games.sid'\n"
+                       "zel_cnt: 1 directory, 0 files, 0 bytes, 0 megabytes; 1 finding\n");
+}
+
+}  // namespace
+}  // namespace zel

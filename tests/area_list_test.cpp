@@ -157,9 +157,9 @@ const AreaListCase kAreaListCases[] = {
       {"Fido @X0CNews", "%/bbs/ctrl/../mydata/dirs/fido.sid", "%/bbs/ctrl/../mydata/fido/", false,
        {P::missingBase}}},
      {P::notAnArea}, "Gone:OLD"},
-    {"Synchronet: a syntax error gives its line, and no areas",
-     {{"sbbs/file.ini", "[lib:Main]\n\tcode_prefix=\n[dir:Main:A\n\tpath=a\n"}},
-     "sbbs/file.ini", true, AreaListKind::synchronet, {}, {P::syntaxError}, "line 3"},
+    {"Synchronet: a syntax error gives its line, after keys not read, and no areas",
+     {{"sbbs/file.ini", "[lib:Main]\n\tcode_prefix=\n\tsort=0\n\tsettings=0\n[dir:Main:A\n\tpath=a\n"}},
+     "sbbs/file.ini", true, AreaListKind::synchronet, {}, {P::syntaxError}, "line 5"},
     {"WWIV 5: heart and pipe codes, a folder relative to the BBS's, an absolute one, a name that "
      "is no text",
      {{"bbs/data/dirs.json", kWwivJson}, {"bbs/data/hot.dir", ""}},

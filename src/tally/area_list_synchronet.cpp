@@ -17,9 +17,46 @@ namespace {
 
 using boost::property_tree::ptree;
 
+// The keys the areas are read from; every other key's line is handed to the
+// parser as an empty line, so that a board's file of thousands of
+// directories of twenty keys each is parsed in a fraction of the time and
+// every line keeps its number. Lines that are no key and value stay, for the
+// parser to find what is wrong with them.
+constexpr std::string_view kKeysRead[] = {"description", "name",        "path", "data_dir",
+                                          "code_prefix", "parent_path", "data"};
+
+bool keyIsRead(std::string_view line) {
+    std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return true;
+    std::string_view key = line.substr(0, equals);
+    std::size_t last = key.find_last_not_of(" \t");
+    key = key.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    for (std::string_view read : kKeysRead) {
+        if (key.size() == read.size() && lowerCase(key) == read) return true;
+    }
+    return false;
+}
+
+std::string linesRead(const std::string& bytes) {
+    std::string kept;
+    kept.reserve(bytes.size() / 4);
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string_view line(bytes.data() + start, end - start);
+        std::size_t first = line.find_first_not_of(" \t");
+        line.remove_prefix(first == std::string_view::npos ? line.size() : first);
+        if (!line.empty() && line[0] != ';' && line[0] != '#' && (line[0] == '[' || keyIsRead(line)))
+            kept += line;
+        kept += '\n';
+        start = end + 1;
+    }
+    return kept;
+}
+
 // Parsed whole; on a syntax error `error` says where and what.
 bool parseIni(const std::string& bytes, ptree& tree, std::string& error) {
-    std::istringstream stream(bytes);
+    std::istringstream stream(linesRead(bytes));
     try {
         boost::property_tree::ini_parser::read_ini(stream, tree);
         return true;

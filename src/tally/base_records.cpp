@@ -79,26 +79,22 @@ const unsigned char* nextRecord(RecordStream& stream, std::size_t size, std::siz
     return record;
 }
 
-bool readFileHead(const std::string& path, std::size_t most, std::string& into) {
+HeadRead readFileHead(const std::string& path, std::size_t most, std::string& into) {
     int fd = retryWhileInterrupted([&] { return fileServices.open(path.c_str(), O_RDONLY); });
-    if (fd < 0) return false;
+    if (fd < 0) return {errno, false};
     into.resize(most);
     std::size_t got = 0;
+    int error = 0;
     while (got < most) {
         ssize_t read =
             retryWhileInterrupted([&] { return fileServices.read(fd, &into[got], most - got); });
-        if (read <= 0) {
-            int error = errno;
-            fileServices.close(fd);
-            errno = error;
-            if (read < 0) return false;
-            break;
-        }
+        if (read < 0) error = errno;
+        if (read <= 0) break;
         got += static_cast<std::size_t>(read);
     }
-    if (got == most) fileServices.close(fd);
+    fileServices.close(fd);  // read only: a failed close loses nothing
     into.resize(got);
-    return true;
+    return {error, true};
 }
 
 void failBase(FailurePoint point, int code, const std::string& written, const std::string& reason) {

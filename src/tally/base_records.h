@@ -38,9 +38,14 @@ void closeRecords(RecordStream& stream);
 // read that fails fails the run at the listing-read point.
 const unsigned char* nextRecord(RecordStream& stream, std::size_t size, std::size_t& leftOver);
 
-// Reads up to `most` bytes from the start of a file into `into`; false, with
-// errno set, when it cannot be opened or read.
-bool readFileHead(const std::string& path, std::size_t most, std::string& into);
+// Reads up to `most` bytes from the start of a file into `into`. The error is
+// 0, or the system's reason the file could not be opened (`opened` false)
+// or read.
+struct HeadRead {
+    int error = 0;
+    bool opened = false;
+};
+HeadRead readFileHead(const std::string& path, std::size_t most, std::string& into);
 
 // Fails the run for a base that cannot be opened (openListing) or read
 // (readListing): "cannot open listing 'WRITTEN': REASON", the reason in the

@@ -25,8 +25,7 @@ constexpr std::size_t kIxbRecord = 22;
 constexpr std::size_t kDatRecord = 118;
 
 [[noreturn]] void failBeside(const BaseSource& source, const std::string& beside,
-                             std::string_view what) {
-    int error = errno;
+                             std::string_view what, int error) {
     std::string shown = besideWithExtension(source.written, beside.substr(beside.size() - 4));
     failBase(FailurePoint::openListing, openErrorCode(beside, error), source.written,
              std::string(what) + " '" + shown + "' beside it: " + std::strerror(error));
@@ -36,7 +35,8 @@ BaseFit recogniseSmb(const BaseSource& source, std::string_view, std::int64_t) {
     if (!hasExtension(source.path, ".sid")) return BaseFit::no;
     std::string shd = besideWithExtension(source.path, ".shd");
     std::string header;
-    if (!readFileHead(shd, kSmbHeaderSize, header)) failBeside(source, shd, "its header file");
+    HeadRead read = readFileHead(shd, kSmbHeaderSize, header);
+    if (read.error != 0) failBeside(source, shd, "its header file", read.error);
     const auto* bytes = reinterpret_cast<const unsigned char*>(header.data());
     if (header.size() < kSmbHeaderSize || std::memcmp(bytes, "SMB\x1a", 4) != 0 ||
         !(le16(bytes + 30) & kSmbFileBase)) {
@@ -73,7 +73,7 @@ BaseFit recogniseIxb(const BaseSource& source, std::string_view head, std::int64
     if (!hasExtension(source.path, ".ixb")) return BaseFit::no;
     std::string dat = besideWithExtension(source.path, ".dat");
     struct stat info;
-    if (fileServices.status(dat.c_str(), &info) != 0) failBeside(source, dat, "its data file");
+    if (fileServices.status(dat.c_str(), &info) != 0) failBeside(source, dat, "its data file", errno);
     for (std::size_t at = 0; at + kIxbRecord <= head.size(); at += kIxbRecord) {
         for (std::size_t i = 0; i < 11; ++i) {
             if (static_cast<unsigned char>(head[at + i]) < 0x20) return BaseFit::no;
@@ -89,7 +89,7 @@ void readIxb(const BaseSource& source, BaseTally& tally, const BaseFileVisit& vi
     tally.sizesKnown = false;
     struct stat info;
     std::string dat = besideWithExtension(source.path, ".dat");
-    if (fileServices.status(dat.c_str(), &info) != 0) failBeside(source, dat, "its data file");
+    if (fileServices.status(dat.c_str(), &info) != 0) failBeside(source, dat, "its data file", errno);
     const std::int64_t datSize = info.st_size;
     std::string name;
     tally.records = forEachRecord(source, kIxbRecord, tally, [&](const unsigned char* record,

@@ -35,10 +35,14 @@ namespace {
 
 std::string readHead(const BaseSource& source) {
     std::string head;
-    if (!readFileHead(source.path, kBaseHeadSize, head)) {
-        int error = errno;
-        failRun(FailurePoint::openListing, openErrorCode(source.path, error), "open listing",
-                source.written, error);
+    HeadRead read = readFileHead(source.path, kBaseHeadSize, head);
+    if (read.error != 0 && !read.opened) {
+        failRun(FailurePoint::openListing, openErrorCode(source.path, read.error), "open listing",
+                source.written, read.error);
+    }
+    if (read.error != 0) {
+        failRun(FailurePoint::readListing, runErrorCode(read.error), "read listing",
+                source.written, read.error);
     }
     return head;
 }
@@ -91,7 +95,8 @@ const BaseKindRow* recogniseFileBase(const BaseSource& source, BaseTally& tally)
 
 bool looksBinary(const std::string& path) {
     std::string head;
-    return readFileHead(path, kBaseHeadSize, head) && std::memchr(head.data(), 0, head.size());
+    return readFileHead(path, kBaseHeadSize, head).error == 0 &&
+           std::memchr(head.data(), 0, head.size());
 }
 
 BaseTally readFileBase(const BaseSource& source, const BaseFileVisit& visit) {

@@ -66,7 +66,7 @@ std::string immutableUri(const std::string& path) {
 // connection has it open, so nothing changes while it is read.
 bool walWithoutWriter(const std::string& path) {
     std::string header;
-    if (!readFileHead(path, 20, header) || header.size() < 20) return false;
+    if (readFileHead(path, 20, header).error != 0 || header.size() < 20) return false;
     if (header[18] != 2 || header[19] != 2) return false;
     struct stat info;
     return fileServices.status((path + "-wal").c_str(), &info) != 0 && errno == ENOENT;

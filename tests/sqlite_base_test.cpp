@@ -52,7 +52,8 @@ void addEnigmaFile(sqlite3* db, int id, const std::string& tag, const std::strin
     }
 }
 
-// Areas: retro (3 files, one size kept as "1234.0", one above 4 GiB), tree
+// Areas: retro (3 files, one size kept as "1234.0", one with two sizes, one
+// above 4 GiB), tree
 // (1 file in a sub-folder of its storage), bad (a size that is no number, a
 // file with no size), and the board's own two.
 std::string makeEnigma(const TempFolder& folder) {
@@ -61,6 +62,7 @@ std::string makeEnigma(const TempFolder& folder) {
     makeEnigmaTables(db);
     addEnigmaFile(db, 1, "retro", "a.zip", "'1234.0'");
     addEnigmaFile(db, 2, "retro", "b.zip", "'100'");
+    execute(db, "INSERT INTO file_meta VALUES (2, 'byte_size', '101');");  // a second: counts once
     addEnigmaFile(db, 3, "retro", "big.iso", "'5000000000'");
     addEnigmaFile(db, 4, "tree", "deep.txt", "'10'", "sub1/sub2");
     addEnigmaFile(db, 5, "bad", "c.zip", "'12 KB'");

@@ -8,12 +8,11 @@
 namespace zel {
 
 void readTalisman(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit) {
-    Database database;
-    openDatabase(database, source, tally);
+    openDatabase(source, tally);
     Statement rows;
-    prepare(database, rows, "SELECT id, filename, filesize FROM files ORDER BY id");
+    prepare(source, rows, "SELECT id, filename, filesize FROM files ORDER BY id");
     std::string why;
-    while (stepRow(database, rows)) {
+    while (stepRow(source, rows)) {
         tally.records += 1;
         std::int64_t id = sqlite3_column_int64(rows.handle, 0);
         const unsigned char* text = sqlite3_column_text(rows.handle, 1);

@@ -25,10 +25,11 @@ BaseSource baseSourceOf(const std::string& path, const std::string& written) {
     struct stat info;
     std::size_t hash = path.rfind('#');
     if (hash == std::string::npos || fileServices.status(path.c_str(), &info) == 0)
-        return {path, written, "", false};
+        return {path, written, "", false, nullptr};
     std::string database = path.substr(0, hash);
-    if (fileServices.status(database.c_str(), &info) != 0) return {path, written, "", false};
-    return {database, written, path.substr(hash + 1), true};
+    if (fileServices.status(database.c_str(), &info) != 0)
+        return {path, written, "", false, nullptr};
+    return {database, written, path.substr(hash + 1), true, nullptr};
 }
 
 namespace {
@@ -100,11 +101,14 @@ bool looksBinary(const std::string& path) {
 }
 
 BaseTally readFileBase(const BaseSource& source, const BaseFileVisit& visit) {
+    BaseCache forTheCall;
+    BaseSource cached = source;
+    if (!cached.cache) cached.cache = &forTheCall;
     BaseTally tally;
-    const BaseKindRow* row = recogniseFileBase(source, tally);
+    const BaseKindRow* row = recogniseFileBase(cached, tally);
     if (!row) return tally;
     tally.kind = row->name;
-    row->read(source, tally, visit);
+    row->read(cached, tally, visit);
     return tally;
 }
 

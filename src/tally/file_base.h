@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+struct sqlite3;
+
 namespace zel {
 
 // What the check tells of a base, each kind kept to the first 20 of it.
@@ -76,14 +78,30 @@ struct BaseFile {
 };
 using BaseFileVisit = std::function<void(const BaseFile&)>;
 
+// What the reading of bases keeps from one to the next: the SQLite database
+// last opened, since every ENiGMA area is a tag of one database. Closed when
+// it goes.
+struct BaseCache {
+    std::string path;          // the database open, as the system names it
+    sqlite3* handle = nullptr;
+    int tables = -1;           // which of the boards' tables it holds; -1: not looked at yet
+    std::string immutableWhy;  // SQLite's reason, where it could only be opened immutable
+    BaseCache() = default;
+    BaseCache(const BaseCache&) = delete;
+    BaseCache& operator=(const BaseCache&) = delete;
+    ~BaseCache();
+};
+
 // A base being read: the path to open (the system's), the path as the
-// configuration writes it (for messages), and a tag for a database of
-// several areas (empty: the whole database).
+// configuration writes it (for messages), a tag for a database of several
+// areas (empty: the whole database), and the cache of the run, if any
+// (readFileBase keeps one for the call where there is none).
 struct BaseSource {
     std::string path;
     std::string written;
     std::string tag;
     bool tagGiven = false;
+    BaseCache* cache = nullptr;
 };
 
 // What the first bytes of a file and its neighbours tell: no; records that

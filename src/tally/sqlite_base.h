@@ -1,5 +1,5 @@
-// The SQLite file bases' shared part: opening a database read-only, the
-// tables it holds, a size from a column. Built only where the tool has
+// The SQLite file bases' shared part: opening a database read-only (kept
+// open in the run's BaseCache), the tables it holds, a size from a column. Built only where the tool has
 // SQLite; without it (sqlite_missing.cpp) an SQLite base fails the run.
 #pragma once
 
@@ -21,30 +21,23 @@ int sqliteTablesOf(const BaseSource& source);
 void readEnigma(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit);
 void readTalisman(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit);
 
-// An open database, closed when it goes.
-struct Database {
-    sqlite3* handle = nullptr;
-    std::string written;
-    ~Database();
-};
-
-// Opens the database read-only with a busy time-out. A database in WAL mode
-// with no -wal beside it has no writer: it is opened as immutable, so that
-// SQLite makes no -shm beside it. Where the read-only open cannot make the
-// -shm it wants (a folder the tool may not write), it is opened immutable
-// too, and the finding says so. Failures fail the run at the listing-open
-// point in SQLite's words.
-void openDatabase(Database& database, const BaseSource& source, BaseTally& tally);
+// The source's database, opened read-only with a busy time-out, or the one
+// its cache holds open already. A database in WAL mode with no -wal beside it
+// has no writer: it is opened as immutable, so that SQLite makes no -shm
+// beside it. Where the read-only open cannot make the -shm it wants (a folder
+// the tool may not write), it is opened immutable too, and the finding says
+// so. Failures fail the run at the listing-open point in SQLite's words.
+sqlite3* openDatabase(const BaseSource& source, BaseTally& tally);
 
 // A statement, finalized when it goes; `sql` is fixed text, never input.
 struct Statement {
     sqlite3_stmt* handle = nullptr;
     ~Statement();
 };
-void prepare(Database& database, Statement& statement, const char* sql);
+void prepare(const BaseSource& source, Statement& statement, const char* sql);
 // The next row: true for a row, false at the end; an error fails the run at
 // the listing-read point.
-bool stepRow(Database& database, Statement& statement);
+bool stepRow(const BaseSource& source, Statement& statement);
 
 // A column holding a size: an integer, or text of digits that may end in
 // ".0" (ENiGMA keeps them so). False, with `why`, for anything else (a

@@ -14,6 +14,8 @@ namespace {
 
 }  // namespace
 
+BaseCache::~BaseCache() = default;
+
 int sqliteTablesOf(const BaseSource& source) { failWithoutSqlite(source); }
 
 void readEnigma(const BaseSource& source, BaseTally&, const BaseFileVisit&) {

@@ -86,60 +86,96 @@ int openAs(sqlite3*& handle, const std::string& name, int flags) {
 
 }  // namespace
 
-Database::~Database() { sqlite3_close(handle); }
+BaseCache::~BaseCache() { sqlite3_close(handle); }
 Statement::~Statement() { sqlite3_finalize(handle); }
 
-void openDatabase(Database& database, const BaseSource& source, BaseTally& tally) {
-    database.written = source.written;
+namespace {
+
+// Opens the database into the cache, in place of the one it held.
+void openIntoCache(BaseCache& cache, const BaseSource& source) {
+    sqlite3_close(cache.handle);
+    cache.handle = nullptr;
+    cache.path.clear();
+    cache.tables = -1;
+    cache.immutableWhy.clear();
     bool immutable = walWithoutWriter(source.path);
     if (!immutable) {
-        int result = openAs(database.handle, source.path, SQLITE_OPEN_READONLY);
-        if (result == SQLITE_OK) return;
-        if ((result & 0xFF) != SQLITE_CANTOPEN && (result & 0xFF) != SQLITE_READONLY)
-            failSqlite(FailurePoint::openListing, database.handle, result, source.written);
-        addFinding(tally, BaseFindingKind::readImmutable, 0,
-                   std::string("read as a file no one writes (") + sqlite3_errmsg(database.handle) +
-                       "): changes still in its -wal are not counted");
-        sqlite3_close(database.handle);
-        database.handle = nullptr;
+        int result = openAs(cache.handle, source.path, SQLITE_OPEN_READONLY);
+        if (result != SQLITE_OK && (result & 0xFF) != SQLITE_CANTOPEN &&
+            (result & 0xFF) != SQLITE_READONLY)
+            failSqlite(FailurePoint::openListing, cache.handle, result, source.written);
+        if (result != SQLITE_OK) {
+            cache.immutableWhy = sqlite3_errmsg(cache.handle);
+            sqlite3_close(cache.handle);
+            cache.handle = nullptr;
+            immutable = true;
+        }
     }
-    int result = openAs(database.handle, immutableUri(source.path),
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-    if (result != SQLITE_OK)
-        failSqlite(FailurePoint::openListing, database.handle, result, source.written);
+    if (immutable) {
+        int result = openAs(cache.handle, immutableUri(source.path),
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        if (result != SQLITE_OK)
+            failSqlite(FailurePoint::openListing, cache.handle, result, source.written);
+    }
+    cache.path = source.path;
+}
+
+}  // namespace
+
+sqlite3* openDatabase(const BaseSource& source, BaseTally& tally) {
+    BaseCache& cache = *source.cache;
+    if (!cache.handle || cache.path != source.path) {
+        // A failed open leaves the cache empty, not holding the database before.
+        try {
+            openIntoCache(cache, source);
+        } catch (const RunError&) {
+            sqlite3_close(cache.handle);
+            cache.handle = nullptr;
+            cache.path.clear();
+            throw;
+        }
+    }
+    if (!cache.immutableWhy.empty()) {
+        addFinding(tally, BaseFindingKind::readImmutable, 0,
+                   "read as a file no one writes (" + cache.immutableWhy +
+                       "): changes still in its -wal are not counted");
+    }
+    return cache.handle;
 }
 
 int sqliteTablesOf(const BaseSource& source) {
-    Database database;
     BaseTally unused;
-    openDatabase(database, source, unused);
+    openDatabase(source, unused);
+    BaseCache& cache = *source.cache;
+    if (cache.tables >= 0) return cache.tables;
     Statement tables;
-    prepare(database, tables,
+    prepare(source, tables,
             "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN "
             "('file', 'file_meta', 'files')");
     int found = 0;
-    while (stepRow(database, tables)) {
+    while (stepRow(source, tables)) {
         const char* name = reinterpret_cast<const char*>(sqlite3_column_text(tables.handle, 0));
         if (!name) continue;
         if (std::strcmp(name, "file") == 0) found |= kTableFile;
         if (std::strcmp(name, "file_meta") == 0) found |= kTableFileMeta;
         if (std::strcmp(name, "files") == 0) found |= kTableFiles;
     }
+    cache.tables = found;
     return found;
 }
 
-void prepare(Database& database, Statement& statement, const char* sql) {
-    int result = sqlite3_prepare_v2(database.handle, sql, -1, &statement.handle, nullptr);
-    if (result != SQLITE_OK)
-        failSqlite(FailurePoint::openListing, database.handle, result, database.written);
+void prepare(const BaseSource& source, Statement& statement, const char* sql) {
+    sqlite3* handle = source.cache->handle;
+    int result = sqlite3_prepare_v2(handle, sql, -1, &statement.handle, nullptr);
+    if (result != SQLITE_OK) failSqlite(FailurePoint::openListing, handle, result, source.written);
 }
 
-bool stepRow(Database& database, Statement& statement) {
+bool stepRow(const BaseSource& source, Statement& statement) {
     stopIfInterrupted();
     int result = sqlite3_step(statement.handle);
     if (result == SQLITE_ROW) return true;
     if (result == SQLITE_DONE) return false;
-    failSqlite(FailurePoint::readListing, database.handle, result, database.written);
+    failSqlite(FailurePoint::readListing, source.cache->handle, result, source.written);
 }
 
 namespace {

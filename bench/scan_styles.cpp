@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         zel::openText(config, argv[2], zel::FailurePoint::openConfig, zel::FailurePoint::readConfig,
                       "configuration");
         zel::readHeaderLines(config);
-        zel::TextLineReader listing;
+        zel::ListingScanner listing;
         std::int64_t files = 0, bytes = 0, notFound = 0;
         while (!zel::atEnd(config)) {
             zel::DirectoryEntry entry = zel::readEntry(config);

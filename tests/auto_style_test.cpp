@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tally/listing_survey.h"
+#include "tally/listing_reader.h"
 #include "test_support.h"
 #include "textio/file_services.h"
 
@@ -96,13 +97,14 @@ TEST(AutoStyle, EachStepReachedAndJustMissed) {
         writeAreaFiles(folder, c.filesThere);
         writeFile(folder / "LIST.DIR", dosLines(c.lines));
         DirectoryEntry entry{folder / "LIST.DIR", ""};
-        TextLineReader listing;
-        ScanCache folders;
-        ListingSurvey survey = surveyListingFile(listing, entry, ListingStyle::automatic, folders);
-        EXPECT_EQ(survey.choice.step, c.step) << c.what;
-        EXPECT_EQ(survey.style, styleOfStep(c.step)) << c.what;
-        DirectoryTally tally = scanListing(listing, entry, ListingStyle::automatic);
-        EXPECT_EQ(tally.style, styleOfStep(c.step)) << c.what;
+        ListingScanner listing;
+        ListingSurvey survey = surveyListing(listing, entry, ListingStyle::automatic);
+        AutoStep step = static_cast<AutoStep>(c.step);
+        EXPECT_EQ(survey.choice.step, step) << c.what;
+        EXPECT_EQ(survey.style, styleOfStep(step)) << c.what;
+        ListingScanner another;
+        DirectoryTally tally = scanListing(another, entry, ListingStyle::automatic);
+        EXPECT_EQ(tally.style, styleOfStep(step)) << c.what;
         EXPECT_EQ(tally.fileCount, c.files) << c.what;
         EXPECT_EQ(tally.byteTotal, c.bytes) << c.what;
         EXPECT_EQ(tally.sizesMissing, c.step == 4) << c.what;
@@ -114,15 +116,12 @@ TEST(AutoStyle, EachStepReachedAndJustMissed) {
 
 // A listing read in all three styles with every line taken one at a time,
 // its findings kept: what the batches of auto and of the check must give.
-ListingSurvey surveyLineByLine(const DirectoryEntry& entry, ScanCache& cache) {
-    TextLineReader listing;
-    std::string opened = openListing(listing, entry.listingPath);
-    Survey survey{ListingSurvey{}, cache};
-    survey.keepSamples = true;
-    survey.result.style = ListingStyle::automatic;
-    survey.wanted = {true, true, true};
-    surveyLines(survey, listing, parentFolder(opened));
-    closeText(listing, FailurePoint::closeListing);
+ListingSurvey surveyLineByLine(const DirectoryEntry& entry, ListingScanner& scanner) {
+    ListingPlace place = placeListing(scanner, entry.listingPath, PathWanted::text);
+    Survey survey = startSurvey(*scanner.cache, ListingStyle::automatic, true);
+    survey.batchFigures = false;
+    surveyLines(survey, scanner.text, parentFolder(place.path));
+    closeText(scanner.text, FailurePoint::closeListing);
     return survey.result;
 }
 
@@ -144,9 +143,11 @@ void expectSameSurvey(const ListingSurvey& got, const ListingSurvey& expected,
     EXPECT_EQ(got.choice.filesFromFirstEntry, expected.choice.filesFromFirstEntry) << what;
     EXPECT_EQ(got.choice.pcboardFiles, expected.choice.pcboardFiles) << what;
     EXPECT_EQ(got.choice.pcboardSized, expected.choice.pcboardSized) << what;
-    for (std::size_t i = 0; i < got.readings.size(); ++i) {
-        const StyleReading& a = got.readings[i];
-        const StyleReading& b = expected.readings[i];
+    const ListingStyle styles[] = {ListingStyle::pcboard, ListingStyle::entries,
+                                   ListingStyle::filesBbs};
+    for (std::size_t i = 0; i < std::size(styles); ++i) {
+        const StyleReading& a = got.reading(styles[i]);
+        const StyleReading& b = expected.reading(styles[i]);
         std::string reading = what + ", reading " + std::to_string(i);
         EXPECT_EQ(a.tally.fileCount, b.tally.fileCount) << reading;
         EXPECT_EQ(a.tally.byteTotal, b.tally.byteTotal) << reading;
@@ -222,14 +223,13 @@ TEST(AutoStyle, BatchesGiveTheFiguresOfTheLineByLineReading) {
         }
         writeFile(folder / "LIST", dosLines(lines));
         DirectoryEntry entry{folder / "LIST", ""};
-        TextLineReader listing(round % 2 ? 4096 : 128 * 1024);
-        ScanCache cache;
-        ListingSurvey byLine = surveyLineByLine(entry, cache);
-        ListingSurvey checked = surveyListingFile(listing, entry, ListingStyle::automatic, cache);
+        ListingScanner listing(round % 2 ? 4096 : 128 * 1024);
+        ListingSurvey byLine = surveyLineByLine(entry, listing);
+        ListingSurvey checked = surveyListing(listing, entry, ListingStyle::automatic);
         expectSameSurvey(checked, byLine, "round " + std::to_string(round));
-        DirectoryTally batched = scanListing(listing, entry, ListingStyle::automatic, cache);
+        DirectoryTally batched = scanListing(listing, entry, ListingStyle::automatic);
         const DirectoryTally& expected = byLine.chosen().tally;
-        steps.insert(byLine.choice.step);
+        steps.insert(static_cast<int>(byLine.choice.step));
         EXPECT_EQ(batched.style, expected.style) << "round " << round;
         EXPECT_EQ(batched.fileCount, expected.fileCount) << "round " << round;
         EXPECT_EQ(batched.byteTotal, expected.byteTotal) << "round " << round;
@@ -237,7 +237,7 @@ TEST(AutoStyle, BatchesGiveTheFiguresOfTheLineByLineReading) {
         EXPECT_EQ(batched.sizesMissing, expected.sizesMissing) << "round " << round;
         for (ListingStyle style : {ListingStyle::pcboard, ListingStyle::entries}) {
             DirectoryTally alone = scanListing(listing, entry, style);
-            const DirectoryTally& read = byLine.readings[static_cast<std::size_t>(style)].tally;
+            const DirectoryTally& read = byLine.reading(style).tally;
             EXPECT_EQ(read.fileCount, alone.fileCount) << "round " << round;
             EXPECT_EQ(read.byteTotal, alone.byteTotal) << "round " << round;
         }
@@ -303,14 +303,12 @@ TEST(AutoStyle, LongListingsTakenInBatches) {
         writeAreaFiles(folder, "AB");
         writeFile(folder / "LIST", dosLines(c.lines));
         DirectoryEntry entryOf{folder / "LIST", ""};
-        TextLineReader listing;
-        ScanCache cache;
-        ListingSurvey byLine = surveyLineByLine(entryOf, cache);
-        expectSameSurvey(surveyListingFile(listing, entryOf, ListingStyle::automatic, cache),
-                         byLine, c.what);
+        ListingScanner listing;
+        ListingSurvey byLine = surveyLineByLine(entryOf, listing);
+        expectSameSurvey(surveyListing(listing, entryOf, ListingStyle::automatic), byLine, c.what);
         fileServices.open = countingOpen;
         listingOpens = 0;
-        DirectoryTally batched = scanListing(listing, entryOf, ListingStyle::automatic, cache);
+        DirectoryTally batched = scanListing(listing, entryOf, ListingStyle::automatic);
         fileServices = systemFileServices();
         EXPECT_EQ(listingOpens, c.reads) << c.what;
         EXPECT_EQ(batched.style, c.style) << c.what;
@@ -332,9 +330,8 @@ TEST(AutoStyle, AListingThatCannotBeReadAgainKeepsItsNames) {
     writeAreaFiles(folder, "A");
     writeFile(folder / "LIST", dosLines(lines));
     DirectoryEntry entry{folder / "LIST", ""};
-    TextLineReader listing;
-    ScanCache cache;
-    ListingSurvey byLine = surveyLineByLine(entry, cache);
+    ListingScanner listing;
+    ListingSurvey byLine = surveyLineByLine(entry, listing);
     fileServices.open = countingOpen;
     fileServices.descriptorStatus = [](int fd, struct stat* info) {
         int status = systemFileServices().descriptorStatus(fd, info);
@@ -342,7 +339,7 @@ TEST(AutoStyle, AListingThatCannotBeReadAgainKeepsItsNames) {
         return status;
     };
     listingOpens = 0;
-    DirectoryTally batched = scanListing(listing, entry, ListingStyle::automatic, cache);
+    DirectoryTally batched = scanListing(listing, entry, ListingStyle::automatic);
     fileServices = systemFileServices();
     EXPECT_EQ(listingOpens, 1);
     EXPECT_EQ(byLine.style, ListingStyle::entries);
@@ -373,12 +370,11 @@ TEST(AutoStyle, AFolderIsReadOncePerRun) {
     fileServices.listFolder = countingListFolder;
     fileServices.openFolder = countingOpenFolder;
     folderReads = 0;
-    TextLineReader listing;
-    ScanCache folders;
+    ListingScanner listing;
     std::int64_t bytes = 0;
     for (ListingStyle style : {ListingStyle::automatic, ListingStyle::filesBbs}) {
         for (const char* name : {"ONE.BBS", "TWO.BBS"}) {
-            bytes += scanListing(listing, {folder / name, ""}, style, folders).byteTotal;
+            bytes += scanListing(listing, {folder / name, ""}, style).byteTotal;
         }
     }
     fileServices = systemFileServices();

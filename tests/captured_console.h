@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/screen.h"
 #include "test_support.h"
 
 namespace zel::test {
@@ -23,9 +24,11 @@ struct CapturedConsole {
     ~CapturedConsole() { ::close(fd); }
     CapturedConsole(const CapturedConsole&) = delete;
     CapturedConsole& operator=(const CapturedConsole&) = delete;
+    // The screen model behind the console, for the screen's own operations.
+    ConsoleModel& model() { return *console.model; }
     // Everything sent so far, a frame sent first.
     std::string bytes() {
-        flushConsole(console);
+        flushConsole(model());
         return readFile(folder / "screen");
     }
 };

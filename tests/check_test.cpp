@@ -107,6 +107,23 @@ TEST(Check, ExitStatuses) {
               dosLines({test::listingLine("A.ZIP", "1", "  01-01-94"), " more"}));
     writeFile(folder / "clean.cfg", dosLines({"", "", "", "", "", entryLine("one.dir", "x")}));
     writeFile(folder / "empty.cfg", dosLines({"h1", "h2"}));
+    // Sizes of 15 hexadecimal digits: nine of them pass the largest byte
+    // total, in one listing or one in each of nine areas.
+    const std::string huge = "A.ZIP $FFFFFFFFFFFFFFF 12-31-99";
+    writeFile(folder / "nine.dir", dosLines(std::vector<std::string>(9, huge)));
+    writeFile(folder / "huge.dir", dosLines({huge}));
+    writeFile(folder / "huge.cfg", dosLines({"", "", "", "", "", entryLine("nine.dir", "x")}));
+    writeFile(folder / "areas.cfg",
+              dosLines({"", "", "", "", "", entryLine("huge.dir", "1"), entryLine("huge.dir", "2"),
+                        entryLine("huge.dir", "3"), entryLine("huge.dir", "4"),
+                        entryLine("huge.dir", "5"), entryLine("huge.dir", "6"),
+                        entryLine("huge.dir", "7"), entryLine("huge.dir", "8"),
+                        entryLine("huge.dir", "9")}));
+    std::string oneHuge =
+        "huge.dir: read as entries: 1 lines, 1 files, 1152921504606846975 bytes; not counted: 0 "
+        "continuation, 0 comment, 0 empty, 0 not an entry\n";
+    std::string nineAreas;
+    for (int i = 0; i < 9; ++i) nineAreas += oneHuge;
     struct {
         std::vector<std::string> arguments;
         int status;
@@ -122,11 +139,24 @@ TEST(Check, ExitStatuses) {
          "empty.cfg: no entries: the report lists no directories\n"
          "zel_cnt: 0 directories, 0 files, 0 bytes, 0 megabytes; 1 finding\n"},
         {{"--check", "none.cfg"}, 2, "Runtime error 002 at 0001:0020.\r\n"},
+        {{"--check", "--listing=entries", "huge.cfg"},
+         10,
+         "nine.dir: read as entries: 9 lines, 9 files, 9223372036854775807 bytes; not counted: 0 "
+         "continuation, 0 comment, 0 empty, 0 not an entry\n"
+         "nine.dir: the listing's byte total would pass 9223372036854775807 here: it stays at it\n"
+         "zel_cnt: 1 directory, 9 files, 9223372036854775807 bytes, 8796093022208 megabytes; 1 "
+         "finding\n"},
+        {{"--check", "--listing=entries", "areas.cfg"},
+         10,
+         nineAreas +
+             "huge.dir: the run's byte total would pass 9223372036854775807 here: it stays at it\n"
+             "zel_cnt: 9 directories, 9 files, 9223372036854775807 bytes, 8796093022208 "
+             "megabytes; 1 finding\n"},
     };
     for (const auto& c : cases) {
         ToolRun run = runInLocale("C", c.arguments, folder.path);
-        EXPECT_EQ(run.status, c.status) << c.arguments[1];
-        EXPECT_EQ(run.out, c.out) << c.arguments[1];
+        EXPECT_EQ(run.status, c.status) << c.arguments.back();
+        EXPECT_EQ(run.out, c.out) << c.arguments.back();
     }
     ToolRun bare = test::runTool({"--check"}, folder.path);
     EXPECT_EQ(bare.status, 1);

@@ -162,7 +162,7 @@ void drawResizedRun(VirtualTerminal& screen, const ResizedRun& run) {
     tally.byteTotal = 1000;
     for (int i = 1; i <= 10; ++i) showDirectory(console, i, tally, "Area");
     std::string before = captured.bytes();
-    if (run.newRows > 0) resizeConsole(console, run.newRows, run.newColumns);
+    if (run.newRows > 0) resizeConsole(captured.model(), run.newRows, run.newColumns);
     for (int i = 11; i <= 35; ++i) showDirectory(console, i, tally, "Area");
     RunTotals totals;
     totals.directoryCount = 35;

@@ -8,13 +8,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <regex>
 
 #include "captured_console.h"
-#include "console/terminal.h"
+#include "console/screen.h"
 #include "run/run.h"
+#include "textio/code_page.h"
 #include "test_support.h"
 #include "textio/file_services.h"
+#include "textio/interrupt.h"
 #include "virtual_terminal.h"
 
 namespace zel {
@@ -145,8 +148,8 @@ TEST(Console, BannerAfterStartUp) {
     EXPECT_EQ(screen.rowText(12), std::string(80, ' '));
     EXPECT_EQ(screen.cursorRow(), 13);
     EXPECT_EQ(screen.cursorColumn(), 1);
-    EXPECT_EQ(captured.console.windowTop, 13);
-    EXPECT_EQ(captured.console.windowBottom, 25);
+    EXPECT_EQ(captured.model().windowTop, 13);
+    EXPECT_EQ(captured.model().windowBottom, 25);
 }
 
 TEST(Console, RunLinesInTheirColours) {
@@ -229,7 +232,7 @@ TEST(Console, ScreensTooLowForTheWindowScrollTheBannerAway) {
         std::string config = writeArea(area, 40);
         CapturedConsole captured(size.rows, size.columns);
         ASSERT_EQ(runOnConsole(captured, {config, area / "r.bbs"}), 0);
-        EXPECT_EQ(captured.console.windowTop, 1) << size.rows << "x" << size.columns;
+        EXPECT_EQ(captured.model().windowTop, 1) << size.rows << "x" << size.columns;
         VirtualTerminal screen(size.rows, size.columns);
         screen.feed(captured.bytes());
         // Output starts at the screen's top row and the banner is overwritten or scrolled away.
@@ -268,12 +271,12 @@ TEST(Console, NumbersAreShownAsTheReportWritesThem) {
     for (std::int64_t value : values) {
         for (int width : {1, 5, 10, 15, 21}) {
             CapturedConsole captured(1, 80);
-            writeNumber(captured.console, value, width);
+            writeNumber(captured.model(), value, width);
             VirtualTerminal screen(1, 80);
             screen.feed(captured.bytes());
             std::string expected = formatNumber(value, width);
             EXPECT_EQ(screen.rowText(1).substr(0, expected.size()), expected) << value;
-            EXPECT_EQ(captured.console.cursorColumn, 1 + static_cast<int>(expected.size()));
+            EXPECT_EQ(captured.model().cursorColumn, 1 + static_cast<int>(expected.size()));
         }
     }
 }
@@ -321,7 +324,7 @@ TEST(Console, ATerminalThatGoesAwayEndsOnlyTheConsole) {
     ASSERT_GE(full, 0);
     attachConsole(console, full, 25, 80, true);
     EXPECT_EQ(runCount({config, area / "r.bbs"}, console), 0);
-    EXPECT_FALSE(console.present);
+    EXPECT_FALSE(console.model->present);
     ::close(full);
     EXPECT_NE(readFile(area / "r.bbs").find("Total Directories:  @X0D         3"),
               std::string::npos);
@@ -448,13 +451,13 @@ TEST(Console, ColouredScrollsBetweenFramesLeaveTheSameScreen) {
         for (int every : {1, 2, 7, 13, 14, 16, 17, 40}) {
             CapturedConsole captured(25, 80);
             startConsole(captured.console);
-            setWindow(captured.console, window.left, window.top, window.right, window.bottom);
+            setWindow(captured.model(), window.left, window.top, window.right, window.bottom);
             for (int i = 0; i < 40; ++i) {
-                setForeground(captured.console, i % 16);
-                setBackground(captured.console, i * 3 % 8);
-                writeText(captured.console, "line " + std::to_string(i) + std::string(i, '*'));
-                endLine(captured.console);
-                if ((i + 1) % every == 0) flushConsole(captured.console);
+                setForeground(captured.model(), i % 16);
+                setBackground(captured.model(), i * 3 % 8);
+                writeText(captured.model(), "line " + std::to_string(i) + std::string(i, '*'));
+                endLine(captured.model());
+                if ((i + 1) % every == 0) flushConsole(captured.model());
             }
             finishConsole(captured.console);
             VirtualTerminal screen(25, 80);
@@ -481,6 +484,43 @@ TEST(Console, ManyDirectoriesSendLittle) {
     screen.feed(bytes);
     EXPECT_EQ(screen.rowText(17).substr(0, 36), " 4999         1           1000  Area");
     EXPECT_EQ(screen.rowText(21).substr(0, 32), "  Total Directories:        5000");
+}
+
+// A wait broken off by a signal calls back, errno kept, only what was handed
+// down for the run's own waits, and nothing once it is taken back.
+TEST(Console, AWaitBrokenOffCallsBackWhatWasHandedDown) {
+    struct Case {
+        bool handedDown;
+        OnInterrupt onInterrupt;
+        int callsBack;
+    } cases[] = {
+        {true, OnInterrupt::stopTheRun, 2},
+        {true, OnInterrupt::carryOn, 0},
+        {false, OnInterrupt::stopTheRun, 0},
+    };
+    for (const Case& c : cases) {
+        int calledBack = 0;
+        auto count = [](void* context) {
+            ++*static_cast<int*>(context);
+            errno = EIO;  // a frame that failed to go out
+        };
+        if (c.handedDown) callWhileWaitingForFile(count, &calledBack);
+        int tries = 0;
+        int result = retryWhileInterrupted(
+            [&tries] {
+                if (++tries == 3) return 0;
+                errno = EINTR;
+                return -1;
+            },
+            c.onInterrupt);
+        callWhileWaitingForFile(nullptr, nullptr);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(tries, 3);
+        EXPECT_EQ(calledBack, c.callsBack) << c.handedDown;
+        if (c.callsBack > 0) {
+            EXPECT_EQ(errno, EINTR) << "the callback's errno leaked";
+        }
+    }
 }
 
 // While the run waits for a listing (a FIFO no one writes yet), the lines of

@@ -36,12 +36,14 @@ struct Injection {
     int error = 0;
     long count = 0;
     const char* failedKind = nullptr;
+    int failedFd = -1;  // the descriptor of a failed write
 };
 Injection injection;
 
-bool failsNow(const char* kind) {
+bool failsNow(const char* kind, int fd = -1) {
     if (++injection.count != injection.failAt) return false;
     injection.failedKind = kind;
+    injection.failedFd = fd;
     errno = injection.error;
     return true;
 }
@@ -57,7 +59,7 @@ const FileServices kFailing = {
         return failsNow("read") ? -1 : systemFileServices().read(fd, into, size);
     },
     [](int fd, const void* bytes, std::size_t size) -> ssize_t {
-        return failsNow("write") ? -1 : systemFileServices().write(fd, bytes, size);
+        return failsNow("write", fd) ? -1 : systemFileServices().write(fd, bytes, size);
     },
     [](int fd) {
         // The file is closed either way, as the system does.
@@ -97,8 +99,6 @@ const FileServices kFailing = {
     systemFileServices().duplicate,
 };
 
-bool isKind(const char* kind, const char* wanted) { return kind && std::string(kind) == wanted; }
-
 struct SweepArea {
     TempFolder folder;
     std::string oldReport = "@CLS@\r\nlast night's bulletin\r\n";
@@ -120,89 +120,180 @@ struct SweepArea {
     }
 };
 
-// Runs in the area's folder with the failing services; returns the run error,
-// or a code of 0 when the run completed.
-RunError runInjected(const std::string& folder, long failAt, int error,
-                     const std::vector<std::string>& arguments = {"z.cfg", "r.bbs"}) {
+// How an injected run ended: the run error (a code of 0 when the run
+// completed, with its status), what it wrote on standard output, and the
+// descriptor its console was drawn into.
+struct SweepOutcome {
+    RunError stopped{0, FailurePoint::interrupt, ""};
+    int status = -1;
+    std::string out;
+    int consoleFd = -1;
+};
+
+// Runs in the area's folder with the failing services, standard output
+// caught in a file.
+SweepOutcome runInjected(const std::string& folder, long failAt, int error,
+                         const std::vector<std::string>& arguments = {"z.cfg", "r.bbs"}) {
     char here[4096];
     EXPECT_NE(::getcwd(here, sizeof here), nullptr);
     EXPECT_EQ(::chdir(folder.c_str()), 0);
-    injection = {failAt, error, 0, nullptr};
-    fileServices = kFailing;
-    ConsoleScreen console;  // drawn into nothing, never on the terminal the tests run in
+    ConsoleScreen console;     // drawn into nothing, never on the terminal the tests run in
     test::TempFolder devices;  // not in the area, whose entries are compared
-    int nowhere = ::open(test::nullDevice(devices.path).c_str(), O_WRONLY);
-    attachConsole(console, nowhere, 25, 80, true);
-    RunError outcome{0, FailurePoint::interrupt, ""};
+    SweepOutcome outcome;
+    outcome.consoleFd = ::open(test::nullDevice(devices.path).c_str(), O_WRONLY);
+    attachConsole(console, outcome.consoleFd, 25, 80, true);
+    std::fflush(stdout);
+    int standardOutput = ::dup(STDOUT_FILENO);
+    int caught = ::open((devices / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(caught, STDOUT_FILENO);
+    injection = {failAt, error, 0, nullptr, -1};
+    fileServices = kFailing;
     try {
-        EXPECT_EQ(runCount(arguments, console), 0);
+        outcome.status = runCount(arguments, console);
     } catch (const RunError& stopped) {
-        outcome = stopped;
+        outcome.stopped = stopped;
     }
     fileServices = systemFileServices();
-    ::close(nowhere);
+    ::dup2(standardOutput, STDOUT_FILENO);
+    for (int fd : {standardOutput, caught, outcome.consoleFd}) ::close(fd);
+    outcome.out = readFile(devices / "out");
     EXPECT_EQ(::chdir(here), 0);
     return outcome;
 }
 
-TEST(FaultSweep, EveryOperationFailsWithEveryError) {
-    long operations;
-    std::string newReport;
-    {
-        SweepArea area;
-        ASSERT_EQ(runInjected(area.folder.path, 0, 0).code, 0);
-        operations = injection.count;
-        newReport = readFile(area.folder / "r.bbs");
+// The three ways through the files one sweep pins: the default run, auto's
+// steps, and the check, which writes its findings on standard output.
+struct SweepRun {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool writesReport;
+    // Auto looks into a listing's folder for the files the listing names: a
+    // folder that cannot be read holds none, and the sweep's listings name
+    // none that are there, so the run comes out the same.
+    bool looksIntoFolders;
+    long leastOperations;  // the sweep must reach at least this many
+};
+const SweepRun kSweepRuns[] = {
+    {"the default", {"z.cfg", "r.bbs"}, true, false, 20},
+    {"--listing=auto", {"--listing=auto", "z.cfg", "r.bbs"}, true, true, 20},
+    {"--check", {"--check", "z.cfg"}, false, false, 15},
+};
+
+// What a run with nothing failed gave.
+struct SweepBaseline {
+    long operations = 0;
+    int status = 0;
+    std::string out;
+    std::string report;
+};
+
+// A run that completed though an operation failed: the failure was one the
+// run may pass over, and the run's output is whole.
+void expectCompletedDespite(const SweepRun& run, const SweepOutcome& outcome,
+                            const SweepBaseline& baseline, const SweepArea& area, int error,
+                            const std::string& what) {
+    std::string kind = injection.failedKind ? injection.failedKind : "?";
+    std::string report = run.writesReport ? baseline.report : area.oldReport;
+    // A console that cannot be drawn on is gone; the run goes on without it.
+    bool consoleGone = kind == "write" && injection.failedFd == outcome.consoleFd;
+    // A listing not found as written is looked for again, the DOS way, and found.
+    bool foundTheDosWay = kind == "open" && (error == ENOENT || error == ENOTDIR);
+    bool folderPassedOver =
+        run.looksIntoFolders && (kind == "open folder" || kind == "read folder");
+    std::smatch finding;
+    bool listingFinding = !run.writesReport &&
+                          std::regex_search(outcome.out, finding,
+                                            std::regex("(areas/[abc]\\.lst): cannot (open|read|"
+                                                       "close) listing '(areas/[abc]\\.lst)': ")) &&
+                          finding[1] == finding[3];
+    if (listingFinding) {
+        // The check shows a listing it cannot read as a finding and goes on.
+        EXPECT_NE(outcome.out.find(std::strerror(error)), std::string::npos) << what;
+        EXPECT_EQ(outcome.status, kExitFindings) << what;
+    } else {
+        EXPECT_TRUE(consoleGone || foundTheDosWay || folderPassedOver) << what;
+        EXPECT_EQ(outcome.out, baseline.out) << what;
+        EXPECT_EQ(outcome.status, baseline.status) << what;
     }
-    ASSERT_GT(operations, 20);
+    EXPECT_EQ(readFile(area.folder / "r.bbs"), report) << what;
+}
+
+// A run stopped by a failed operation: the right code and message, and the
+// earlier report as it was. True where standard output was what failed.
+bool expectStopped(const SweepRun& run, const SweepOutcome& outcome, const SweepBaseline& baseline,
+                   const SweepArea& area, int error, const std::string& what) {
+    const RunError& stopped = outcome.stopped;
+    // "Not found" while creating the report means its folder is missing.
+    std::string kind = injection.failedKind;
+    int expected = runErrorCode(error);
+    if (error == ENOENT && (kind == "create" || kind == "change owner" || kind == "change mode"))
+        expected = 3;
+    EXPECT_EQ(stopped.code, expected) << what;
+    std::string message = runErrorMessage(stopped);
+    bool outputFailed = kind == "write" && injection.failedFd == STDOUT_FILENO;
+    if (outputFailed) {
+        // Standard output itself failed: nothing more is written there.
+        EXPECT_FALSE(run.writesReport) << what;
+        EXPECT_EQ(stopped.point, FailurePoint::writeOutput) << what;
+        EXPECT_EQ(message, "") << what;
+        EXPECT_EQ(stopped.detail,
+                  std::string("cannot write to standard output: ") + std::strerror(error))
+            << what;
+    } else {
+        char code[4];
+        std::snprintf(code, sizeof code, "%03d", expected);
+        EXPECT_TRUE(std::regex_match(message, std::regex(std::string("Runtime error ") + code +
+                                                         " at 0001:00[0-9A-F]0\\.\r\n")))
+            << what << ": " << message;
+        EXPECT_TRUE(std::regex_search(stopped.detail,
+                                      std::regex("'(z\\.cfg|areas/[abc]\\.lst|r\\.bbs)': ")))
+            << what << ": " << stopped.detail;
+    }
+    // The folder is synced after the rename: the new report is in place,
+    // but the run says it may not outlast a power cut.
+    bool afterRename = kind == "sync folder";
+    if (afterRename) {
+        EXPECT_EQ(failureLocation(stopped.point), std::string("0001:00A0")) << what;
+    }
+    EXPECT_EQ(readFile(area.folder / "r.bbs"), afterRename ? baseline.report : area.oldReport)
+        << what;
+    return outputFailed;
+}
+
+TEST(FaultSweep, EveryOperationFailsWithEveryError) {
     const int errors[] = {ENOENT, ENOTDIR, EMFILE, EACCES, ENOSPC, EROFS, EIO};
-    for (long failAt = 1; failAt <= operations; ++failAt) {
-        for (int error : errors) {
+    for (const SweepRun& run : kSweepRuns) {
+        SweepBaseline baseline;
+        {
             SweepArea area;
-            std::vector<std::string> before = folderEntries(area.folder.path);
-            RunError stopped = runInjected(area.folder.path, failAt, error);
-            std::string what = "operation " + std::to_string(failAt) + " (" +
-                               (injection.failedKind ? injection.failedKind : "?") +
-                               ") failing with " + std::strerror(error);
-            if (stopped.code == 0) {
-                // A listing not found as written is looked for again, the DOS way,
-                // and found: then the whole new report must be in place.
-                EXPECT_TRUE(isKind(injection.failedKind, "open") &&
-                            (error == ENOENT || error == ENOTDIR))
-                    << what;
-                EXPECT_EQ(readFile(area.folder / "r.bbs"), newReport) << what;
-                EXPECT_EQ(folderEntries(area.folder.path), before) << what;
-                continue;
-            }
-            // "Not found" while creating the report means its folder is missing.
-            std::string kind = injection.failedKind;
-            int expected = runErrorCode(error);
-            if (error == ENOENT &&
-                (kind == "create" || kind == "change owner" || kind == "change mode"))
-                expected = 3;
-            EXPECT_EQ(stopped.code, expected) << what;
-            std::string message = runErrorMessage(stopped);
-            char code[4];
-            std::snprintf(code, sizeof code, "%03d", expected);
-            EXPECT_TRUE(std::regex_match(message, std::regex(std::string("Runtime error ") + code +
-                                                             " at 0001:00[0-9A-F]0\\.\r\n")))
-                << what << ": " << message;
-            EXPECT_TRUE(std::regex_search(stopped.detail,
-                                          std::regex("'(z\\.cfg|areas/[abc]\\.lst|r\\.bbs)': ")))
-                << what << ": " << stopped.detail;
-            // The folder is synced after the rename: the new report is in place,
-            // but the run says it may not outlast a power cut.
-            bool afterRename = kind == "sync folder";
-            if (afterRename) {
-                EXPECT_EQ(failureLocation(stopped.point), std::string("0001:00A0")) << what;
-            }
-            EXPECT_EQ(readFile(area.folder / "r.bbs"), afterRename ? newReport : area.oldReport)
-                << what;
-            EXPECT_EQ(folderEntries(area.folder.path), before) << what;
-            EXPECT_EQ(folderEntries(area.folder / "areas"),
-                      (std::vector<std::string>{"a.lst", "b.lst", "c.lst"}))
-                << what;
+            SweepOutcome complete = runInjected(area.folder.path, 0, 0, run.arguments);
+            ASSERT_EQ(complete.stopped.code, 0) << run.name << ": " << complete.stopped.detail;
+            baseline = {injection.count, complete.status, complete.out,
+                        readFile(area.folder / "r.bbs")};
         }
+        ASSERT_GT(baseline.operations, run.leastOperations) << run.name;
+        bool outputFailed = false;
+        for (long failAt = 1; failAt <= baseline.operations; ++failAt) {
+            for (int error : errors) {
+                SweepArea area;
+                std::vector<std::string> before = folderEntries(area.folder.path);
+                SweepOutcome outcome = runInjected(area.folder.path, failAt, error, run.arguments);
+                std::string what = std::string(run.name) + ": operation " + std::to_string(failAt) +
+                                   " (" + (injection.failedKind ? injection.failedKind : "?") +
+                                   ") failing with " + std::strerror(error);
+                if (outcome.stopped.code == 0) {
+                    expectCompletedDespite(run, outcome, baseline, area, error, what);
+                } else {
+                    outputFailed |= expectStopped(run, outcome, baseline, area, error, what);
+                }
+                EXPECT_EQ(folderEntries(area.folder.path), before) << what;
+                EXPECT_EQ(folderEntries(area.folder / "areas"),
+                          (std::vector<std::string>{"a.lst", "b.lst", "c.lst"}))
+                    << what;
+            }
+        }
+        // Only the check writes on standard output, and its failure was swept.
+        EXPECT_EQ(outputFailed, !run.writesReport) << run.name;
     }
 }
 
@@ -216,7 +307,8 @@ TEST(FaultSweep, AFolderAreaFailsWithEveryError) {
         test::makeFolder(area.folder / "areas/f");
         writeFile(area.folder / "areas/f/A.ZIP", "abc");
         writeFile(area.folder / "areas/f/B.ZIP", "12345");
-        writeFile(area.folder / "f.cfg", dosLines({"h1", "h2", "h3", "h4", "h5", entry("areas/f", "Folder")}));
+        writeFile(area.folder / "f.cfg",
+                  dosLines({"h1", "h2", "h3", "h4", "h5", entry("areas/f", "Folder")}));
     };
     const std::vector<std::string> arguments = {"--listing=folder", "f.cfg", "r.bbs"};
     long operations;
@@ -224,7 +316,7 @@ TEST(FaultSweep, AFolderAreaFailsWithEveryError) {
     {
         SweepArea area;
         makeArea(area);
-        ASSERT_EQ(runInjected(area.folder.path, 0, 0, arguments).code, 0);
+        ASSERT_EQ(runInjected(area.folder.path, 0, 0, arguments).stopped.code, 0);
         operations = injection.count;
         newReport = readFile(area.folder / "r.bbs");
     }
@@ -235,12 +327,14 @@ TEST(FaultSweep, AFolderAreaFailsWithEveryError) {
         for (int error : errors) {
             SweepArea area;
             makeArea(area);
-            RunError stopped = runInjected(area.folder.path, failAt, error, arguments);
+            SweepOutcome outcome = runInjected(area.folder.path, failAt, error, arguments);
+            const RunError& stopped = outcome.stopped;
             std::string kind = injection.failedKind ? injection.failedKind : "?";
             std::string what = "operation " + std::to_string(failAt) + " (" + kind +
                                ") failing with " + std::strerror(error);
-            if (stopped.code == 0) {  // not found as written, found the DOS way
-                EXPECT_TRUE(kind == "open folder" && error == ENOENT) << what;
+            if (stopped.code == 0) {  // not found as written, found the DOS way; or no console
+                bool consoleGone = kind == "write" && injection.failedFd == outcome.consoleFd;
+                EXPECT_TRUE((kind == "open folder" && error == ENOENT) || consoleGone) << what;
                 EXPECT_EQ(readFile(area.folder / "r.bbs"), newReport) << what;
                 continue;
             }
@@ -253,7 +347,8 @@ TEST(FaultSweep, AFolderAreaFailsWithEveryError) {
                 folderFailed = true;
                 bool atOpen = kind == "open folder" &&
                               (error == ENOTDIR || error == EMFILE || error == ENOENT);
-                EXPECT_EQ(stopped.point, atOpen ? FailurePoint::openListing : FailurePoint::readListing)
+                EXPECT_EQ(stopped.point,
+                          atOpen ? FailurePoint::openListing : FailurePoint::readListing)
                     << what;
                 EXPECT_EQ(stopped.detail, std::string("cannot ") + (atOpen ? "open" : "read") +
                                               " folder 'areas/f': " + std::strerror(error))
@@ -265,56 +360,6 @@ TEST(FaultSweep, AFolderAreaFailsWithEveryError) {
         }
     }
     EXPECT_TRUE(folderFailed);
-}
-
-// ---------------------------------------------------------------------------
-// Bad input: none of it may crash, hang or make memory grow.
-// (What needs FIFOs or symbolic links is in failure_posix_test.cpp.)
-
-TEST(BadInput, AHundredThousandEntries) {
-    TempFolder folder;
-    writeFile(folder / "one.lst", dosLines({test::listingLine("A.ZIP", "1", " 01-01-94  a")}));
-    std::string config = kHeaders;
-    for (int i = 0; i < 100000; ++i) config += entry("one.lst", "Area") + "\r\n";
-    writeFile(folder / "a.cfg", config);
-    test::ToolRun run = test::runTool({"a.cfg", "r.bbs"}, folder.path);
-    ASSERT_EQ(run.status, 0) << run.err;
-    std::string report = readFile(folder / "r.bbs");
-    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 7 + 100000 + 7);
-    EXPECT_NE(report.find("@X0F100000@X0A         1@X0C              1  @X0BArea\r\n"),
-              std::string::npos);
-    EXPECT_NE(report.find("Total Directories:  @X0D    100000\r\n"), std::string::npos);
-    EXPECT_NE(report.find("Total Files:        @X0E    100000\r\n"), std::string::npos);
-}
-
-// Configurations of random bytes, NULs and 8-bit bytes among them: each run
-// either completes or stops with a run error, and never crashes.
-TEST(BadInput, RandomConfigurations) {
-    std::uint64_t state = 99;
-    auto next = [&] {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<unsigned>(state >> 33);
-    };
-    TempFolder folder;
-    writeFile(folder / "one.lst", dosLines({test::listingLine("A.ZIP", "1")}));
-    for (int round = 0; round < 40; ++round) {
-        std::string config;
-        for (unsigned i = 0, length = next() % 2000; i < length; ++i) {
-            config += static_cast<char>(next() % 4 == 0 ? "\r\n\x1a\0 "[next() % 5] : next() % 256);
-        }
-        if (round % 2) config = kHeaders + entry("one.lst", config.substr(0, 100));
-        writeFile(folder / "a.cfg", config);
-        writeFile(folder / "r.bbs", "old");
-        test::ToolRun run = test::runTool({"a.cfg", "r.bbs"}, folder.path);
-        EXPECT_TRUE(run.status == 0 || run.status == 2 || run.status == 3 || run.status == 5 ||
-                    run.status == 162)
-            << "round " << round << ": status " << run.status << " " << run.err;
-        if (run.status != 0) {
-            EXPECT_EQ(readFile(folder / "r.bbs"), "old") << "round " << round;
-        } else {
-            EXPECT_EQ(readFile(folder / "r.bbs").rfind("@CLS@\r\n", 0), 0u) << "round " << round;
-        }
-    }
 }
 
 }  // namespace

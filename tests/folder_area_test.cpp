@@ -105,13 +105,15 @@ TEST(FolderStyle, CountsTheRegularFilesDirectlyInTheFolder) {
             char here[4096];
             ASSERT_NE(::getcwd(here, sizeof here), nullptr);
             ASSERT_EQ(::chdir(folder.path.c_str()), 0);
-            FolderCount count = countFolderArea(written);
-            TextLineReader listing;
+            ListingScanner listing;
+            ListingSurvey count = surveyListing(listing, {written, ""}, ListingStyle::folder);
             DirectoryTally tally = scanListing(listing, {written, ""}, ListingStyle::folder);
             ASSERT_EQ(::chdir(here), 0);
             std::string what = std::string(c.what) + ", written " + written;
-            Figures got{count.tally.fileCount, count.tally.byteTotal, count.subFolders,
-                        count.dotFiles,        count.links,           count.others};
+            const FolderLeftOut& leftOut = count.leftOut;
+            Figures got{count.folder.tally.fileCount, count.folder.tally.byteTotal,
+                        leftOut.subFolders,           leftOut.dotFiles,
+                        leftOut.links,                leftOut.others};
             EXPECT_EQ(std::memcmp(&got, &c.expected, sizeof got), 0)
                 << what << ": " << got.files << " files, " << got.bytes << " bytes, "
                 << got.subFolders << " sub-folders, " << got.dotFiles << " dot files, " << got.links
@@ -138,7 +140,8 @@ int folderThatCannotBeRead(FolderStream*, FolderEntry&) {
 
 RunError folderFailure(const std::string& written) {
     try {
-        countFolderArea(written);
+        ListingScanner scanner;
+        scanListing(scanner, {written, ""}, ListingStyle::folder);
     } catch (const RunError& error) {
         return error;
     }
@@ -293,7 +296,7 @@ TEST(FilesBbsStyle, OnlyLettersMatchWithoutRegardToCase) {
     };
     for (const auto& c : cases) {
         writeFile(folder / "FILES.BBS", std::string(c.listed) + "  a file\r\n");
-        TextLineReader listing;
+        ListingScanner listing;
         DirectoryTally tally =
             scanListing(listing, {folder / "FILES.BBS", ""}, ListingStyle::filesBbs);
         EXPECT_EQ(tally.byteTotal, c.bytes < 0 ? 0 : c.bytes) << c.listed;

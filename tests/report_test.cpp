@@ -16,7 +16,6 @@
 #include <set>
 #include <sstream>
 
-#include "console/console.h"
 #include "report/coded_text.h"
 #include "report_support.h"
 #include "test_support.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <map>
 
-#include "console/console.h"
+#include "textio/code_page.h"
 #include "virtual_terminal.h"
 
 int main(int argc, char** argv) {

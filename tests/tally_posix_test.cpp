@@ -63,7 +63,7 @@ TEST(FilesBbsStyle, SizesComeFromTheListingsFolder) {
     std::string all;
     for (const auto& c : cases) {
         writeFile(folder / "area/FILES.BBS", c.line + "\r\n");
-        TextLineReader listing;
+        ListingScanner listing;
         DirectoryTally tally =
             scanListing(listing, {folder / "area/FILES.BBS", ""}, ListingStyle::filesBbs);
         EXPECT_EQ(tally.fileCount, c.files) << c.what;
@@ -76,7 +76,7 @@ TEST(FilesBbsStyle, SizesComeFromTheListingsFolder) {
     }
     all += "FILES.BBS    this listing\n";
     writeFile(folder / "area/FILES.BBS", all);
-    TextLineReader listing;
+    ListingScanner listing;
     DirectoryTally tally =
         scanListing(listing, {folder / "area/FILES.BBS", ""}, ListingStyle::filesBbs);
     EXPECT_EQ(tally.fileCount, allFiles + 1);
@@ -113,7 +113,7 @@ TEST(FilesBbsStyle, ATabActsAsABlank) {
     };
     for (const auto& c : cases) {
         writeFile(folder / "FILES.BBS", c.line + "\r\n");
-        TextLineReader listing;
+        ListingScanner listing;
         DirectoryTally tally =
             scanListing(listing, {folder / "FILES.BBS", ""}, ListingStyle::filesBbs);
         EXPECT_EQ(tally.fileCount, c.files) << c.what;

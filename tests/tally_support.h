@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tally/dos_path.h"
 #include "tally/tally.h"
 #include "test_support.h"
 
@@ -17,7 +18,7 @@ namespace zel::test {
 // file holds one line naming itself, so the test sees which one was found.
 struct DosPathCase {
     std::string written;
-    std::string found;  // the file found, or "" when none
+    std::string found;  // the file found, or "" when none; a folder, "." or "/", read as one
     int code;           // when none: 2 for a missing file, 3 for a missing folder
     std::string reason = "No such file or directory";  // when none: the system's
 };
@@ -28,12 +29,29 @@ inline void expectDosPathsFound(const TempFolder& folder, const std::vector<DosP
     ASSERT_NE(::getcwd(here, sizeof here), nullptr);
     ASSERT_EQ(::chdir(folder.path.c_str()), 0);
     for (const auto& c : cases) {
-        int code = 0;
-        std::string found = findDosPath(c.written, code);
-        if (c.found.empty()) {
+        DosPathFound dosPath = findDosPath(c.written);
+        const std::string& found = dosPath.path;
+        int code = dosPath.code;
+        if (c.found == "." || c.found == "/") {
+            EXPECT_EQ(found, c.found) << c.written;
+            ListingScanner listing;
+            EXPECT_EQ(scanListing(listing, {c.written, ""}, ListingStyle::folder).style,
+                      ListingStyle::folder)
+                << c.written;
+            EXPECT_EQ(scanListing(listing, {c.written, ""}, ListingStyle::automatic).style,
+                      ListingStyle::folder)
+                << c.written;
+            try {
+                scanListing(listing, {c.written, ""});
+                ADD_FAILURE() << c.written << " was read as a listing";
+            } catch (const RunError& error) {
+                EXPECT_EQ(error.code, kDosAccessDenied) << c.written;  // a folder, as any is
+                EXPECT_EQ(error.detail, "cannot read listing '" + c.written + "': Is a directory");
+            }
+        } else if (c.found.empty()) {
             EXPECT_EQ(found, "") << c.written;
             EXPECT_EQ(code, c.code) << c.written;
-            TextLineReader listing;
+            ListingScanner listing;
             try {
                 scanListing(listing, {c.written, ""});
                 ADD_FAILURE() << c.written << " was found";
@@ -44,7 +62,7 @@ inline void expectDosPathsFound(const TempFolder& folder, const std::vector<DosP
         } else {
             ASSERT_NE(found, "") << c.written;
             EXPECT_EQ(test::readFile(found).substr(22), c.found) << c.written;
-            TextLineReader listing;
+            ListingScanner listing;
             EXPECT_EQ(scanListing(listing, {c.written, ""}).byteTotal, 1) << c.written;
         }
     }

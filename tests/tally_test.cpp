@@ -13,6 +13,7 @@
 #include <regex>
 
 #include "reference_lines.h"
+#include "run/findings.h"
 #include "tally/listing_lines.h"
 #include "tally_support.h"
 #include "test_support.h"
@@ -149,7 +150,7 @@ TEST(ParseSize, ReadsDecimalAndHexadecimalFields) {
                         group.end());
             group.push_back(std::string(31, ' ') + "| a continuation");
             writeFile(folder / "sizes.lst", dosLines(group));
-            TextLineReader reader;
+            ListingScanner reader;
             DirectoryTally scanned = scanListing(reader, {folder / "sizes.lst", ""});
             EXPECT_EQ(scanned.fileCount, 3) << "'" << c.field << "' in place " << place;
             EXPECT_EQ(scanned.byteTotal, 2 + c.value) << "'" << c.field << "' in place " << place;
@@ -162,7 +163,7 @@ TEST(ParseSize, ReadsDecimalAndHexadecimalFields) {
         std::string field = c.field;
         if (field.size() != 8) continue;
         DirectoryTally tally;
-        tallyLine(tally, "FILENAME.ZIP " + field + " 01-01-95  description");
+        countPcboardLine(tally, "FILENAME.ZIP " + field + " 01-01-95  description");
         EXPECT_EQ(tally.byteTotal, c.value) << "in a file line: '" << c.field << "'";
     }
 }
@@ -189,7 +190,7 @@ TEST(TallyLine, ContinuationAndFileLines) {
     };
     for (const auto& c : cases) {
         DirectoryTally tally;
-        tallyLine(tally, c.line);
+        countPcboardLine(tally, c.line);
         EXPECT_EQ(tally.fileCount, c.files) << c.what;
         EXPECT_EQ(tally.byteTotal, c.bytes) << c.what;
     }
@@ -219,7 +220,7 @@ TEST(ScanListing, CountsAWholeListing) {
     };
     for (const auto& c : cases) {
         writeFile(folder / "list", c.bytes);
-        TextLineReader listing;
+        ListingScanner listing;
         DirectoryTally tally = scanListing(listing, {folder / "list", "x"});
         EXPECT_EQ(tally.fileCount, c.files) << c.what;
         EXPECT_EQ(tally.byteTotal, c.bytesTotal) << c.what;
@@ -230,25 +231,25 @@ TEST(ScanListing, SizesAddUpPast32Bits) {
     TempFolder folder;
     std::vector<std::string> lines(30, "HUGE.ISO     99999999 01-01-99");
     writeFile(folder / "list", dosLines(lines));
-    TextLineReader listing;
+    ListingScanner listing;
     DirectoryTally tally = scanListing(listing, {folder / "list", ""});
     EXPECT_EQ(tally.fileCount, 30);
     EXPECT_EQ(tally.byteTotal, 30LL * 99999999);
 }
 
 TEST(ScanListing, AnEmptyPathOpensNothing) {
-    TextLineReader listing;
+    ListingScanner listing;
     DirectoryTally tally = scanListing(listing, {"", "No listing"});
     EXPECT_EQ(tally.fileCount, 0);
     EXPECT_EQ(tally.byteTotal, 0);
-    EXPECT_EQ(listing.fd, -1);
+    EXPECT_EQ(listing.text.fd, -1);
 }
 
 TEST(ScanListing, OneReaderServesManyListings) {
     TempFolder folder;
     writeFile(folder / "a", dosLines({listingLine("A.ZIP", "100"), listingLine("B.ZIP", "200")}));
     writeFile(folder / "b", listingLine("C.ZIP", "7"));
-    TextLineReader listing;
+    ListingScanner listing;
     DirectoryTally first = scanListing(listing, {folder / "a", ""});
     DirectoryTally second = scanListing(listing, {folder / "b", ""});
     DirectoryTally again = scanListing(listing, {folder / "a", ""});
@@ -280,7 +281,7 @@ TEST(ScanListing, RandomBytesTallyAsTheRulesSay) {
             expected.fileCount += 1;
             expected.byteTotal += parseSize(columns(line, 14, 8));
         }
-        TextLineReader listing;
+        ListingScanner listing;
         DirectoryTally tally = scanListing(listing, {folder / "list", ""});
         ASSERT_EQ(tally.fileCount, expected.fileCount) << "round " << round;
         ASSERT_EQ(tally.byteTotal, expected.byteTotal) << "round " << round;
@@ -368,7 +369,7 @@ TEST(EntriesStyle, CountsOnlyLinesShapedLikeEntries) {
             std::rotate(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(place),
                         group.end());
             writeFile(folder / "list", dosLines(group));
-            TextLineReader listing;
+            ListingScanner listing;
             DirectoryTally tally =
                 scanListing(listing, {folder / "list", ""}, ListingStyle::entries);
             EXPECT_EQ(tally.fileCount, c.files + 2) << c.what << " in place " << place;
@@ -376,7 +377,7 @@ TEST(EntriesStyle, CountsOnlyLinesShapedLikeEntries) {
         }
         for (const char* end : {"\r\n", "\n", "\r"}) {
             writeFile(folder / "list", c.line + end);
-            TextLineReader listing;
+            ListingScanner listing;
             DirectoryTally tally =
                 scanListing(listing, {folder / "list", ""}, ListingStyle::entries);
             EXPECT_EQ(tally.fileCount, c.files) << c.what;
@@ -389,7 +390,7 @@ TEST(EntriesStyle, CountsOnlyLinesShapedLikeEntries) {
         std::string bytes;
         for (const auto& c : cases) bytes += c.line + end;
         writeFile(folder / "list", bytes);
-        TextLineReader listing;
+        ListingScanner listing;
         DirectoryTally tally = scanListing(listing, {folder / "list", ""}, ListingStyle::entries);
         EXPECT_EQ(tally.fileCount, allFiles);
         EXPECT_EQ(tally.byteTotal, allBytes);
@@ -429,7 +430,7 @@ TEST(EntriesStyle, RandomLinesCountAsThePatternSays) {
         }
         writeFile(folder / "list", bytes);
         test::ReferenceCount expected = test::referenceEntries(bytes);
-        TextLineReader listing;
+        ListingScanner listing;
         DirectoryTally tally = scanListing(listing, {folder / "list", ""}, ListingStyle::entries);
         ASSERT_EQ(tally.fileCount, expected.files) << "round " << round << "\n" << bytes;
         ASSERT_EQ(tally.byteTotal, expected.bytes) << "round " << round << "\n" << bytes;
@@ -480,10 +481,14 @@ TEST(EntriesStyle, ReadsEntriesByTheirShape) {
         {"an ISO date", "A.ZIP 100 1999-12-31", 1, 100},
         {"tabs between the words", "A.ZIP\t100\t12-31-99\tdescription", 1, 100},
         {"a hexadecimal size", "A.ZIP $1F 12-31-99", 1, 31},
+        {"a hexadecimal size of 15 digits", "A.ZIP $FFFFFFFFFFFFFFF 12-31-99", 1,
+         1152921504606846975},
         {"a negative size", "A.ZIP -512 12-31-99", 1, -512},
         {"a size of 15 digits", "A.ZIP 999999999999999 12-31-99", 1, 999999999999999},
         {"a size of 16 digits is none", "A.ZIP  9999999999999999 12-31-99", 0, 0},
+        {"a grouped size of 15 digits", "A.ZIP 999,999,999,999,999 12-31-99", 1, 999999999999999},
         {"a grouped size of 16 digits is none", "A.ZIP 9,999,999,999,999,999 12-31-99", 0, 0},
+        {"a grouped size of 20 digits is none", "A.ZIP 12,345,678,901,234,567,890 01-02-93", 0, 0},
         {"a title", "SIG/M Volume 145", 0, 0},
         {"a title ending in a date", "SIG/M Volume 145 01-01-88", 0, 0},
         {"a date glued to more text", "A.ZIP 100 07-13-94x", 0, 0},
@@ -512,7 +517,7 @@ TEST(EntriesStyle, ReadsEntriesByTheirShape) {
             std::rotate(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(place),
                         group.end());
             writeFile(folder / "list", dosLines(group) + dosLines(group));
-            TextLineReader listing;
+            ListingScanner listing;
             DirectoryTally tally =
                 scanListing(listing, {folder / "list", ""}, ListingStyle::entries);
             EXPECT_EQ(tally.fileCount, 2 * (c.files + 2)) << c.what << " in place " << place;
@@ -555,7 +560,7 @@ TEST(FilesBbsStyle, ReadsTheFolderOnceAndFindsDosNamedListings) {
     fileServices.listFolder = countingListFolder;
     fileServices.openFolder = countingOpenFolder;
     countingListFolderCalls = 0;
-    TextLineReader listing;
+    ListingScanner listing;
     DirectoryEntry entry{"C:AREAS\\UTIL\\FILES.BBS", "Utilities"};
     DirectoryTally tally = scanListing(listing, entry, ListingStyle::filesBbs);
     int folderReads = countingListFolderCalls;
@@ -593,7 +598,7 @@ TEST(FilesBbsStyle, AFolderThatCannotBeReadHoldsNoFiles) {
     writeFile(folder / "FILES.BBS", "A.ZIP  here, but the folder cannot be listed\r\n");
     fileServices.listFolder = unreadableFolder;
     fileServices.openFolder = unopenableFolder;
-    TextLineReader listing;
+    ListingScanner listing;
     DirectoryTally tally = scanListing(listing, {folder / "FILES.BBS", ""}, ListingStyle::filesBbs);
     fileServices = systemFileServices();
     EXPECT_EQ(tally.fileCount, 1);
@@ -623,7 +628,7 @@ TEST(ListingStyles, AMissingListingFailsInEveryStyle) {
     TempFolder folder;
     for (ListingStyle style :
          {ListingStyle::pcboard, ListingStyle::entries, ListingStyle::filesBbs}) {
-        TextLineReader listing;
+        ListingScanner listing;
         try {
             scanListing(listing, {folder / "none.bbs", ""}, style);
             ADD_FAILURE() << "a missing listing was read";
@@ -660,7 +665,10 @@ TEST(DosPaths, FoundWithoutRegardToCase) {
                                      "Not a directory"},  // a file on the way
 #endif
 #ifndef _WIN32
-                                    {"C:", "", 2},  // on Windows the current folder of drive C:
+                                    // A path of no name: the current folder, the root.
+                                    {"C:", ".", 0},
+                                    {"\\", "/", 0},
+                                    {"C:\\", "/", 0},
 #endif
                                 });
 }
@@ -683,7 +691,7 @@ TEST(RealListings, GiveTheirKnownCounts) {
         {"bfds_FILES.BBS", 842, 0},         {"superhackerdocs_FILES.BBS", 131, 0},
     };
     for (const auto& c : cases) {
-        TextLineReader listing;
+        ListingScanner listing;
         DirectoryTally tally = scanListing(listing, {folder + "/" + c.file, ""});
         EXPECT_EQ(tally.fileCount, c.files) << c.file;
         EXPECT_EQ(tally.byteTotal, c.bytes) << c.file;
@@ -709,7 +717,7 @@ TEST(RealListings, ByEntriesGiveTheirEntries) {
     for (const auto& c : cases) {
         std::string path = folder + "/" + c.file;
         test::ReferenceCount expected = test::referenceEntries(test::readFile(path));
-        TextLineReader listing;
+        ListingScanner listing;
         DirectoryTally tally = scanListing(listing, {path, ""}, ListingStyle::entries);
         EXPECT_EQ(tally.fileCount, expected.files) << c.file;
         EXPECT_EQ(tally.byteTotal, expected.bytes) << c.file;
@@ -742,7 +750,7 @@ TEST(RealListings, ByAutoTakeTheStyleThatExplainsThem) {
         {"superhackerdocs_FILES.BBS", ListingStyle::filesBbs, 131, 0},
     };
     for (const auto& c : cases) {
-        TextLineReader listing;
+        ListingScanner listing;
         DirectoryTally tally =
             scanListing(listing, {folder + "/" + c.file, ""}, ListingStyle::automatic);
         EXPECT_EQ(tally.style, c.style) << c.file;
@@ -778,7 +786,7 @@ TEST(RealListings, ByFilesBbsFindTheAreasFiles) {
     }
     EXPECT_EQ(files, 345);
     EXPECT_EQ(bytes, 5423568);
-    TextLineReader listing;
+    ListingScanner listing;
     DirectoryTally tally = scanListing(listing, {area / "HC089.BBS", ""}, ListingStyle::filesBbs);
     EXPECT_EQ(tally.fileCount, files);
     EXPECT_EQ(tally.byteTotal, bytes);
@@ -791,7 +799,8 @@ TEST(RealListings, ByFilesBbsFindTheAreasFiles) {
         bytes -= static_cast<std::int64_t>(test::readFile(area / names[i * 100]).size());
         ASSERT_EQ(::unlink((area / names[i * 100]).c_str()), 0);
     }
-    tally = scanListing(listing, {area / "HC089.BBS", ""}, ListingStyle::filesBbs);
+    ListingScanner later;  // a run of its own: the folder is read afresh
+    tally = scanListing(later, {area / "HC089.BBS", ""}, ListingStyle::filesBbs);
     EXPECT_EQ(tally.fileCount, files);
     EXPECT_EQ(tally.byteTotal, bytes);
     EXPECT_EQ(tally.filesNotFound, 3);

@@ -1,7 +1,7 @@
 // The banner over the top eleven rows: two boxes, the board's title in the
 // first and a frame for the program's name and version in the second, in the
 // attributes of the PC colour text screen.
-#include "console/console.h"
+#include "console/screen.h"
 
 namespace zel {
 

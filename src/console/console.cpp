@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
+#include "console/screen.h"
 #include "console/terminal.h"
-#include "textio/code_page.h"
+#include "report/screen_lines.h"
 #include "textio/interrupt.h"
 #include "textio/run_error.h"
 #include "textio/short_text.h"
@@ -26,31 +26,66 @@ constexpr int kStartLineEnds = 60;
 constexpr int kRowsForWindow = kBannerRows + 1 + kLeastWindowRows;
 constexpr int kNameRow = 7;  // the banner's row that takes the name and version
 
-// The explanation lines are padded with blanks to 75 characters.
-constexpr std::size_t kUsageWidth = 75;
-const std::string kUsageCommand = "     ZEL_CNT <cfgfile> <outfile> ";
-std::string padded(std::string text) {
-    text.resize(std::max(text.size(), kUsageWidth), ' ');
-    return text;
+// The lines shown on the screen, in the console's own colours: the
+// directory lines and the totals pass the bulletin's colours over; the
+// usage's are its own.
+std::size_t passColourOver(void*, int) { return 0; }
+std::size_t setTextColour(void* to, int colour) {
+    setForeground(*static_cast<ConsoleModel*>(to), colour);
+    return 0;
 }
-const std::string kUsageConfig = padded("   where <cfgfile>  location & name of config file");
-const std::string kUsageOutput = padded("         <outfile>  output file name");
+void showText(void* to, std::string_view text) { writeText(*static_cast<ConsoleModel*>(to), text); }
+void showNumber(void* to, std::int64_t value, int width) {
+    writeNumber(*static_cast<ConsoleModel*>(to), value, width);
+}
+void showLineEnd(void* to) { endLine(*static_cast<ConsoleModel*>(to)); }
 
-const std::string kRule = ruleLine();
+LineSink screenLines(ConsoleModel& console) {
+    return {&console, passColourOver, showText, showNumber, showLineEnd};
+}
 
-// The console that a wait for a file sends frames of: the one on its own
-// terminal, whose timer breaks such waits off.
-ConsoleScreen* waitingConsole = nullptr;
+// Without a console the usage goes to standard error as lines of plain text.
+void addText(void* to, std::string_view text) { *static_cast<std::string*>(to) += text; }
+void addNumber(void* to, std::int64_t value, int width) {
+    *static_cast<std::string*>(to) += formatNumber(value, width);
+}
+void addLineEnd(void* to) { *static_cast<std::string*>(to) += '\n'; }
 
-void sendFrameWhileWaiting() {
-    int error = errno;  // the interrupted call's, which its caller looks at next
-    flushConsoleWhenDue(*waitingConsole);
-    errno = error;
+// "Syntax:", the command with its arguments, and what each argument is, the
+// explanation lines padded with blanks to 75 characters.
+void writeUsageLines(const LineSink& sink) {
+    constexpr std::size_t kUsageWidth = 75;
+    std::string command = "     ZEL_CNT";
+    for (const PlainArgument& argument : kPlainArguments) {
+        command += std::string(" ") + argument.name;
+    }
+    sink.colour(sink.to, kLightGreen);
+    sink.text(sink.to, "Syntax: ");
+    sink.colour(sink.to, kWhite);
+    sink.text(sink.to, command + " ");
+    sink.lineEnd(sink.to);
+    sink.colour(sink.to, kGreen);
+    sink.lineEnd(sink.to);
+    const char* before = "   where ";
+    for (const PlainArgument& argument : kPlainArguments) {
+        std::string line = std::string(before) + argument.name + "  " + argument.meaning;
+        line.resize(std::max(line.size(), kUsageWidth), ' ');
+        sink.text(sink.to, line);
+        sink.lineEnd(sink.to);
+        before = "         ";
+    }
+    sink.lineEnd(sink.to);
+}
+
+// A wait for a file broken off by the terminal's frame timer: the frame goes
+// out while the run waits.
+void sendFrameWhileWaiting(void* console) {
+    flushConsoleWhenDue(*static_cast<ConsoleModel*>(console));
 }
 
 // The name and the version in light red over the banner's seventh row, which
 // is the cursor's.
-void writeNameAndVersion(ConsoleScreen& console) {
+void writeNameAndVersion(ConsoleModel& console) {
     int row = cursorRow(console);
     setForeground(console, kLightRed);
     moveCursor(console, 9, row);
@@ -60,7 +95,7 @@ void writeNameAndVersion(ConsoleScreen& console) {
 }
 
 // The banner kept in the top rows, everything after it in a window below.
-void startWithWindow(ConsoleScreen& console) {
+void startWithWindow(ConsoleModel& console) {
     // The 60 line ends of start-up scroll a blank screen: only where the
     // cursor ends up matters, so they are not sent to fill the scrollback.
     moveCursor(console, 1, std::min(console.rows, 1 + kStartLineEnds));
@@ -77,7 +112,7 @@ void startWithWindow(ConsoleScreen& console) {
 // Too few rows for the window: the banner's rows and the empty row under it
 // go out as lines from the top, and everything after them scrolls the whole
 // screen, the banner with it, as on a tall screen that scrolls.
-void startWithoutWindow(ConsoleScreen& console) {
+void startWithoutWindow(ConsoleModel& console) {
     setForeground(console, kCyan);
     setBackground(console, kBlack);
     for (int row = 1; row <= kBannerRows; ++row) {
@@ -90,10 +125,17 @@ void startWithoutWindow(ConsoleScreen& console) {
 
 }  // namespace
 
-void startConsole(ConsoleScreen& console) {
+ConsoleScreen::ConsoleScreen() : model(std::make_unique<ConsoleModel>()) {}
+ConsoleScreen::~ConsoleScreen() = default;
+
+void attachConsole(ConsoleScreen& console, int fd, int rows, int columns, bool utf8) {
+    attachScreen(*console.model, fd, rows, columns, utf8);
+}
+
+void startConsole(ConsoleScreen& screen) {
+    ConsoleModel& console = *screen.model;
     if (!console.present && openConsoleTerminal(console)) {
-        waitingConsole = &console;
-        whileWaitingForFile = sendFrameWhileWaiting;
+        callWhileWaitingForFile(sendFrameWhileWaiting, &console);
     }
     if (!console.present) return;
     clearWindow(console);
@@ -109,91 +151,70 @@ void startConsole(ConsoleScreen& console) {
     flushConsole(console);
 }
 
-void showUsage(ConsoleScreen& console) {
+void showUsage(ConsoleScreen& screen) {
+    ConsoleModel& console = *screen.model;
     if (!console.present) {
-        writeMessage(STDERR_FILENO, "Syntax: " + kUsageCommand + "\n\n" + kUsageConfig + "\n" +
-                                        kUsageOutput + "\n\n");
+        std::string usage;
+        writeUsageLines({&usage, passColourOver, addText, addNumber, addLineEnd});
+        writeMessage(STDERR_FILENO, usage);
         return;
     }
-    setForeground(console, kLightGreen);
-    writeText(console, "Syntax: ");
-    setForeground(console, kWhite);
-    writeText(console, kUsageCommand);
-    endLine(console);
-    setForeground(console, kGreen);
-    endLine(console);
-    writeText(console, kUsageConfig);
-    endLine(console);
-    writeText(console, kUsageOutput);
-    endLine(console);
-    endLine(console);
+    writeUsageLines({&console, setTextColour, showText, showNumber, showLineEnd});
     flushConsole(console);
 }
 
-void showProgressHeading(ConsoleScreen& console, std::string_view configPath) {
+void showProgressHeading(ConsoleScreen& screen, std::string_view configPath) {
+    ConsoleModel& console = *screen.model;
     if (!console.present) return;
     writeText(console, joinShort("Processing:  ", configPath));
     endLine(console);
     flushConsole(console);
 }
 
-void beginDirectoryLines(ConsoleScreen& console) {
+void beginDirectoryLines(ConsoleScreen& screen) {
+    ConsoleModel& console = *screen.model;
     if (!console.present) return;
     setForeground(console, kGreen);
     endLine(console);
     flushConsole(console);
 }
 
-void showDirectory(ConsoleScreen& console, std::int64_t directoryNumber,
-                   const DirectoryTally& tally, std::string_view description) {
+void showDirectory(ConsoleScreen& screen, std::int64_t directoryNumber, const DirectoryTally& tally,
+                   std::string_view description) {
+    ConsoleModel& console = *screen.model;
     if (!console.present) return;
-    writeNumber(console, directoryNumber, 5);
-    writeNumber(console, tally.fileCount, 10);
-    writeNumber(console, tally.byteTotal, 15);
-    writeText(console, "  ");  // the two blanks and the description are one short text
-    writeText(console, description.substr(0, kShortTextMax - 2));
-    endLine(console);
+    writeDirectoryLine(screenLines(console), directoryNumber, tally, description);
     flushConsoleWhenDue(console);
 }
 
-void showSummary(ConsoleScreen& console, const RunTotals& totals) {
+void showSummary(ConsoleScreen& screen, const RunTotals& totals) {
+    ConsoleModel& console = *screen.model;
     if (!console.present) return;
-    writeText(console, kRule);
-    endLine(console);
-    endLine(console);
-    writeText(console, "  Total Directories:  ");
-    writeNumber(console, totals.directoryCount, 10);
-    endLine(console);
-    writeText(console, "  Total Files:        ");
-    writeNumber(console, totals.fileTotal, 10);
-    endLine(console);
-    writeText(console, "  Total MegaBytes:    ");
-    writeNumber(console, totals.megabytesRounded, 10);
-    endLine(console);
-    endLine(console);
+    writeSummaryLines(screenLines(console), totals);
     flushConsole(console);
 }
 
-void showInterrupt(ConsoleScreen& console) {
+void showInterrupt(ConsoleScreen& screen) {
+    ConsoleModel& console = *screen.model;
     if (!console.present) return;
     writeText(console, "^C");
     endLine(console);
     flushConsole(console);
 }
 
-void finishConsole(ConsoleScreen& console) {
+void finishConsole(ConsoleScreen& screen) {
+    ConsoleModel& console = *screen.model;
     restoreTerminal(console);
-    if (waitingConsole == &console) {
-        whileWaitingForFile = nullptr;
-        waitingConsole = nullptr;
-    }
+    // Only a console on a terminal it opened itself gave a wait its callback.
+    if (console.ownsFd) callWhileWaitingForFile(nullptr, nullptr);
     closeConsoleTerminal(console);
     console.present = false;
     writeMessage(STDERR_FILENO, console.heldNotes);
     console.heldNotes.clear();
 }
 
-void showNote(ConsoleScreen& console, std::string_view line) {
+void showNote(ConsoleScreen& screen, std::string_view line) {
+    ConsoleModel& console = *screen.model;
     if (console.present) {
         console.heldNotes += line;
     } else {

@@ -16,36 +16,57 @@ std::atomic<bool> consoleFrameDue{false};
 
 namespace {
 
-ConsoleCell& shownAt(ConsoleScreen& console, int column, int row) {
+ConsoleCell& shownAt(ConsoleModel& console, int column, int row) {
     return console.shownCells[static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1))];
 }
 
-// ESC [ row ; column H: put the terminal's cursor on a cell.
-void sendCursorTo(ConsoleScreen& console, int column, int row) {
+// CSI n and more numbers, each after a separator, then the final character.
+void sendSequence(std::string& pending, int first, char final) {
+    pending += kCsi;
+    pending += std::to_string(first);
+    pending += final;
+}
+void sendSequence(std::string& pending, int first, int second, char final) {
+    pending += kCsi;
+    pending += std::to_string(first);
+    pending += kCsiSeparator;
+    pending += std::to_string(second);
+    pending += final;
+}
+
+// CSI row ; column H: put the terminal's cursor on a cell.
+void sendCursorTo(ConsoleModel& console, int column, int row) {
     if (column == console.shownColumn && row == console.shownRow) return;
-    console.pending += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    sendSequence(console.pending, row, column, kCursorPositionFinal);
     console.shownColumn = column;
     console.shownRow = row;
 }
 
-// ESC [ 0 ; fg ; bg m. The bright colours 8 to 15 are SGR 90 to 97: bold does
+// SGR 0 ; fg ; bg. The bright colours 8 to 15 are SGR 90 to 97: bold does
 // not brighten on every terminal, and dark grey sent as bold black shows black.
-// Without colours, ESC [ 0 m alone, once.
-void sendAttribute(ConsoleScreen& console, TextAttribute attribute) {
+// Without colours, SGR 0 alone, once.
+void sendAttribute(ConsoleModel& console, TextAttribute attribute) {
     if (attribute == console.shownAttribute) return;
     if (!console.colours) {
-        if (console.shownAttribute < 0) console.pending += "\x1b[0m";
+        if (console.shownAttribute < 0) console.pending += kResetColours;
         console.shownAttribute = attribute;
         return;
     }
     int foreground = attribute & 0x0F;
     int background = (attribute >> 4) & 0x07;
-    int sgrForeground =
-        foreground < 8 ? 30 + kAnsiColour[foreground] : 90 + kAnsiColour[foreground - 8];
-    console.pending += "\x1b[0;" + std::to_string(sgrForeground) + ";" +
-                       std::to_string(40 + kAnsiColour[background]);
-    if (attribute & 0x80) console.pending += ";5";  // blink
-    console.pending += "m";
+    int sgrForeground = foreground < 8 ? kSgrForeground + kAnsiColour[foreground]
+                                       : kSgrBrightForeground + kAnsiColour[foreground - 8];
+    std::string& pending = console.pending;
+    pending += kSgrReset;
+    pending += kCsiSeparator;
+    pending += std::to_string(sgrForeground);
+    pending += kCsiSeparator;
+    pending += std::to_string(kSgrBackground + kAnsiColour[background]);
+    if (attribute & 0x80) {
+        pending += kCsiSeparator;
+        pending += std::to_string(kSgrBlink);
+    }
+    pending += kSelectRenditionFinal;
     console.shownAttribute = attribute;
 }
 
@@ -53,7 +74,7 @@ void sendAttribute(ConsoleScreen& console, TextAttribute attribute) {
 // bottom row of the scrolling region, in the colours its new row was cleared
 // in. The cursor is at the left column there, so a line discipline that turns
 // a line feed into CR LF changes nothing.
-void sendScrolls(ConsoleScreen& console) {
+void sendScrolls(ConsoleModel& console) {
     int count = static_cast<int>(console.scrollsToSend.size());
     if (count == 0) return;
     sendCursorTo(console, 1, console.windowBottom);
@@ -74,21 +95,21 @@ void sendScrolls(ConsoleScreen& console) {
 // One row's cells that differ from what the terminal shows, as far as it has
 // room for them: on a narrower terminal nothing goes past its last column, so
 // that no row wraps.
-void sendRow(ConsoleScreen& console, int row) {
+void sendRow(ConsoleModel& console, int row) {
     for (int column = 1; column <= console.columns; ++column) {
         ConsoleCell cell = cellAt(console, column, row);
         if (cell == shownAt(console, column, row)) continue;
         sendCursorTo(console, column, row);
         sendAttribute(console, attributeOf(cell));
         if (cell & kErasedCell) {
-            // ESC [ n X erases n cells in the current colours, as a clear or a
+            // CSI n X erases n cells in the current colours, as a clear or a
             // scroll would have; the cursor stays.
             int last = column;
             while (last < console.columns && cellAt(console, last + 1, row) == cell &&
                    shownAt(console, last + 1, row) != cell) {
                 ++last;
             }
-            console.pending += "\x1b[" + std::to_string(last - column + 1) + "X";
+            sendSequence(console.pending, last - column + 1, kEraseCharactersFinal);
             std::fill(&shownAt(console, column, row), &shownAt(console, last, row) + 1, cell);
             column = last;
             continue;
@@ -100,7 +121,7 @@ void sendRow(ConsoleScreen& console, int row) {
     }
 }
 
-void sendPending(ConsoleScreen& console) {
+void sendPending(ConsoleModel& console) {
     if (console.present && !console.pending.empty() &&
         !writeConsoleTerminal(console, console.pending.data(), console.pending.size())) {
         console.present = false;  // the terminal has gone away
@@ -110,7 +131,7 @@ void sendPending(ConsoleScreen& console) {
 
 }  // namespace
 
-void composeFrame(ConsoleScreen& console) {
+void composeFrame(ConsoleModel& console) {
     if (console.plainText) return;  // plain text is composed as it is written
     sendScrolls(console);
     console.pending.append(static_cast<std::size_t>(console.bellsToSend), '\a');
@@ -120,29 +141,29 @@ void composeFrame(ConsoleScreen& console) {
                  console.cursorRowOnScreen);
 }
 
-void sendClearScreen(ConsoleScreen& console) {
-    // ESC [ 2 J erases the display in the current colours: whatever the
-    // terminal showed and whatever was still to be sent is gone.
+void sendClearScreen(ConsoleModel& console) {
+    // Erasing the display, in the current colours: whatever the terminal
+    // showed and whatever was still to be sent is gone.
     console.scrollsToSend.clear();
     sendAttribute(console, console.attribute);
-    console.pending += "\x1b[2J";
+    console.pending += kEraseDisplay;
     std::fill(console.shownCells.begin(), console.shownCells.end(), erasedCell(console.attribute));
 }
 
-void sendScrollingRegion(ConsoleScreen& console) {
-    // ESC [ top ; bottom r sets the scrolling region; ESC [ r makes it the
+void sendScrollingRegion(ConsoleModel& console) {
+    // CSI top ; bottom r sets the scrolling region; CSI r makes it the
     // whole screen. Either moves the terminal's cursor.
     if (terminalScrolls(console)) {
-        console.pending += "\x1b[" + std::to_string(console.windowTop) + ";" +
-                           std::to_string(console.windowBottom) + "r";
+        sendSequence(console.pending, console.windowTop, console.windowBottom,
+                     kScrollingRegionFinal);
     } else {
-        console.pending += "\x1b[r";
+        console.pending += kWholeScreenScrolls;
     }
     console.shownColumn = 0;
     console.shownRow = 0;
 }
 
-void resizeConsole(ConsoleScreen& console, int rows, int columns) {
+void resizeConsole(ConsoleModel& console, int rows, int columns) {
     // Plain text is not laid out on the screen.
     if (console.plainText || !resizeScreen(console, rows, columns)) return;
     // What the terminal shows after a resize is its own affair (some cut,
@@ -154,7 +175,7 @@ void resizeConsole(ConsoleScreen& console, int rows, int columns) {
     sendClearScreen(console);
 }
 
-void flushConsole(ConsoleScreen& console) {
+void flushConsole(ConsoleModel& console) {
     consoleFrameDue.store(false, std::memory_order_relaxed);
     int rows, columns;
     if (console.present && consoleTerminalResized(console, rows, columns)) {
@@ -164,21 +185,22 @@ void flushConsole(ConsoleScreen& console) {
     sendPending(console);
 }
 
-void flushConsoleWhenDue(ConsoleScreen& console) {
+void flushConsoleWhenDue(ConsoleModel& console) {
     if (consoleFrameDue.load(std::memory_order_relaxed)) flushConsole(console);
 }
 
-void restoreTerminal(ConsoleScreen& console) {
+void restoreTerminal(ConsoleModel& console) {
     if (console.present && console.plainText) {
         if (!console.plainLine.empty()) endLine(console);
     } else if (console.present) {
         composeFrame(console);
-        // ESC [ 0 m resets the colours, ESC [ r the scrolling region (it also
-        // homes the cursor, so the cursor is put back after it).
-        console.pending += "\x1b[0m\x1b[r";
+        // The colours reset, then the scrolling region (which also homes the
+        // cursor, so the cursor is put back after it).
+        console.pending += kResetColours;
+        console.pending += kWholeScreenScrolls;
         int row = console.cursorRowOnScreen;
         if (console.cursorColumn > console.windowLeft && row < console.rows) row += 1;
-        console.pending += "\x1b[" + std::to_string(row) + ";1H";
+        sendSequence(console.pending, row, 1, kCursorPositionFinal);
     }
     sendPending(console);
 }

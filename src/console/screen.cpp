@@ -19,7 +19,7 @@ constexpr TextAttribute kStartAttribute = 0x07;  // light grey on black, blink o
 
 // Moves the window's content up one row; the new bottom row is blank in the
 // current attribute. The cursor is on the window's bottom row.
-void scrollWindow(ConsoleScreen& console) {
+void scrollWindow(ConsoleModel& console) {
     if (terminalScrolls(console)) {
         // Whole rows: their places move round, the cells stay where they are.
         std::rotate(console.rowStart.begin() + (console.windowTop - 1),
@@ -45,9 +45,9 @@ void scrollWindow(ConsoleScreen& console) {
     }
 }
 
-void carriageReturn(ConsoleScreen& console) { console.cursorColumn = console.windowLeft; }
+void carriageReturn(ConsoleModel& console) { console.cursorColumn = console.windowLeft; }
 
-void lineFeed(ConsoleScreen& console) {
+void lineFeed(ConsoleModel& console) {
     if (console.cursorRowOnScreen == console.windowBottom) {
         scrollWindow(console);
     } else {
@@ -57,7 +57,7 @@ void lineFeed(ConsoleScreen& console) {
 
 // Plain text: the console's own line ends end a line; every other byte is
 // shown, a control code as its glyph or a dot.
-void writePlainCharacter(ConsoleScreen& console, unsigned char code) {
+void writePlainCharacter(ConsoleModel& console, unsigned char code) {
     if (code == '\r') return;  // a line end is CR LF: the line feed ends the line
     if (code == '\n') {
         console.pending += console.plainLine;
@@ -73,7 +73,7 @@ bool actsOnTheCursor(unsigned char code) {
     return code == '\r' || code == '\n' || code == '\b' || code == '\a';
 }
 
-void writeCharacter(ConsoleScreen& console, unsigned char code) {
+void writeCharacter(ConsoleModel& console, unsigned char code) {
     if (console.plainText) writePlainCharacter(console, code);
     switch (code) {
         case '\r':
@@ -100,7 +100,7 @@ void writeCharacter(ConsoleScreen& console, unsigned char code) {
 
 }  // namespace
 
-void attachConsole(ConsoleScreen& console, int fd, int rows, int columns, bool utf8) {
+void attachScreen(ConsoleModel& console, int fd, int rows, int columns, bool utf8) {
     console.present = rows > 0 && columns > 0;
     console.fd = fd;
     console.utf8 = utf8;
@@ -131,7 +131,7 @@ void attachConsole(ConsoleScreen& console, int fd, int rows, int columns, bool u
     console.plainLine.clear();
 }
 
-void clearWindow(ConsoleScreen& console) {
+void clearWindow(ConsoleModel& console) {
     if (windowIsScreen(console)) {
         // The terminal clears the whole screen in one: the cells become what
         // it shows after the clear.
@@ -148,7 +148,7 @@ void clearWindow(ConsoleScreen& console) {
     console.cursorRowOnScreen = console.windowTop;
 }
 
-void writeText(ConsoleScreen& console, std::string_view text) {
+void writeText(ConsoleModel& console, std::string_view text) {
     std::size_t at = 0;
     while (at < text.size()) {
         if (!console.plainText) {
@@ -172,7 +172,7 @@ void writeText(ConsoleScreen& console, std::string_view text) {
 }
 
 // As formatNumber gives it, without making a string: this is on every line.
-void writeNumber(ConsoleScreen& console, std::int64_t value, int width) {
+void writeNumber(ConsoleModel& console, std::int64_t value, int width) {
     char field[kDecimalDigitsMax];
     char* first = decimalDigits(value, field + sizeof field);
     std::size_t length = static_cast<std::size_t>(field + sizeof field - first);
@@ -185,18 +185,18 @@ void writeNumber(ConsoleScreen& console, std::int64_t value, int width) {
     writeText(console, std::string_view(first, length));
 }
 
-void endLine(ConsoleScreen& console) { writeText(console, "\r\n"); }
+void endLine(ConsoleModel& console) { writeText(console, "\r\n"); }
 
-void setForeground(ConsoleScreen& console, int colour) {
+void setForeground(ConsoleModel& console, int colour) {
     console.attribute = static_cast<TextAttribute>((console.attribute & 0x70) | (colour & 0x0F));
 }
 
-void setBackground(ConsoleScreen& console, int colour) {
+void setBackground(ConsoleModel& console, int colour) {
     console.attribute =
         static_cast<TextAttribute>((console.attribute & 0x8F) | ((colour & 0x07) << 4));
 }
 
-void moveCursor(ConsoleScreen& console, int column, int row) {
+void moveCursor(ConsoleModel& console, int column, int row) {
     int screenColumn = console.windowLeft + column - 1;
     int screenRow = console.windowTop + row - 1;
     if (column < 1 || row < 1 || screenColumn > console.windowRight ||
@@ -207,11 +207,11 @@ void moveCursor(ConsoleScreen& console, int column, int row) {
     console.cursorRowOnScreen = screenRow;
 }
 
-int cursorRow(const ConsoleScreen& console) {
+int cursorRow(const ConsoleModel& console) {
     return console.cursorRowOnScreen - console.windowTop + 1;
 }
 
-void setWindow(ConsoleScreen& console, int left, int top, int right, int bottom) {
+void setWindow(ConsoleModel& console, int left, int top, int right, int bottom) {
     if (left > right || top > bottom || left < 1 || top < 1 || right > kScreenColumns ||
         bottom > console.rows) {
         return;
@@ -226,7 +226,7 @@ void setWindow(ConsoleScreen& console, int left, int top, int right, int bottom)
     if (!console.plainText) sendScrollingRegion(console);
 }
 
-void placeImageRow(ConsoleScreen& console, const BannerImage& image, int imageRow, int screenRow) {
+void placeImageRow(ConsoleModel& console, const BannerImage& image, int imageRow, int screenRow) {
     for (int column = 1; column <= kScreenColumns; ++column) {
         std::size_t at =
             static_cast<std::size_t>(((imageRow - 1) * kScreenColumns + column - 1) * 2);
@@ -234,13 +234,13 @@ void placeImageRow(ConsoleScreen& console, const BannerImage& image, int imageRo
     }
 }
 
-void placeImage(ConsoleScreen& console, const BannerImage& image) {
+void placeImage(ConsoleModel& console, const BannerImage& image) {
     for (int row = 1; row <= std::min(kBannerRows, console.rows); ++row) {
         placeImageRow(console, image, row, row);
     }
 }
 
-bool resizeScreen(ConsoleScreen& console, int rows, int columns) {
+bool resizeScreen(ConsoleModel& console, int rows, int columns) {
     rows = std::max(rows, 1);
     columns = std::clamp(columns, 1, kScreenColumns);
     if (rows == console.rows && columns == console.columns) return false;
@@ -287,7 +287,7 @@ bool resizeScreen(ConsoleScreen& console, int rows, int columns) {
     return true;
 }
 
-void writeRowsAsText(ConsoleScreen& console, int firstRow, int lastRow) {
+void writeRowsAsText(ConsoleModel& console, int firstRow, int lastRow) {
     auto isFrame = [](unsigned char code) {
         return code == kBlank || (code >= 179 && code <= 218);
     };

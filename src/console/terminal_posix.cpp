@@ -114,7 +114,7 @@ void echoControlsAgain(int fd) {
 
 }  // namespace
 
-bool openConsoleTerminal(ConsoleScreen& console) {
+bool openConsoleTerminal(ConsoleModel& console) {
     int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;  // no controlling terminal: no console
     // Plain text is not laid out on the screen: its model is a whole PC screen.
@@ -125,7 +125,7 @@ bool openConsoleTerminal(ConsoleScreen& console) {
         rows = size.ws_row;
         columns = size.ws_col;
     }
-    attachConsole(console, fd, rows, columns, localeIsUtf8());
+    attachScreen(console, fd, rows, columns, localeIsUtf8());
     console.ownsFd = true;
     console.plainText = plain;
     console.colours = !coloursRefused();
@@ -140,7 +140,7 @@ bool openConsoleTerminal(ConsoleScreen& console) {
     return console.present;
 }
 
-bool consoleTerminalResized(ConsoleScreen& console, int& rows, int& columns) {
+bool consoleTerminalResized(ConsoleModel& console, int& rows, int& columns) {
     if (!terminalResized.exchange(false, std::memory_order_relaxed)) return false;
     winsize size{};
     if (::ioctl(console.fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
@@ -151,11 +151,11 @@ bool consoleTerminalResized(ConsoleScreen& console, int& rows, int& columns) {
     return true;
 }
 
-bool writeConsoleTerminal(ConsoleScreen& console, const char* bytes, std::size_t size) {
+bool writeConsoleTerminal(ConsoleModel& console, const char* bytes, std::size_t size) {
     return writeMessage(console.fd, std::string_view(bytes, size));
 }
 
-void closeConsoleTerminal(ConsoleScreen& console) {
+void closeConsoleTerminal(ConsoleModel& console) {
     if (console.ownsFd) {
         stopFrameTimer();
         stopWatchingResizes();

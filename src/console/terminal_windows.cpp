@@ -69,7 +69,7 @@ void stopFrameTimer() {
 
 }  // namespace
 
-bool openConsoleTerminal(ConsoleScreen& console) {
+bool openConsoleTerminal(ConsoleModel& console) {
     HANDLE output =
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
@@ -94,7 +94,7 @@ bool openConsoleTerminal(ConsoleScreen& console) {
     // The visible window of the console's buffer is the screen drawn on.
     int rows = screen.srWindow.Bottom - screen.srWindow.Top + 1;
     int columns = screen.srWindow.Right - screen.srWindow.Left + 1;
-    attachConsole(console, fd, rows, columns, true);
+    attachScreen(console, fd, rows, columns, true);
     console.ownsFd = true;
     console.plainText = false;
     console.colours = !coloursRefused();
@@ -104,7 +104,7 @@ bool openConsoleTerminal(ConsoleScreen& console) {
 
 // The console window's size, asked at every frame: a resize of the window or
 // of its buffer is drawn by the next one.
-bool consoleTerminalResized(ConsoleScreen& console, int& rows, int& columns) {
+bool consoleTerminalResized(ConsoleModel& console, int& rows, int& columns) {
     CONSOLE_SCREEN_BUFFER_INFO screen;
     if (console.fd < 0 || handleOf(console.fd) != consoleOutput ||
         !GetConsoleScreenBufferInfo(consoleOutput, &screen)) {
@@ -115,7 +115,7 @@ bool consoleTerminalResized(ConsoleScreen& console, int& rows, int& columns) {
     return true;
 }
 
-bool writeConsoleTerminal(ConsoleScreen& console, const char* bytes, std::size_t size) {
+bool writeConsoleTerminal(ConsoleModel& console, const char* bytes, std::size_t size) {
     HANDLE handle = handleOf(console.fd);
     DWORD mode;
     if (GetConsoleMode(handle, &mode)) {
@@ -150,7 +150,7 @@ bool writeConsoleTerminal(ConsoleScreen& console, const char* bytes, std::size_t
     return true;
 }
 
-void closeConsoleTerminal(ConsoleScreen& console) {
+void closeConsoleTerminal(ConsoleModel& console) {
     if (console.ownsFd) stopFrameTimer();
     if (console.ownsFd && console.fd >= 0) {
         if (handleOf(console.fd) == consoleOutput) {

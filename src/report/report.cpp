@@ -8,7 +8,9 @@
 #include "report/coded_text.h"
 #include "report/html.h"
 #include "report/json.h"
+#include "report/screen_lines.h"
 #include "textio/code_page.h"
+#include "textio/short_text.h"
 
 namespace zel {
 
@@ -24,7 +26,7 @@ struct ScreenDialect {
     void (*clearScreen)(Report& report);
     void (*lineEnd)(Report& report);
     void (*text)(Report& report, std::string_view text);
-    const char* ending;
+    std::string_view ending;
 };
 
 void writeCrLf(Report& report) { endLine(report.file); }
@@ -47,15 +49,22 @@ bool colourChanges(Report& report, int colour) {
 void ansiColour(Report& report, int colour) {
     if (!colourChanges(report, colour)) return;
     int foreground = colour & 0x0F, background = colour >> 4;
-    std::string sgr = "\x1b[0";
-    if (foreground & 8) sgr += ";1";
-    if (background & 8) sgr += ";5";
-    sgr += ";3" + std::to_string(kAnsiColour[foreground & 7]);
-    sgr += ";4" + std::to_string(kAnsiColour[background & 7]) + "m";
+    std::string sgr(kSgrReset);
+    auto add = [&sgr](int number) {
+        sgr += kCsiSeparator;
+        sgr += std::to_string(number);
+    };
+    if (foreground & 8) add(kSgrBright);
+    if (background & 8) add(kSgrBlink);
+    add(kSgrForeground + kAnsiColour[foreground & 7]);
+    add(kSgrBackground + kAnsiColour[background & 7]);
+    sgr += kSelectRenditionFinal;
     writeText(report.file, sgr);
 }
 void ansiClearScreen(Report& report) {
-    writeText(report.file, "\x1b[2J\x1b[1;1H");
+    std::string clear(kEraseDisplay);
+    clear += kCursorHome;
+    writeText(report.file, clear);
     report.shownColour = -1;
 }
 
@@ -129,7 +138,31 @@ void writeLine(Report& report, std::string_view coded) {
     screen.lineEnd(report);
 }
 
-const std::string kRule = ruleLine();
+// The shown lines (screen_lines.h) go into the report's line in PCBoard's
+// codes, its memory kept from one line to the next, and each line is written
+// in the report's dialect.
+std::size_t addColourCode(void* to, int colour) {
+    constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::string& line = static_cast<Report*>(to)->line;
+    line += "@X";
+    line += kHexDigits[colour >> 4 & 0x0F];
+    line += kHexDigits[colour & 0x0F];
+    return 4;
+}
+void addText(void* to, std::string_view text) { static_cast<Report*>(to)->line += text; }
+void addNumber(void* to, std::int64_t value, int width) {
+    static_cast<Report*>(to)->line += formatNumber(value, width);
+}
+void writeCodedLine(void* to) {
+    Report& report = *static_cast<Report*>(to);
+    writeLine(report, report.line);
+    report.line.clear();
+}
+
+LineSink codedLines(Report& report) {
+    report.line.clear();
+    return {&report, addColourCode, addText, addNumber, writeCodedLine};
+}
 
 void writeScreenOpening(Report& report, const HeaderLines& headers) {
     writeLine(report, "@CLS@");
@@ -142,29 +175,12 @@ void writeScreenOpening(Report& report, const HeaderLines& headers) {
 
 void writeScreenDirectory(Report& report, std::int64_t directoryNumber, const DirectoryEntry& entry,
                           const DirectoryTally& tally) {
-    // Built in the report's own line, whose memory serves every directory.
-    std::string& line = report.line;
-    line.assign("@X0F");
-    line += formatNumber(directoryNumber, 5);
-    line += "@X0A";
-    line += formatNumber(tally.fileCount, 10);
-    line += "@X0C";
-    line += formatNumber(tally.byteTotal, 15);
-    // As joinShort("  @X0B", description) would cut it.
-    const std::string_view lead = "  @X0B";
-    line += lead;
-    line += std::string_view(entry.description).substr(0, kShortTextMax - lead.size());
-    writeLine(report, line);
+    writeDirectoryLine(codedLines(report), directoryNumber, tally, entry.description);
 }
 
 void writeScreenClosing(Report& report, const RunTotals& totals) {
     writeLine(report, "");
-    writeLine(report, "@X13" + kRule + "@X07");
-    writeLine(report, "");
-    writeLine(report, "  @X0BTotal Directories:  @X0D" + formatNumber(totals.directoryCount, 10));
-    writeLine(report, "  @X0BTotal Files:        @X0E" + formatNumber(totals.fileTotal, 10));
-    writeLine(report, "  @X0BTotal MegaBytes:    @X09" + formatNumber(totals.megabytesRounded, 10));
-    writeLine(report, "");
+    writeSummaryLines(codedLines(report), totals);
     writeText(report.file, screenOf(report).ending);
 }
 
@@ -196,7 +212,7 @@ const DialectWriter kDialectWriters[] = {
     {writeScreenOpening, writeScreenDirectory, writeScreenClosing,
      {true, dropColour, writeNothing, writeCrLf, writeAsIs, ""}},
     {writeScreenOpening, writeScreenDirectory, writeScreenClosing,
-     {false, ansiColour, ansiClearScreen, writeCrLf, writeAsIs, "\x1b[0m"}},
+     {false, ansiColour, ansiClearScreen, writeCrLf, writeAsIs, kResetColours}},
     {writeScreenOpening, writeScreenDirectory, writeScreenClosing,
      {false, pipeColour, pipeClearScreen, writeCrLf, writeAsIs, ""}},
     {writeScreenOpening, writeScreenDirectory, writeScreenClosing,

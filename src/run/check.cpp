@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <vector>
@@ -13,9 +12,8 @@
 #include <langinfo.h>
 #endif
 
-#include "console/console.h"
-#include "tally/folder_area.h"
-#include "tally/totals.h"
+#include "run/findings.h"
+#include "tally/tally.h"
 #include "textio/interrupt.h"
 #include "textio/run_error.h"
 
@@ -23,8 +21,10 @@ namespace zel {
 
 namespace {
 
-constexpr std::size_t kPathColumns = 31;
-constexpr std::size_t kHeaderLineCount = 5;
+// Findings are written in blocks of this size as they come.
+constexpr std::size_t kOutputBlock = 64 * 1024;
+// The configuration is read in blocks of this size.
+constexpr std::size_t kConfigBlock = 64 * 1024;
 
 bool localeIsUtf8() {
 #ifdef _WIN32
@@ -36,62 +36,102 @@ bool localeIsUtf8() {
 #endif
 }
 
-std::string number(std::int64_t value) { return formatNumber(value, 0); }
-
-std::string plural(std::int64_t count, const char* one, const char* many) {
-    return number(count) + " " + (count == 1 ? one : many);
-}
-
-// Findings on standard output, written in blocks as they come.
-struct CheckOutput {
+// A check under way: its findings on standard output, written in blocks; a
+// standard output that cannot take them stops the check there.
+struct CheckRun {
+    std::string configPath;
+    bool utf8 = false;
     std::string pending;
     std::int64_t findings = 0;
-    bool failed = false;
-    int error = 0;
 };
 
-void flush(CheckOutput& out) {
-    if (!out.failed && !writeMessage(STDOUT_FILENO, out.pending)) {
-        out.failed = true;
-        out.error = errno;
-    }
-    out.pending.clear();
+void flush(CheckRun& check) {
+    writeStandardOutput(check.pending);
+    check.pending.clear();
 }
 
-void emit(CheckOutput& out, const std::string& line) {
-    out.pending += line + "\n";
-    if (out.pending.size() >= 64 * 1024) flush(out);
+void emit(CheckRun& check, const std::string& text) {
+    check.pending += text;
+    if (check.pending.size() >= kOutputBlock) flush(check);
 }
 
-void finding(CheckOutput& out, const std::string& line) {
-    out.findings += 1;
-    emit(out, line);
+void finding(CheckRun& check, const std::string& line) {
+    check.findings += 1;
+    emit(check, line + "\n");
 }
 
-// What an entry line's columns lose or hold that a sysop did not mean.
-void checkEntryLine(CheckOutput& out, const std::string& where, std::string_view line, bool utf8) {
-    std::string_view path = columns(line, 1, kPathColumns);
-    if (path.find('\t') != std::string_view::npos) {
-        finding(out, where + "tab in the listing path's columns 1 to 31: it is part of the path");
-    }
-    if (line.size() >= kPathColumns + 1 && line[kPathColumns] != ' ') {
-        if (line[kPathColumns - 1] != ' ') {
-            finding(out, where + "listing path runs past column 31 and is cut to '" +
-                             shownText(path, utf8) + "'");
-        } else {
-            finding(out, where + "'" + shownText(line.substr(kPathColumns, 1), utf8) +
-                             "' in column 32 is lost: descriptions start in column 33");
+std::string lineAt(const CheckRun& check, std::size_t entryIndex) {
+    return check.configPath + ":" + std::to_string(kHeaderLineCount + 1 + entryIndex) + ": ";
+}
+
+// Blank entries: each a directory of no listing; a run of them at the end
+// is one finding.
+void checkBlankEntries(CheckRun& check, const std::vector<bool>& blank) {
+    std::size_t trailing = blank.size();
+    while (trailing > 0 && blank[trailing - 1]) --trailing;
+    for (std::size_t i = 0; i < blank.size(); ++i) {
+        if (i == trailing) {
+            std::int64_t atEnd = static_cast<std::int64_t>(blank.size() - trailing);
+            finding(check, lineAt(check, i) + std::to_string(atEnd) +
+                               (atEnd == 1 ? " blank entry" : " blank entries") +
+                               " at the end, each counted as a directory");
+            return;
         }
+        if (blank[i]) finding(check, lineAt(check, i) + "blank entry, counted as a directory");
+    }
+}
+
+// The configuration's entries, with the findings of their lines.
+std::vector<DirectoryEntry> checkConfiguration(CheckRun& check) {
+    TextLineReader config(kConfigBlock);
+    openText(config, check.configPath, FailurePoint::openConfig, FailurePoint::readConfig,
+             "configuration");
+    readHeaderLines(config);
+    std::vector<DirectoryEntry> entries;
+    std::vector<bool> blank;
+    while (!atEnd(config)) {
+        std::string_view line = readLineView(config);
+        emit(check, entryLineFindings(lineAt(check, entries.size()), line, check.utf8,
+                                      check.findings));
+        entries.push_back(cutEntry(line));
+        blank.push_back(entryLineFaults(line).blank);
+    }
+    closeText(config, FailurePoint::closeConfig);
+    if (entries.empty()) {
+        finding(check, check.configPath + ": no entries: the report lists no directories");
+    }
+    checkBlankEntries(check, blank);
+    return entries;
+}
+
+// One directory: its listing surveyed, its findings shown, its figures added.
+// A listing that cannot be read is a finding, and the check goes on.
+void checkDirectory(CheckRun& check, ListingScanner& scanner, const DirectoryEntry& entry,
+                    ListingStyle style, RunTotals& totals) {
+    ListingSurvey survey;
+    try {
+        survey = surveyListing(scanner, entry, style);
+    } catch (const RunError& error) {
+        if (error.point == FailurePoint::interrupt) throw;
+        // The detail names the path too: shown the same way.
+        finding(check, shownText(entry.listingPath + ": " + error.detail, check.utf8));
+        return;
+    }
+    if (!survey.named) return;
+    std::string shown = shownText(entry.listingPath, check.utf8);
+    emit(check, listingFindings(shown, style, survey, check.utf8, check.findings));
+    const DirectoryTally& tally = survey.chosen().tally;
+    if (tally.bytesSaturated) {
+        check.findings += 1;
+        emit(check, bytesSaturatedFinding(shown, false, tally.byteTotal));
+    }
+    if (addDirectory(totals, tally)) {
+        check.findings += 1;
+        emit(check, bytesSaturatedFinding(shown, true, totals.byteTotal));
     }
 }
 
 }  // namespace
-
-std::string shownText(std::string_view bytes, bool utf8) {
-    std::string shown;
-    for (char byte : bytes) appendPlainGlyph(shown, static_cast<unsigned char>(byte), utf8);
-    return shown;
-}
 
 int runCheck(const RunOptions& options) {
     const std::vector<std::string>& plain = options.plainArguments;
@@ -99,82 +139,21 @@ int runCheck(const RunOptions& options) {
         writeMessage(STDERR_FILENO, "zel_cnt: --check needs a configuration file\n");
         return kExitUsage;
     }
-    const std::string& configPath = plain[0];
-    bool utf8 = localeIsUtf8();
-    CheckOutput out;
-
-    TextLineReader config(64 * 1024);
-    openText(config, configPath, FailurePoint::openConfig, FailurePoint::readConfig,
-             "configuration");
-    readHeaderLines(config);
-    std::vector<DirectoryEntry> entries;
-    std::vector<bool> blank;
-    for (std::int64_t lineNumber = kHeaderLineCount + 1; !atEnd(config); ++lineNumber) {
-        std::string_view line = readLineView(config);
-        checkEntryLine(out, configPath + ":" + number(lineNumber) + ": ", line, utf8);
-        entries.push_back(cutEntry(line));
-        blank.push_back(line.find_first_not_of(' ') == std::string_view::npos);
-    }
-    closeText(config, FailurePoint::closeConfig);
-    if (entries.empty()) finding(out, configPath + ": no entries: the report lists no directories");
-    std::size_t trailing = entries.size();
-    while (trailing > 0 && blank[trailing - 1]) --trailing;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::string where = configPath + ":" + number(kHeaderLineCount + 1 + i) + ": ";
-        if (i == trailing) {
-            std::int64_t atEnd = static_cast<std::int64_t>(entries.size() - trailing);
-            finding(out, where + plural(atEnd, "blank entry", "blank entries") +
-                             " at the end, each counted as a directory");
-            break;
-        }
-        if (blank[i]) finding(out, where + "blank entry, counted as a directory");
-    }
-
+    CheckRun check;
+    check.configPath = plain[0];
+    check.utf8 = localeIsUtf8();
+    std::vector<DirectoryEntry> entries = checkConfiguration(check);
     RunTotals totals;
-    TextLineReader listing;
-    ScanCache scanCache;
+    ListingScanner scanner;
     for (const DirectoryEntry& entry : entries) {
         stopIfInterrupted();
         totals.directoryCount += 1;
-        if (entry.listingPath.empty()) continue;
-        ListingSurvey survey;
-        FolderCount folder;
-        bool isFolder = readsAsFolder(options.listingStyle, entry.listingPath);
-        try {
-            if (isFolder) {
-                folder = countFolderArea(entry.listingPath);
-            } else {
-                survey = surveyListingFile(listing, entry, options.listingStyle, scanCache);
-            }
-        } catch (const RunError& error) {
-            if (error.point == FailurePoint::interrupt) throw;
-            // The detail names the path too: shown the same way.
-            finding(out, shownText(entry.listingPath + ": " + error.detail, utf8));
-            continue;
-        }
-        std::string shown = shownText(entry.listingPath, utf8);
-        std::string text = isFolder ? folderFindingsLine(shown, folder)
-                                    : listingFindings(shown, options.listingStyle, survey, utf8,
-                                                      out.findings);
-        out.pending += text;
-        if (out.pending.size() >= 64 * 1024) flush(out);
-        const DirectoryTally& tally = isFolder ? folder.tally : survey.chosen().tally;
-        totals.fileTotal += tally.fileCount;
-        totals.byteTotal += tally.byteTotal;
+        checkDirectory(check, scanner, entry, options.listingStyle, totals);
     }
     totals.megabytesRounded = roundMegabytes(totals.byteTotal);
-    emit(out, "zel_cnt: " + plural(totals.directoryCount, "directory", "directories") + ", " +
-                  plural(totals.fileTotal, "file", "files") + ", " +
-                  plural(totals.byteTotal, "byte", "bytes") + ", " +
-                  plural(totals.megabytesRounded, "megabyte", "megabytes") + "; " +
-                  plural(out.findings, "finding", "findings"));
-    flush(out);
-    if (out.failed) {
-        writeMessage(STDERR_FILENO, std::string("zel_cnt: cannot write to standard output: ") +
-                                        std::strerror(out.error) + "\n");
-        return runErrorCode(out.error);
-    }
-    return out.findings > 0 ? kExitFindings : kExitComplete;
+    emit(check, checkSummary(totals, check.findings));
+    flush(check);
+    return check.findings > 0 ? kExitFindings : kExitComplete;
 }
 
 }  // namespace zel

@@ -1,6 +1,9 @@
-// The check's lines for one listing: what it was read by and why, its
-// figures, and each line a sysop may not have meant as the count took it.
-#include "run/check.h"
+// The words of the run's notes and the check's findings: what a listing was
+// read by and why, its figures, and each line a sysop may not have meant as
+// the count took it.
+#include "run/findings.h"
+
+#include "textio/code_page.h"
 
 namespace zel {
 
@@ -8,17 +11,22 @@ namespace {
 
 std::string number(std::int64_t value) { return formatNumber(value, 0); }
 
+std::string plural(std::int64_t count, const char* one, const char* many) {
+    return number(count) + " " + (count == 1 ? one : many);
+}
+
 // Why auto chose the style: the step, and the figures it chose by.
 std::string autoReason(const StyleChoice& choice) {
     std::string found = choice.namesFound < 0
                             ? "not looked up in the folder"
                             : number(choice.namesFound) + " of them in the folder";
-    return " (auto, step " + number(choice.step) + ": " + number(choice.entries) + " entries, " +
-           number(choice.filesFromFirstEntry) + " file lines from the first entry on, " +
-           number(choice.namesListed) + " names listed, " + found + ", " +
-           number(choice.pcboardSized) + " of " + number(choice.pcboardFiles) +
-           " file lines with a size" + (choice.step == 4 ? "; the listing gives no sizes" : "") +
-           ")";
+    bool noSizes = choice.step == AutoStep::filesBbsUnsized;
+    return " (auto, step " + number(static_cast<int>(choice.step)) + ": " +
+           number(choice.entries) + " entries, " + number(choice.filesFromFirstEntry) +
+           " file lines from the first entry on, " + number(choice.namesListed) +
+           " names listed, " + found + ", " + number(choice.pcboardSized) + " of " +
+           number(choice.pcboardFiles) + " file lines with a size" +
+           (noSizes ? "; the listing gives no sizes" : "") + ")";
 }
 
 void appendSamples(std::string& text, std::int64_t& findings, const std::string& path,
@@ -34,10 +42,55 @@ void appendSamples(std::string& text, std::int64_t& findings, const std::string&
     findings += samples.count;
 }
 
+// The summary line of a folder area.
+std::string folderFindings(const std::string& path, const ListingSurvey& survey) {
+    const DirectoryTally& tally = survey.folder.tally;
+    const FolderLeftOut& leftOut = survey.leftOut;
+    return path + ": read as folder: " + plural(tally.fileCount, "file", "files") + ", " +
+           plural(tally.byteTotal, "byte", "bytes") +
+           "; left out: " + plural(leftOut.subFolders, "sub-folder", "sub-folders") + ", " +
+           plural(leftOut.dotFiles, "dot file", "dot files") + ", " +
+           plural(leftOut.links, "link", "links") + " to no file, " +
+           plural(leftOut.others, "other", "others") + " (FIFOs, sockets, devices)\n";
+}
+
 }  // namespace
+
+std::string shownText(std::string_view bytes, bool utf8) {
+    std::string shown;
+    for (char byte : bytes) appendPlainGlyph(shown, static_cast<unsigned char>(byte), utf8);
+    return shown;
+}
+
+std::string filesNotFoundMessage(const DirectoryEntry& entry, const DirectoryTally& tally) {
+    if (tally.filesNotFound == 0) return "";
+    return "zel_cnt: '" + entry.listingPath + "': " + std::to_string(tally.filesNotFound) +
+           (tally.filesNotFound == 1 ? " listed file not found" : " listed files not found") +
+           (tally.sizesMissing ? "; the listing gives no sizes\n" : "\n");
+}
+
+std::string entryLineFindings(const std::string& where, std::string_view line, bool utf8,
+                              std::int64_t& findings) {
+    EntryLineFaults faults = entryLineFaults(line);
+    std::string text;
+    if (faults.tabInPath) {
+        text += where + "tab in the listing path's columns 1 to 31: it is part of the path\n";
+    }
+    if (faults.pathCut) {
+        text += where + "listing path runs past column 31 and is cut to '" +
+                shownText(columns(line, 1, kPathColumns), utf8) + "'\n";
+    }
+    if (faults.column32Lost) {
+        text += where + "'" + shownText(line.substr(kPathColumns, 1), utf8) +
+                "' in column 32 is lost: descriptions start in column 33\n";
+    }
+    findings += faults.tabInPath + faults.pathCut + faults.column32Lost;
+    return text;
+}
 
 std::string listingFindings(const std::string& path, ListingStyle requested,
                             const ListingSurvey& survey, bool utf8, std::int64_t& findings) {
+    if (survey.style == ListingStyle::folder) return folderFindings(path, survey);
     const StyleReading& reading = survey.chosen();
     const auto& kinds = reading.lineKinds;
     auto kind = [&](LineKind k) { return number(kinds[static_cast<std::size_t>(k)]); };
@@ -52,6 +105,19 @@ std::string listingFindings(const std::string& path, ListingStyle requested,
     appendSamples(text, findings, path, reading.sizeNotRead, "no size read", utf8);
     appendSamples(text, findings, path, reading.notFound, "listed file not found", utf8);
     return text;
+}
+
+std::string bytesSaturatedFinding(const std::string& path, bool ofTheRun, std::int64_t limit) {
+    return path + ": " + (ofTheRun ? "the run's byte total" : "the listing's byte total") +
+           " would pass " + number(limit) + " here: it stays at it\n";
+}
+
+std::string checkSummary(const RunTotals& totals, std::int64_t findings) {
+    return "zel_cnt: " + plural(totals.directoryCount, "directory", "directories") + ", " +
+           plural(totals.fileTotal, "file", "files") + ", " +
+           plural(totals.byteTotal, "byte", "bytes") + ", " +
+           plural(totals.megabytesRounded, "megabyte", "megabytes") + "; " +
+           plural(findings, "finding", "findings") + "\n";
 }
 
 }  // namespace zel

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         failure = error;
     } catch (const std::exception& error) {
         // Nothing but memory running out gets here; it is a general failure.
-        failure = {zel::kDosGeneralFailure, zel::FailurePoint::outOfMemory, error.what()};
+        failure = zel::outOfMemoryFailure(error.what());
     }
     std::string message;
     if (failure.code != zel::kExitComplete) {

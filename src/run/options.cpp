@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+
 namespace zel {
 
 namespace {
@@ -38,18 +40,23 @@ struct OptionRow {
 };
 
 const OptionRow kOptions[] = {
-    {"format", 0, OptionKind::value, "NAME", "the report's dialect, one of:",
-     choicesOf(kReportDialects),
+    {"format", 0, OptionKind::value, "NAME",
+     "the report's dialect, one of:", choicesOf(kReportDialects),
      [](RunOptions& options, std::size_t choice) {
          options.dialect = kReportDialects[choice].dialect;
      }},
-    {"listing", 0, OptionKind::value, "STYLE", "how listings are read, one of:",
-     choicesOf(kListingStyles),
+    {"listing", 0, OptionKind::value, "STYLE",
+     "how listings are read, one of:", choicesOf(kListingStyles),
      [](RunOptions& options, std::size_t choice) {
          options.listingStyle = kListingStyles[choice].style;
      }},
-    {"check", 0, OptionKind::flag, nullptr, "show what the count saw, line by line; no report",
-     {}, [](RunOptions& options, std::size_t) { options.check = true; }},
+    {"check",
+     0,
+     OptionKind::flag,
+     nullptr,
+     "show what the count saw, line by line; no report",
+     {},
+     [](RunOptions& options, std::size_t) { options.check = true; }},
     {"help", 'h', OptionKind::help, nullptr, "show this help and exit", {}, nullptr},
     {"version", 0, OptionKind::version, nullptr, "show the version and exit", {}, nullptr},
 };
@@ -83,94 +90,118 @@ std::string column(std::string text, std::size_t width) {
     return text;
 }
 
+// The command words as getopt_long takes them, and its tables made from the
+// rows. The words are kept here: the pointers point into them.
+struct GetoptCall {
+    std::vector<std::string> words;
+    std::vector<char*> argv;
+    std::string shortOptions;
+    std::vector<option> longOptions;
+};
+
+void prepareGetopt(GetoptCall& call, const std::vector<std::string>& arguments) {
+    call.words = {"zel_cnt"};
+    call.words.insert(call.words.end(), arguments.begin(), arguments.end());
+    for (std::string& word : call.words) call.argv.push_back(word.data());
+    call.argv.push_back(nullptr);
+    // "-" first: plain arguments come back in their place, wherever they
+    // are, with or without POSIXLY_CORRECT; ":" tells a missing value apart.
+    call.shortOptions = "-:";
+    for (std::size_t row = 0; row < std::size(kOptions); ++row) {
+        bool takesValue = kOptions[row].kind == OptionKind::value;
+        call.longOptions.push_back({kOptions[row].name,
+                                    takesValue ? required_argument : no_argument, nullptr,
+                                    codeOf(row)});
+        if (kOptions[row].shortName) {
+            call.shortOptions += kOptions[row].shortName;
+            if (takesValue) call.shortOptions += ':';
+        }
+    }
+    call.longOptions.push_back({nullptr, 0, nullptr, 0});
+}
+
+CommandLine& wrongCall(CommandLine& line, std::string complaint) {
+    line.action = CommandAction::wrongCall;
+    line.complaint = std::move(complaint);
+    return line;
+}
+
+// What getopt_long could not take: a value missing (':'), or ('?') an
+// option given a value it takes none of, or an option it does not know.
+std::string complaintFor(int found, char* const* argv) {
+    if (found == ':') {
+        const OptionRow& row = *rowOf(optopt);
+        return "option '--" + std::string(row.name) + "' requires an argument" + choiceList(row);
+    }
+    if (const OptionRow* row = rowOf(optopt)) {
+        return "option '--" + std::string(row->name) + "' doesn't allow an argument";
+    }
+    // The words getopt_long itself would print.
+    if (optopt) return std::string("invalid option -- '") + char(optopt) + "'";
+    return "unrecognized option '" + std::string(argv[optind - 1]) + "'";
+}
+
+// Takes the option of `row`, its value (if any) in optarg. False where the
+// reading ends with it: --help, --version, or a value it does not know.
+bool takeOption(CommandLine& line, const OptionRow& row) {
+    if (row.kind == OptionKind::help || row.kind == OptionKind::version) {
+        line.action =
+            row.kind == OptionKind::help ? CommandAction::showHelp : CommandAction::showVersion;
+        return false;
+    }
+    if (row.kind == OptionKind::flag) {
+        row.choose(line.options, 0);
+        return true;
+    }
+    auto chosen = std::find_if(row.choices.begin(), row.choices.end(),
+                               [](const Choice& c) { return c.name == std::string(optarg); });
+    if (chosen == row.choices.end()) {
+        wrongCall(line, "invalid argument '" + std::string(optarg) + "' for '--" +
+                            std::string(row.name) + "'" + choiceList(row));
+        return false;
+    }
+    row.choose(line.options, static_cast<std::size_t>(chosen - row.choices.begin()));
+    return true;
+}
+
 }  // namespace
 
 CommandLine readCommandLine(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {"zel_cnt"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(words.size());
-
-    // "-" first: plain arguments come back in their place, wherever they
-    // are, with or without POSIXLY_CORRECT; ":" tells a missing value apart.
-    std::string shortOptions = "-:";
-    std::vector<option> longOptions;
-    for (std::size_t row = 0; row < std::size(kOptions); ++row) {
-        bool takesValue = kOptions[row].kind == OptionKind::value;
-        longOptions.push_back({kOptions[row].name, takesValue ? required_argument : no_argument,
-                               nullptr, codeOf(row)});
-        if (kOptions[row].shortName) {
-            shortOptions += kOptions[row].shortName;
-            if (takesValue) shortOptions += ':';
-        }
-    }
-    longOptions.push_back({nullptr, 0, nullptr, 0});
-
+    GetoptCall call;
+    prepareGetopt(call, arguments);
+    int argc = static_cast<int>(call.words.size());
     CommandLine line;
-    auto wrong = [&line](std::string complaint) {
-        line.action = CommandAction::wrongCall;
-        line.complaint = std::move(complaint);
-        return line;
-    };
     optind = 0;  // starts getopt afresh, for a second reading in the same process
     opterr = 0;  // the complaints are made here
     int found;
-    while ((found = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(),
-                                nullptr)) != -1) {
+    while ((found = getopt_long(argc, call.argv.data(), call.shortOptions.c_str(),
+                                call.longOptions.data(), nullptr)) != -1) {
         if (found == 1) {
             line.options.plainArguments.push_back(optarg);
-            continue;
-        }
-        if (found == ':') {
-            const OptionRow& row = *rowOf(optopt);
-            return wrong("option '--" + std::string(row.name) + "' requires an argument" +
-                         choiceList(row));
-        }
-        if (found == '?') {
-            if (const OptionRow* row = rowOf(optopt)) {
-                return wrong("option '--" + std::string(row->name) + "' doesn't allow an argument");
-            }
-            // The words getopt_long itself would print.
-            if (optopt) return wrong(std::string("invalid option -- '") + char(optopt) + "'");
-            return wrong("unrecognized option '" + std::string(argv[optind - 1]) + "'");
-        }
-        const OptionRow& row = *rowOf(found);
-        if (row.kind == OptionKind::help) {
-            line.action = CommandAction::showHelp;
+        } else if (found == ':' || found == '?') {
+            return wrongCall(line, complaintFor(found, call.argv.data()));
+        } else if (!takeOption(line, *rowOf(found))) {
             return line;
         }
-        if (row.kind == OptionKind::version) {
-            line.action = CommandAction::showVersion;
-            return line;
-        }
-        if (row.kind == OptionKind::flag) {
-            row.choose(line.options, 0);
-            continue;
-        }
-        auto chosen = std::find_if(row.choices.begin(), row.choices.end(),
-                                   [](const Choice& c) { return c.name == std::string(optarg); });
-        if (chosen == row.choices.end()) {
-            return wrong("invalid argument '" + std::string(optarg) + "' for '--" +
-                         std::string(row.name) + "'" + choiceList(row));
-        }
-        row.choose(line.options, static_cast<std::size_t>(chosen - row.choices.begin()));
     }
-    for (int i = optind; i < argc; ++i) line.options.plainArguments.push_back(argv[i]);
+    for (int i = optind; i < argc; ++i) line.options.plainArguments.push_back(call.argv[i]);
     return line;
 }
 
 std::string helpText() {
-    std::string text =
-        "Usage: zel_cnt [OPTION]... <cfgfile> <outfile>\n"
+    std::string text = "Usage: zel_cnt [OPTION]...";
+    for (const PlainArgument& argument : kPlainArguments) {
+        text += std::string(" ") + argument.name;
+    }
+    text +=
+        "\n"
         "Counts the files and bytes of a bulletin board's file areas and writes the\n"
         "report display file its callers see.\n"
-        "\n"
-        "  <cfgfile>       location & name of config file\n"
-        "  <outfile>       output file name\n"
-        "\n"
-        "Options:\n";
+        "\n";
+    for (const PlainArgument& argument : kPlainArguments) {
+        text += column(std::string("  ") + argument.name, 18) + argument.meaning + "\n";
+    }
+    text += "\nOptions:\n";
     for (const OptionRow& row : kOptions) {
         std::string name = row.shortName ? std::string("-") + row.shortName + ", " : "";
         name += std::string("--") + row.name;

@@ -3,48 +3,37 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include "console/console.h"
 #include "report/report.h"
 #include "run/check.h"
+#include "run/findings.h"
 #include "run/options.h"
-#include "tally/listing_lines.h"
-#include "tally/totals.h"
 #include "tally/tally.h"
-#include "textio/run_error.h"
 #include "textio/interrupt.h"
 #include "textio/line_reader.h"
 #include "textio/report_file.h"
+#include "textio/run_error.h"
 
 namespace zel {
 
 namespace {
 
-// The help or the version on standard output; one that cannot be written
-// (a full disk, a closed pipe) is a failure, not a success.
-int answer(const std::string& text) {
-    if (writeMessage(STDOUT_FILENO, text)) return kExitComplete;
-    int error = errno;
-    writeMessage(STDERR_FILENO, std::string("zel_cnt: cannot write to standard output: ") +
-                                    std::strerror(error) + "\n");
-    return runErrorCode(error);
-}
+// The configuration is read in blocks of this size.
+constexpr std::size_t kConfigBlock = 64 * 1024;
 
 const char kTryHelp[] = "Try 'zel_cnt --help' for more information.\n";
 
-}  // namespace
-
-int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) {
-    // Help, the version and a wrong option are answered before the console
-    // is drawn.
-    CommandLine command = readCommandLine(arguments);
+// Help, the version and a wrong option are answered before the console is
+// drawn: the exit status, or -1 for a call to run. A help or a version that
+// standard output cannot take is a failure, thrown there, not a success.
+int answerCommand(const CommandLine& command) {
     switch (command.action) {
         case CommandAction::showHelp:
-            return answer(helpText());
+            writeStandardOutput(helpText());
+            return kExitComplete;
         case CommandAction::showVersion:
-            return answer(versionText());
+            writeStandardOutput(versionText());
+            return kExitComplete;
         case CommandAction::wrongCall:
             // The GNU way: the complaint and where to look, not the whole help.
             writeMessage(STDERR_FILENO, "zel_cnt: " + command.complaint + "\n" + kTryHelp);
@@ -52,46 +41,59 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
         case CommandAction::run:
             break;
     }
+    return -1;
+}
+
+// One directory: its listing scanned, shown and written, its figures added.
+void countDirectory(ListingScanner& scanner, const DirectoryEntry& entry, ListingStyle style,
+                    Report& report, ConsoleScreen& console, RunTotals& totals) {
+    DirectoryTally tally = scanListing(scanner, entry, style);
+    showNote(console, filesNotFoundMessage(entry, tally));
+    writeDirectory(report, totals.directoryCount, entry, tally);
+    showDirectory(console, totals.directoryCount, tally, entry.description);
+    addDirectory(totals, tally);
+}
+
+// Every entry line of the configuration, each directory in its turn.
+RunTotals countDirectories(TextLineReader& config, ListingStyle style, Report& report,
+                           ConsoleScreen& console) {
+    RunTotals totals;
+    ListingScanner scanner;
+    while (!atEnd(config)) {
+        stopIfInterrupted();
+        totals.directoryCount += 1;
+        countDirectory(scanner, readEntry(config), style, report, console, totals);
+    }
+    totals.megabytesRounded = roundMegabytes(totals.byteTotal);
+    return totals;
+}
+
+}  // namespace
+
+int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) {
+    CommandLine command = readCommandLine(arguments);
+    if (int status = answerCommand(command); status >= 0) return status;
     installInterruptHandlers();
-    if (command.options.check) return runCheck(command.options);
+    const RunOptions& options = command.options;
+    if (options.check) return runCheck(options);
     startConsole(console);
-    const std::vector<std::string>& plain = command.options.plainArguments;
-    if (plain.size() < 2) {
+    if (options.plainArguments.size() < 2) {
         showUsage(console);
         return kExitUsage;
     }
-    const std::string& configPath = plain[0];
-    const std::string& reportPath = plain[1];
-
-    RunTotals totals;
+    const std::string& configPath = options.plainArguments[0];
     showProgressHeading(console, configPath);
     // The report is created first, so a missing report folder is found
     // before the configuration is looked at.
     Report report;
-    report.dialect = command.options.dialect;
-    createReport(report.file, reportPath, configPath);
-    TextLineReader config(64 * 1024);
+    report.dialect = options.dialect;
+    createReport(report.file, options.plainArguments[1], configPath);
+    TextLineReader config(kConfigBlock);
     openText(config, configPath, FailurePoint::openConfig, FailurePoint::readConfig,
              "configuration");
-    HeaderLines headers = readHeaderLines(config);
-    writeOpening(report, headers);
+    writeOpening(report, readHeaderLines(config));
     beginDirectoryLines(console);
-
-    TextLineReader listing;
-    ScanCache scanCache;
-    while (!atEnd(config)) {
-        stopIfInterrupted();
-        totals.directoryCount += 1;
-        DirectoryEntry entry = readEntry(config);
-        DirectoryTally tally = scanListing(listing, entry, command.options.listingStyle, scanCache);
-        showNote(console, filesNotFoundMessage(entry, tally));
-        writeDirectory(report, totals.directoryCount, entry, tally);
-        showDirectory(console, totals.directoryCount, tally, entry.description);
-        totals.fileTotal += tally.fileCount;
-        totals.byteTotal += tally.byteTotal;
-    }
-    totals.megabytesRounded = roundMegabytes(totals.byteTotal);
-
+    RunTotals totals = countDirectories(config, options.listingStyle, report, console);
     writeClosing(report, totals);
     showSummary(console, totals);
     closeText(config, FailurePoint::closeConfig);

@@ -5,7 +5,6 @@ namespace zel {
 
 namespace {
 
-constexpr std::size_t kPathColumns = 31;
 constexpr std::size_t kDescriptionColumn = 33;
 
 }  // namespace
@@ -24,5 +23,16 @@ DirectoryEntry cutEntry(std::string_view line) {
 }
 
 DirectoryEntry readEntry(TextLineReader& config) { return cutEntry(readLineView(config)); }
+
+EntryLineFaults entryLineFaults(std::string_view line) {
+    EntryLineFaults faults;
+    faults.tabInPath = columns(line, 1, kPathColumns).find('\t') != std::string_view::npos;
+    if (line.size() >= kPathColumns + 1 && line[kPathColumns] != ' ') {
+        faults.pathCut = line[kPathColumns - 1] != ' ';
+        faults.column32Lost = !faults.pathCut;
+    }
+    faults.blank = line.find_first_not_of(' ') == std::string_view::npos;
+    return faults;
+}
 
 }  // namespace zel

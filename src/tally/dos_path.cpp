@@ -8,9 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tally/dos_path.h"
 #include "tally/folder_area.h"
-#include "tally/listing_lines.h"
-#include "tally/tally.h"
 #include "textio/file_services.h"
 #include "textio/run_error.h"
 
@@ -207,9 +206,12 @@ std::ptrdiff_t dosNameIndex(const DosFolder& folder, std::string_view wanted) {
 
 }  // namespace
 
-bool readDosFolder(const std::string& path, DosFolder& folder) {
+bool readDosFolder(const std::string& path, DosFolder& folder, int& error) {
     clear(folder, path);
-    if (fileServices.listFolder(path.c_str(), folder.names) != 0) return false;
+    if (fileServices.listFolder(path.c_str(), folder.names) != 0) {
+        error = errno;
+        return false;
+    }
     tabulate(folder);
     return true;
 }
@@ -233,11 +235,9 @@ bool readSizedDosFolder(const std::string& path, DosFolder& folder) {
         folder.names.emplace_back(name);
         folder.sizes.push_back(size);
     });
-    int error = errno;
     fileServices.closeFolder(stream);
     if (read < 0) {
         clear(folder, path);  // a folder that cannot be read holds no files
-        errno = error;
         return false;
     }
     folder.sized = true;
@@ -299,15 +299,7 @@ void regularFileSizes(const DosFolder& folder, const std::string_view* names, st
     }
 }
 
-const DosFolder& cachedFolder(ScanCache& cache, const std::string& path) {
-    auto known = cache.folders.find(path);
-    if (known != cache.folders.end()) return known->second;
-    DosFolder& folder = cache.folders[path];
-    readSizedDosFolder(path, folder);
-    return folder;
-}
-
-std::string findDosPath(const std::string& written, int& code) {
+DosPathFound findDosPath(const std::string& written) {
     std::string path = written;
     std::replace(path.begin(), path.end(), '\\', '/');
     bool hasDrive = path.size() >= 2 && path[1] == ':' &&
@@ -320,16 +312,11 @@ std::string findDosPath(const std::string& written, int& code) {
         if (slash > start) components.push_back(path.substr(start, slash - start));
         start = slash + 1;
     }
-    // Where drive letters name drives, a folder missing on the drive the tool
-    // runs from may be there on the drive written: then it is the file that
-    // is missing.
-    auto missing = [&](int what, int reason) {
-        code = what == kDosPathNotFound && hasDrive && kSystemHasDrives
-                   ? openErrorCode(written, ENOENT)
-                   : what;
-        errno = reason;
-        return "";
+    auto missing = [&](MissingPart part, int reason) {
+        return DosPathFound{"", dosPathMissingCode(part, written, hasDrive), reason};
     };
+    // What then starts with a separator counts from the root; a path of no
+    // name is the folder it starts from.
     std::string found = !path.empty() && path[0] == '/' ? "/" : ".";
     DosFolder folder;
     for (std::size_t i = 0; i < components.size(); ++i) {
@@ -341,13 +328,12 @@ std::string findDosPath(const std::string& written, int& code) {
             found = exact;  // an exact match wins, and needs no listing of the folder
             continue;
         }
-        if (!readDosFolder(found, folder))
-            return missing(kDosPathNotFound, errno);  // ENOTDIR for a file
+        int error;
+        if (!readDosFolder(found, folder, error)) return missing(MissingPart::folderOnTheWay, error);
         found = findDosName(folder, wanted);
-        if (found.empty()) return missing(last ? kDosFileNotFound : kDosPathNotFound, ENOENT);
+        if (found.empty()) return missing(last ? MissingPart::lastName : MissingPart::folderOnTheWay, ENOENT);
     }
-    if (components.empty()) return missing(kDosFileNotFound, ENOENT);
-    return found;
+    return {found, 0, 0};
 }
 
 }  // namespace zel

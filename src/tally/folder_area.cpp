@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "tally/listing_reader.h"
 #include "textio/run_error.h"
 
 namespace zel {
@@ -21,61 +22,59 @@ FolderItem followed(FolderStream* folder, const char* name, std::int64_t& size, 
     return S_ISDIR(info.st_mode) && other == FolderItem::other ? FolderItem::subFolder : other;
 }
 
-// The folder the listing path names, open; a failure is the run error.
-FolderStream* openFolderArea(std::string path, const std::string& written, bool lookForDosPath) {
-    FolderStream* folder = fileServices.openFolder(path.c_str());
-    int error = errno;
-    if (!folder && error == ENOENT && lookForDosPath) {
-        int code;
-        std::string found = findDosPath(path, code);
-        if (found.empty()) {
-            int reason = errno;
-            failRun(FailurePoint::openListing, code, "open folder", written, reason);
-        }
-        path = found;
-        folder = fileServices.openFolder(path.c_str());
-        error = errno;
-    }
-    if (folder) return folder;
-    // Missing, a file for a folder, no descriptor left: as a listing that
-    // cannot be opened. Anything else is the folder refusing to be read.
-    bool notOpened = error == ENOENT || error == ENOTDIR || error == EMFILE || error == ENFILE;
-    failRun(notOpened ? FailurePoint::openListing : FailurePoint::readListing,
-            openErrorCode(path, error), notOpened ? "open folder" : "read folder", written, error);
-}
+// A folder's figures: its files and bytes, and what was left out.
+struct FolderCount {
+    DirectoryTally tally;
+    FolderLeftOut leftOut;
+};
 
-FolderCount countFolder(const std::string& path, const std::string& written, bool lookForDosPath) {
-    FolderStream* folder = openFolderArea(path, written, lookForDosPath);
+// Counts the open folder of the place, and closes it.
+FolderCount countFolder(ListingPlace& place) {
     FolderCount count;
+    FolderLeftOut& leftOut = count.leftOut;
     std::int64_t files = 0, bytes = 0;  // locals, so that the sums stay in registers
-    int read = readFolderItems(folder, false, [&](const char*, FolderItem item, std::int64_t size) {
+    bool saturated = false;
+    int read = readFolderItems(place.folder, false, [&](const char*, FolderItem item,
+                                                        std::int64_t size) {
         switch (item) {
             case FolderItem::file:
                 files += 1;
-                bytes += size;
+                saturated |= addBytes(bytes, size);
                 break;
             case FolderItem::subFolder:
-                count.subFolders += 1;
+                leftOut.subFolders += 1;
                 break;
             case FolderItem::dotFile:
-                count.dotFiles += 1;
+                leftOut.dotFiles += 1;
                 break;
             case FolderItem::link:
-                count.links += 1;
+                leftOut.links += 1;
                 break;
             case FolderItem::other:
-                count.others += 1;
+                leftOut.others += 1;
                 break;
         }
     });
     int error = errno;
-    fileServices.closeFolder(folder);  // read only: nothing a failed close could lose
-    if (read < 0)
-        failRun(FailurePoint::readListing, runErrorCode(error), "read folder", written, error);
+    fileServices.closeFolder(place.folder);  // read only: nothing a failed close could lose
+    place.folder = nullptr;
+    if (read < 0) failFolderRead(place.written, error);
     count.tally.fileCount = files;
     count.tally.byteTotal = bytes;
+    count.tally.bytesSaturated = saturated;
     count.tally.style = ListingStyle::folder;
     return count;
+}
+
+DirectoryTally countFolderArea(ListingScanner&, ListingPlace& place) {
+    return countFolder(place).tally;
+}
+
+void surveyFolderArea(ListingScanner&, ListingPlace& place, ListingSurvey& survey) {
+    FolderCount count = countFolder(place);
+    survey.style = ListingStyle::folder;
+    survey.folder.tally = count.tally;
+    survey.leftOut = count.leftOut;
 }
 
 }  // namespace
@@ -101,40 +100,20 @@ FolderItem folderItemOf(FolderStream* folder, const FolderEntry& entry, std::int
     return followed(folder, entry.name, size, FolderItem::other);
 }
 
-FolderCount countFolderArea(const std::string& written) {
-    return countFolder(systemPathFromCodePage437(written), written, true);
-}
-
-FolderCount countFolderAt(const std::string& path, const std::string& written) {
-    return countFolder(path, written, false);
-}
-
-bool namesFolder(const std::string& written) {
-    std::string path = systemPathFromCodePage437(written);
-    struct stat info;
-    if (fileServices.status(path.c_str(), &info) != 0) {
-        int code;
-        path = findDosPath(path, code);
-        if (path.empty() || fileServices.status(path.c_str(), &info) != 0) return false;
+FolderStream* openFolderArea(std::string& path, const std::string& written, bool lookForDosPath) {
+    FolderStream* folder = fileServices.openFolder(path.c_str());
+    int error = errno;
+    if (!folder && error == ENOENT && lookForDosPath) {
+        DosPathFound found = findDosPath(path);
+        if (found.path.empty()) failFolderNotFound(written, found.code, found.error);
+        path = found.path;
+        folder = fileServices.openFolder(path.c_str());
+        error = errno;
     }
-    return S_ISDIR(info.st_mode);
+    if (!folder) failFolderOpen(path, written, error);
+    return folder;
 }
 
-bool readsAsFolder(ListingStyle style, const std::string& written) {
-    return style == ListingStyle::folder ||
-           (style == ListingStyle::automatic && !written.empty() && namesFolder(written));
-}
-
-std::string folderFindingsLine(const std::string& path, const FolderCount& count) {
-    auto counted = [](std::int64_t value, const char* one, const char* many) {
-        return formatNumber(value, 0) + " " + (value == 1 ? one : many);
-    };
-    return path + ": read as folder: " + counted(count.tally.fileCount, "file", "files") + ", " +
-           counted(count.tally.byteTotal, "byte", "bytes") +
-           "; left out: " + counted(count.subFolders, "sub-folder", "sub-folders") + ", " +
-           counted(count.dotFiles, "dot file", "dot files") + ", " +
-           counted(count.links, "link", "links") + " to no file, " +
-           counted(count.others, "other", "others") + " (FIFOs, sockets, devices)\n";
-}
+const ListingReader kFolderReader = {PathWanted::folder, countFolderArea, surveyFolderArea};
 
 }  // namespace zel

@@ -8,22 +8,12 @@
 #include <cstdint>
 #include <string>
 
-#include "tally/tally.h"
 #include "textio/file_services.h"
 
 namespace zel {
 
 // What a folder's entry counts as.
 enum class FolderItem { file, subFolder, dotFile, link, other };
-
-// A folder's figures: its files and bytes, and what was left out, by kind.
-struct FolderCount {
-    DirectoryTally tally;
-    std::int64_t subFolders = 0;
-    std::int64_t dotFiles = 0;
-    std::int64_t links = 0;   // links to a folder, to nothing, or round in a loop
-    std::int64_t others = 0;  // FIFOs, sockets, devices: never opened
-};
 
 // What an entry is, looked at once: by what the folder's entry says, and
 // where that is not enough (a regular file's size, a link, a file system that
@@ -55,21 +45,11 @@ int readFolderItems(FolderStream* folder, bool lookAtDotFiles, Visit visit) {
     return got;
 }
 
-// Counts the area whose listing path names its folder: found as written or
-// as a DOS-made path. Not there is run error 2 or 3 and a file where the
-// folder should be 3, at the listing-open location; a folder that cannot be
-// read, the error its reason gives, at the listing-read location.
-FolderCount countFolderArea(const std::string& written);
-// The same for a folder already found at `path` (a system path).
-FolderCount countFolderAt(const std::string& path, const std::string& written);
-
-// Whether a listing path names a folder, as written or as a DOS-made path.
-bool namesFolder(const std::string& written);
-// Whether the style reads the listing path as a folder: folder always, auto
-// where it names one.
-bool readsAsFolder(ListingStyle style, const std::string& written);
-
-// The check's summary line of a folder area, `path` as the check shows it.
-std::string folderFindingsLine(const std::string& path, const FolderCount& count);
+// Opens the area's folder: `path` as the system has it, and where that is
+// missing and `lookForDosPath`, found the DOS way; `path` becomes the one
+// opened. Not there is run error 2 or 3 and a file where the folder should be
+// 3, at the listing-open location; a folder that cannot be read, the error
+// its reason gives, at the listing-read location.
+FolderStream* openFolderArea(std::string& path, const std::string& written, bool lookForDosPath);
 
 }  // namespace zel

@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tally/listing_lines.h"
-#include "tally/size_fields.h"
-#include "textio/line_ends.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
-    !defined(ZEL_NO_WIDE_VECTORS)
 #include <immintrin.h>
+
+#include "tally/line_batches.h"
+#include "tally/size_fields.h"
+#include "textio/cpu.h"
 
 namespace zel {
 
@@ -134,7 +132,7 @@ __attribute__((target("avx2"))) void tallyFourAtATime(DirectoryTally& tally,
         }
     }
     for (; i < count; ++i) tallyOne(counts, lines[i]);
-    counts.byteTotal += laneSum(byteSums);
+    counts.bytesSaturated |= addBytes(counts.byteTotal, laneSum(byteSums));
     tally = counts;
 }
 
@@ -291,10 +289,10 @@ __attribute__((target("avx2"))) void tallyBothFourAtATime(EntryAndPcboardTally& 
     std::int64_t bothBytes = laneSum(bothSums), files = laneSum(bothFiles);
     std::int64_t unsized = laneSum(bothUnsized);
     counts.entries.fileCount += files;
-    counts.entries.byteTotal += bothBytes;
+    counts.entries.bytesSaturated |= addBytes(counts.entries.byteTotal, bothBytes);
     counts.entriesUnsized += unsized;
     counts.pcboard.fileCount += files;
-    counts.pcboard.byteTotal += bothBytes + laneSum(pcboardSums);
+    counts.pcboard.byteTotal += bothBytes + laneSum(pcboardSums);  // a batch of small sizes
     counts.pcboardUnsized += unsized;
     tally = counts;
 }
@@ -320,14 +318,3 @@ void tallyEntriesAndPcboardFourAtATime(EntryAndPcboardTally& tally, const std::s
 }
 
 }  // namespace zel
-#else
-namespace zel {
-
-bool fourLinesAtOnce() { return false; }
-void tallyPcboardFourAtATime(DirectoryTally&, const std::string_view*, std::size_t) {}
-void tallyEntriesFourAtATime(DirectoryTally&, const std::string_view*, std::size_t) {}
-void tallyEntriesAndPcboardFourAtATime(EntryAndPcboardTally&, const std::string_view*,
-                                       std::size_t) {}
-
-}  // namespace zel
-#endif

@@ -1,12 +1,10 @@
-// How one listing line reads in each listing style, line by line: the pieces
-// the scan, the choice of a style for a listing and the check all use.
+// How one listing line reads in each listing style: the rule of each style,
+// written once, that the scans, auto's choice and the check all use.
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <cstring>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include "tally/size_fields.h"
 #include "tally/tally.h"
@@ -59,17 +57,25 @@ inline bool hasDateEarlyShape(std::string_view line) {
     return isEntryDate(line.data() + kDateAt);
 }
 
-// The usual rule: every line not empty and not starting with a blank is a
-// file. Continuation lines follow file lines in no pattern a processor could
-// predict, so both kinds take the same path and the file test only masks.
-inline void countPcboardLine(DirectoryTally& tally, std::string_view line) {
-    std::int64_t isFile = !line.empty() && line[0] != ' ';
+// The usual rule: every line not empty and not starting with a blank is a file.
+inline bool isPcboardFileLine(std::string_view line) { return !line.empty() && line[0] != ' '; }
+
+// A line's size by the usual rule, of less than 2^28 either way: a batch's
+// sum of them cannot overflow, and is added to the listing's once.
+inline std::int64_t pcboardSize(std::string_view line) {
     std::int64_t size = 0;
     if (line.size() < kHeadWidth || !readPlainSize(line.data() + kSizeColumn - 1, size)) {
         size = parseSize(columns(line, kSizeColumn, kSizeWidth));
     }
+    return size;
+}
+
+// Continuation lines follow file lines in no pattern a processor could
+// predict, so both kinds take the same path and the file test only masks.
+inline void countPcboardLine(DirectoryTally& tally, std::string_view line) {
+    std::int64_t isFile = isPcboardFileLine(line);
     tally.fileCount += isFile;
-    tally.byteTotal += size & -isFile;
+    tally.byteTotal += pcboardSize(line) & -isFile;
 }
 
 // An entry by its columns: a name from column 1, a size in columns 14 to 21
@@ -99,11 +105,13 @@ inline bool readEntryLine(std::string_view line, std::int64_t& size) {
     return readColumnEntry(line, size) || readShapedEntry(line, size);
 }
 
+// An entry read by its shape may be of 15 digits: its size is added so that
+// the sum never wraps.
 inline void countEntryLine(DirectoryTally& tally, std::string_view line) {
     std::int64_t size = 0;
     if (readEntryLine(line, size)) {
         tally.fileCount += 1;
-        tally.byteTotal += size;
+        tally.bytesSaturated |= addBytes(tally.byteTotal, size);
     }
 }
 
@@ -136,67 +144,22 @@ inline std::string_view filesBbsName(std::string_view line) {
     return wordFrom(line, 0);
 }
 
-// Opens the listing as written, or else as a DOS-made path; gives the path
-// opened. Not found either way is a run error.
-std::string openListing(TextLineReader& listing, const std::string& written);
-
-// The batch scans of the pcboard and the entries style: the lines counted
-// into the tally as scanListing counts them, four at a time where it can.
-void tallyPcboardHeads(DirectoryTally& tally, const std::string_view* lines, std::size_t count);
-void tallyEntryHeads(DirectoryTally& tally, const std::string_view* lines, std::size_t count);
-
-// A batch read by the entries rule and the usual rule at once, as auto and
-// the check read it: both tallies, and of the lines each counts, how many
-// have a size of 0 (or, for the usual rule, none it can read).
-struct EntryAndPcboardTally {
-    DirectoryTally entries, pcboard;
-    std::int64_t entriesUnsized = 0, pcboardUnsized = 0;
-};
-
-inline void countEntryHalf(EntryAndPcboardTally& tally, std::string_view line) {
-    std::int64_t size = 0;
-    std::int64_t isEntry = readEntryLine(line, size);  // size stays 0 for no entry
-    tally.entries.fileCount += isEntry;
-    tally.entries.byteTotal += size;
-    tally.entriesUnsized += isEntry & (size == 0);
+// What each rule makes of a line that counts nothing by it.
+inline LineKind pcboardLineKind(std::string_view line) {
+    return line.empty() ? LineKind::empty : isPcboardFileLine(line) ? LineKind::counted
+                                                                    : LineKind::continuation;
 }
-
-inline void countPcboardHalf(EntryAndPcboardTally& tally, std::string_view line) {
-    std::int64_t files = tally.pcboard.fileCount, bytes = tally.pcboard.byteTotal;
-    countPcboardLine(tally.pcboard, line);
-    tally.pcboardUnsized += (tally.pcboard.fileCount != files) & (tally.pcboard.byteTotal == bytes);
+inline LineKind entryLineKind(std::string_view line, bool isEntry) {
+    return isEntry           ? LineKind::counted
+           : line.empty()    ? LineKind::empty
+           : isBlank(line[0]) ? LineKind::continuation
+                              : LineKind::notEntry;
 }
-
-void tallyEntryAndPcboardHeads(EntryAndPcboardTally& tally, const std::string_view* lines,
-                               std::size_t count);
-
-// The size of the regular file of that name in the folder, matched the DOS
-// way, or -1 when there is none: no such name, a folder, or a file that
-// cannot be looked at.
-std::int64_t regularFileSize(const DosFolder& folder, std::string_view name);
-// The same for several names at once: the sizes of names[0 .. count).
-void regularFileSizes(const DosFolder& folder, const std::string_view* names, std::size_t count,
-                      std::int64_t* sizes);
-
-// A name a FILES.BBS reading of a listing lists: its line and where it is
-// in ScanCache::names.
-struct ListedName {
-    std::int64_t lineNumber;
-    std::size_t at, size;
-};
-
-// What the scans of one run keep from one listing to the next: the folders
-// read, each once however many listings it holds, and the memory for the
-// names of a listing (a large file base would otherwise map and fault in
-// fresh pages for every listing).
-struct ScanCache {
-    std::unordered_map<std::string, DosFolder> folders;
-    std::string names;
-    std::vector<ListedName> listed;
-};
-
-// The folder's names, read through the cache; a folder that cannot be read
-// holds no names.
-const DosFolder& cachedFolder(ScanCache& cache, const std::string& path);
+inline LineKind filesBbsLineKind(std::string_view line) {
+    return line.empty()       ? LineKind::empty
+           : isBlank(line[0]) ? LineKind::continuation
+           : line[0] == '-'   ? LineKind::comment
+                              : LineKind::counted;
+}
 
 }  // namespace zel

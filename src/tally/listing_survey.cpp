@@ -3,14 +3,11 @@
 // batch past the first entry.
 #include "tally/listing_survey.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <iterator>
-#include <utility>
 
-#include "tally/folder_area.h"
-#include "textio/file_services.h"
+#include "tally/line_batches.h"
+#include "tally/listing_lines.h"
 
 namespace zel {
 
@@ -39,76 +36,60 @@ void listName(ScanCache& cache, std::int64_t lineNumber, std::string_view name) 
     cache.names.append(name);
 }
 
-// pcboard: every line not empty and not starting with a blank is a file.
 void surveyPcboardLine(StyleReading& pcboard, bool keep, std::int64_t number,
                        std::string_view line) {
-    if (line.empty()) {
-        countKind(pcboard, LineKind::empty);
-    } else if (line[0] == ' ') {
-        countKind(pcboard, LineKind::continuation);
-    } else {
-        countKind(pcboard, LineKind::counted);
-        std::int64_t before = pcboard.tally.byteTotal;
-        tallyLine(pcboard.tally, line);
-        if (pcboard.tally.byteTotal == before) sample(pcboard.sizeNotRead, keep, number, line);
-    }
+    LineKind kind = pcboardLineKind(line);
+    countKind(pcboard, kind);
+    if (kind != LineKind::counted) return;
+    std::int64_t size = pcboardSize(line);
+    pcboard.tally.fileCount += 1;
+    pcboard.tally.bytesSaturated |= addBytes(pcboard.tally.byteTotal, size);
+    if (size == 0) sample(pcboard.sizeNotRead, keep, number, line);
 }
 
 // entries: true for an entry.
 bool surveyEntryLine(StyleReading& entries, bool keep, std::int64_t number, std::string_view line) {
     std::int64_t size = 0;
-    if (readEntryLine(line, size)) {
-        countKind(entries, LineKind::counted);
-        entries.tally.fileCount += 1;
-        entries.tally.byteTotal += size;
-        if (size == 0) sample(entries.sizeNotRead, keep, number, line);
-        return true;
-    }
-    LineKind kind = line.empty()       ? LineKind::empty
-                    : isBlank(line[0]) ? LineKind::continuation
-                                       : LineKind::notEntry;
+    bool isEntry = readEntryLine(line, size);
+    LineKind kind = entryLineKind(line, isEntry);
     countKind(entries, kind);
-    if (kind == LineKind::notEntry) sample(entries.notCounted, keep, number, line);
-    return false;
+    if (isEntry) {
+        entries.tally.fileCount += 1;
+        entries.tally.bytesSaturated |= addBytes(entries.tally.byteTotal, size);
+        if (size == 0) sample(entries.sizeNotRead, keep, number, line);
+    } else if (kind == LineKind::notEntry) {
+        sample(entries.notCounted, keep, number, line);
+    }
+    return isEntry;
 }
 
 // files-bbs: the name is kept, to be looked up once the style is settled.
 void surveyFilesBbsLine(StyleReading& filesBbs, ScanCache& cache, std::int64_t number,
                         std::string_view line) {
-    std::string_view name = filesBbsName(line);
-    if (!name.empty()) {
-        countKind(filesBbs, LineKind::counted);
-        listName(cache, number, name);
-    } else {
-        countKind(filesBbs, line.empty()     ? LineKind::empty
-                            : line[0] == '-' ? LineKind::comment
-                                             : LineKind::continuation);
-    }
+    LineKind kind = filesBbsLineKind(line);
+    countKind(filesBbs, kind);
+    if (kind == LineKind::counted) listName(cache, number, filesBbsName(line));
 }
 
 void surveyLine(Survey& survey, std::string_view line) {
     ListingSurvey& result = survey.result;
     std::int64_t number = ++result.lines;
     bool keep = survey.keepSamples;
-    StyleReading& pcboard = result.readings[0];
-    if (survey.wanted[0]) surveyPcboardLine(pcboard, keep, number, line);
-    if (survey.wanted[1] && surveyEntryLine(result.readings[1], keep, number, line) &&
+    StyleReading& pcboard = result.pcboard;
+    if (survey.wantsPcboard) surveyPcboardLine(pcboard, keep, number, line);
+    if (survey.wantsEntries && surveyEntryLine(result.entries, keep, number, line) &&
         survey.pcboardFilesBeforeFirstEntry < 0) {
         survey.pcboardFilesBeforeFirstEntry = pcboard.tally.fileCount - (line[0] != ' ');
     }
-    if (survey.wanted[2]) surveyFilesBbsLine(result.readings[2], survey.cache, number, line);
+    if (survey.wantsFilesBbs) surveyFilesBbsLine(result.filesBbs, survey.cache, number, line);
 }
 
 // The figures of the batch scan added to the entries and pcboard readings.
 void addBatchFigures(ListingSurvey& result, const EntryAndPcboardTally& both) {
-    DirectoryTally& pcboard = result.readings[0].tally;
-    DirectoryTally& entries = result.readings[1].tally;
-    pcboard.fileCount += both.pcboard.fileCount;
-    pcboard.byteTotal += both.pcboard.byteTotal;
-    result.readings[0].sizeNotRead.count += both.pcboardUnsized;
-    entries.fileCount += both.entries.fileCount;
-    entries.byteTotal += both.entries.byteTotal;
-    result.readings[1].sizeNotRead.count += both.entriesUnsized;
+    addBatch(result.pcboard.tally, both.pcboard);
+    result.pcboard.sizeNotRead.count += both.pcboardUnsized;
+    addBatch(result.entries.tally, both.entries);
+    result.entries.sizeNotRead.count += both.entriesUnsized;
 }
 
 // True when the listing's last batch, taken whole, settles auto's choice on
@@ -165,27 +146,24 @@ void surveyBatchWithSamples(Survey& survey, const EntryAndPcboardTally& both,
     if (survey.takeBatches) {
         // The names are counted, not kept: where the choice needs them, the
         // listing is read again (see chooseAutoStyle).
-        StyleReading& filesBbs = result.readings[2];
+        StyleReading& filesBbs = result.filesBbs;
         for (std::size_t i = 0; i < count; ++i) {
             std::string_view line = lines[i];
             empty += line.empty();
-            LineKind kind = line.empty()       ? LineKind::empty
-                            : isBlank(line[0]) ? LineKind::continuation
-                            : line[0] == '-'   ? LineKind::comment
-                                               : LineKind::counted;
+            LineKind kind = filesBbsLineKind(line);
             countKind(filesBbs, kind);
             survey.namesSkipped += kind == LineKind::counted;
         }
     } else {
         for (std::size_t i = 0; i < count; ++i) {
             empty += lines[i].empty();
-            surveyFilesBbsLine(result.readings[2], survey.cache,
+            surveyFilesBbsLine(result.filesBbs, survey.cache,
                                result.lines + 1 + static_cast<std::int64_t>(i), lines[i]);
         }
     }
     std::int64_t files = both.entries.fileCount;
     std::int64_t continuation = static_cast<std::int64_t>(count) - files - empty;
-    for (StyleReading* reading : {&result.readings[0], &result.readings[1]}) {
+    for (StyleReading* reading : {&result.pcboard, &result.entries}) {
         countKinds(*reading, LineKind::counted, files);
         countKinds(*reading, LineKind::empty, empty);
         countKinds(*reading, LineKind::continuation, continuation);
@@ -219,35 +197,26 @@ void surveyBatch(Survey& survey, TextLineReader& listing, const std::string_view
 StyleChoice choiceSoFar(const Survey& survey, std::int64_t moreNamesSkipped) {
     const ListingSurvey& result = survey.result;
     StyleChoice choice = result.choice;
-    choice.entries = result.readings[1].tally.fileCount;
+    choice.entries = result.entries.tally.fileCount;
     choice.namesListed = static_cast<std::int64_t>(survey.cache.listed.size()) +
                          survey.namesSkipped + moreNamesSkipped;
-    choice.pcboardFiles = result.readings[0].tally.fileCount;
-    choice.pcboardSized = choice.pcboardFiles - result.readings[0].sizeNotRead.count;
+    choice.pcboardFiles = result.pcboard.tally.fileCount;
+    choice.pcboardSized = choice.pcboardFiles - result.pcboard.sizeNotRead.count;
     if (survey.pcboardFilesBeforeFirstEntry >= 0) {
         choice.filesFromFirstEntry = choice.pcboardFiles - survey.pcboardFilesBeforeFirstEntry;
     }
     return choice;
 }
 
-namespace {
-
-bool isRegularFile(int fd) {
-    struct stat info;
-    return fileServices.descriptorStatus(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-}  // namespace
-
 void lookUpNames(Survey& survey, const std::string& folderPath) {
     StyleChoice& choice = survey.result.choice;
     if (choice.namesFound >= 0) return;
-    StyleReading& filesBbs = survey.result.readings[2];
+    StyleReading& filesBbs = survey.result.filesBbs;
     choice.namesFound = 0;
     if (survey.cache.listed.empty()) return;
     const DosFolder& folder = cachedFolder(survey.cache, folderPath);
     // Some at a time, so that their look-ups overlap.
-    constexpr std::size_t kSome = 256;
+    constexpr std::size_t kSome = kBatchLines;
     std::string_view names[kSome];
     std::int64_t sizes[kSome];
     const std::vector<ListedName>& listed = survey.cache.listed;
@@ -264,7 +233,7 @@ void lookUpNames(Survey& survey, const std::string& folderPath) {
                 sample(filesBbs.notFound, survey.keepSamples, listed[start + i].lineNumber,
                        names[i]);
             } else {
-                filesBbs.tally.byteTotal += sizes[i];
+                filesBbs.tally.bytesSaturated |= addBytes(filesBbs.tally.byteTotal, sizes[i]);
                 choice.namesFound += 1;
             }
         }
@@ -280,12 +249,12 @@ bool surveyLines(Survey& survey, TextLineReader& listing, const std::string& fol
     // look at whether they could be read again.
     bool mayTakeWhole = survey.takeBatches;
     survey.takeBatches = false;
-    std::string_view heads[256];
+    std::string_view heads[kBatchLines];
     for (bool first = true;; first = false) {
         std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax);
         if (count == 0) break;
         if (!first && mayTakeWhole) {
-            survey.takeBatches = isRegularFile(listing.fd);
+            survey.takeBatches = readsRegularFile(listing);
             mayTakeWhole = false;
         }
         surveyBatch(survey, listing, heads, count);
@@ -293,92 +262,34 @@ bool surveyLines(Survey& survey, TextLineReader& listing, const std::string& fol
     ListingSurvey& result = survey.result;
     result.choice = choiceSoFar(survey, 0);
     if (result.style == ListingStyle::automatic) {
-        int step = chooseAutoStyle(survey, folderPath);
-        if (step == 0) return false;
+        AutoStep step = chooseAutoStyle(survey, folderPath);
+        if (step == AutoStep::none) return false;
         result.style = styleOfStep(step);
-        result.readings[2].tally.sizesMissing = step == 4;
+        result.filesBbs.tally.sizesMissing = step == AutoStep::filesBbsUnsized;
     }
     if (result.style == ListingStyle::filesBbs) lookUpNames(survey, folderPath);
-    for (StyleReading& reading : result.readings) reading.tally.style = result.style;
+    for (StyleReading* reading : {&result.pcboard, &result.entries, &result.filesBbs}) {
+        reading->tally.style = result.style;
+    }
     return true;
 }
 
-ListingSurvey surveyListing(TextLineReader& listing, ListingStyle style,
-                            const std::string& folderPath, ScanCache& cache, bool keepSamples) {
+Survey startSurvey(ScanCache& cache, ListingStyle style, bool keepSamples) {
     Survey survey{ListingSurvey{}, cache};
     survey.keepSamples = keepSamples;
     survey.result.style = style;
     bool automatic = style == ListingStyle::automatic;
     survey.batchFigures = automatic;
-    for (std::size_t i = 0; i < survey.wanted.size(); ++i) {
-        survey.wanted[i] = automatic || static_cast<std::size_t>(style) == i;
-    }
-    surveyLines(survey, listing, folderPath);
-    return survey.result;
+    survey.wantsPcboard = automatic || style == ListingStyle::pcboard;
+    survey.wantsEntries = automatic || style == ListingStyle::entries;
+    survey.wantsFilesBbs = automatic || style == ListingStyle::filesBbs;
+    return survey;
 }
 
-namespace {
-
-// Surveys the open listing, the file at `opened`, for auto, past its first
-// batch taking batches whole where it can. Where those batches hide names
-// the choice needs, the listing, a regular file, is read once more with
-// every name kept.
-ListingSurvey surveyAutomatically(TextLineReader& listing, const std::string& opened,
-                                  ScanCache& cache, bool keepSamples) {
-    std::string folderPath = parentFolder(opened);
-    for (bool again = false;; again = true) {
-        Survey survey{ListingSurvey{}, cache};
-        survey.keepSamples = keepSamples;
-        survey.result.style = ListingStyle::automatic;
-        survey.wanted = {true, true, true};
-        survey.batchFigures = true;
-        survey.takeBatches = !again;
-        if (surveyLines(survey, listing, folderPath) || again) return std::move(survey.result);
-        closeText(listing, FailurePoint::closeListing);
-        openText(listing, opened, FailurePoint::openListing, FailurePoint::readListing, "listing");
-    }
-}
-
-}  // namespace
-
-DirectoryTally tallyByChosenStyle(TextLineReader& listing, const std::string& opened,
-                                  ScanCache& cache) {
-    try {
-        return surveyAutomatically(listing, opened, cache, false).chosen().tally;
-    } catch (const RunError& failure) {
-        // A folder named as a listing opens (on POSIX) but its first read
-        // fails: auto reads it as the folder of an area. Asked only then, so
-        // that a listing costs no status call of its own.
-        struct stat info;
-        if (failure.point != FailurePoint::readListing ||
-            fileServices.descriptorStatus(listing.fd, &info) != 0 || !S_ISDIR(info.st_mode)) {
-            throw;
-        }
-        return countFolderAt(opened, listing.path).tally;
-    }
-}
-
-ListingSurvey surveyListingFile(TextLineReader& listing, const DirectoryEntry& entry,
-                                ListingStyle style, ScanCache& cache) {
-    if (entry.listingPath.empty()) {  // no lines: auto takes the default, as scanListing does
-        ListingSurvey nothing;
-        nothing.style = style == ListingStyle::automatic ? ListingStyle::pcboard : style;
-        for (StyleReading& reading : nothing.readings) reading.tally.style = nothing.style;
-        return nothing;
-    }
-    std::string opened = openListing(listing, entry.listingPath);
-    try {
-        ListingSurvey survey =
-            style == ListingStyle::automatic
-                ? surveyAutomatically(listing, opened, cache, true)
-                : surveyListing(listing, style, parentFolder(opened), cache, true);
-        closeText(listing, FailurePoint::closeListing);
-        return survey;
-    } catch (const RunError&) {
-        if (listing.fd >= 0) fileServices.close(listing.fd);  // the check goes on to the next
-        listing.fd = -1;
-        throw;
-    }
+void surveyText(ListingScanner& scanner, ListingPlace& place, ListingSurvey& survey) {
+    Survey reading = startSurvey(*scanner.cache, survey.style, true);
+    surveyLines(reading, scanner.text, parentFolder(place.path));
+    survey = std::move(reading.result);
 }
 
 }  // namespace zel

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "tally/tally.h"
 
 namespace zel {
 
@@ -81,17 +80,16 @@ bool readGroupedSize(std::string_view word, std::int64_t& size) {
     std::size_t lead = 0;
     while (lead < word.size() && isDecimalDigit(word[lead])) ++lead;
     if (lead == 0 || lead > 3 || lead == word.size() || (word.size() - lead) % 4 != 0) return false;
+    // The digits are counted before they are read, so that a word too long
+    // to be a size never overflows the value.
+    std::size_t groups = (word.size() - lead) / 4;
+    if (lead + 3 * groups > kSizeDigitsMax) return false;
     std::int64_t value = 0;
-    std::size_t digits = 0;
     for (std::size_t at = 0; at < word.size(); ++at) {
         bool comma = at >= lead && (at - lead) % 4 == 0;
         if (comma ? word[at] != ',' : !isDecimalDigit(word[at])) return false;
-        if (!comma) {
-            value = value * 10 + (word[at] - '0');
-            ++digits;
-        }
+        if (!comma) value = value * 10 + (word[at] - '0');
     }
-    if (digits > kSizeDigitsMax) return false;
     size = value;
     return true;
 }

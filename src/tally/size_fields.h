@@ -59,6 +59,11 @@ inline bool isEntryDate(const char* date) {
     return ((notDigit & kDigitPlaces) == 0) & (first == second) & ((first | 2) == '/');
 }
 
+// The size field of a file line: blanks, an optional sign, then decimal digits
+// or "$" and hexadecimal digits, running to the end of the field. Anything
+// else gives 0; it never fails.
+std::int32_t parseSize(std::string_view field);
+
 // A size field right-aligned in its eight columns in a form other than
 // blanks and decimal digits: an optional sign and "$", or commas.
 bool readOtherEntrySize(const char* field, std::int64_t& size);

@@ -1,23 +1,42 @@
-// The directory tally: the configuration file that names each directory's
-// listing file, and the scan that counts the files a listing catalogues and
-// adds up their sizes.
+// The directory tally, the one door into tally/: the configuration file that
+// names each directory's listing, the styles a listing is read by, and the
+// scanner that counts the files a listing catalogues and adds up their sizes.
 //
 // A configuration file holds five header lines, then one entry line per
 // directory: the listing path in columns 1 to 31 and the description from
 // column 33. How a listing is read is its style, one for the whole run: in
 // the usual (PCBoard) style a blank in column 1 marks a continuation line and
 // any other line that is not empty lists one file, its size in columns 14 to 21.
+//
+// The words of tally/, one act each:
+// - to scan is what the run does with a listing: scanListing gives its tally;
+// - to survey is what the check does: surveyListing gives the tally and, for
+//   each style read, what it made of every line;
+// - to tally is to add lines to a DirectoryTally (tallyPcboardHeads, ...);
+// - to count is to take one line or one folder entry into the figures
+//   (countPcboardLine, countFolder).
+//
+// A listing kind is one reader: a file of its own in tally/ that defines a
+// ListingReader (tally/listing_reader.h), a small table of functions: what
+// the reader wants of the listing path (opened as text, or a folder), `count`
+// for the run and `survey` for the check. Its row in kListingStyles below
+// names it on the command line and leads to the reader. The scanner finds
+// the path, once, as none, a file or a folder (as written or the DOS way),
+// opens it as the reader wants and closes it after; a reader reads, nothing
+// more. A new kind is its enumerator, its reader file and its row.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "textio/short_text.h"
+#include "tally/totals.h"
 #include "textio/line_reader.h"
+#include "textio/short_text.h"
 
 namespace zel {
 
@@ -28,52 +47,6 @@ struct DirectoryEntry {
     ShortText description;  // column 33 to the end, taken unchanged
 };
 
-enum class ListingStyle;
-
-struct DirectoryTally {
-    std::int64_t fileCount = 0;
-    std::int64_t byteTotal = 0;
-    std::int64_t filesNotFound = 0;  // files-bbs: listed files with no regular file of the name
-    ListingStyle style{};            // the style the listing was read by
-    bool sizesMissing = false;       // auto: no style found the listing's sizes
-};
-
-// How a listing's lines are read:
-// - pcboard: every line not empty and not starting with a blank is a file,
-//   its size in columns 14 to 21 (blanks, an optional sign, decimal digits or
-//   "$" and hexadecimal digits; anything else counts 0 bytes);
-// - entries: only a line that reads as a file entry is a file: a name from
-//   column 1, a size and a date, by their columns or by their shape (see
-//   readEntryLine); titles, rules and headings count nothing;
-// - filesBbs: every line not empty and not starting with a blank (a space or
-//   a tab) or "-" is a file, named by its first word; its size is that of the
-//   file of that name, matched the DOS way, in the listing's own folder;
-// - folder: the path names the area's folder, and its files are the regular
-//   files directly in it (see folder_area.h);
-// - automatic: each listing by the one of the first three that explains it
-//   (see chooseListingStyle), and a path that names a folder as folder.
-enum class ListingStyle { pcboard, entries, filesBbs, automatic, folder };
-
-struct ListingStyleRow {
-    ListingStyle style;
-    const char* name;  // as a sysop writes it after --listing=
-    const char* help;
-};
-
-// One row a style; the first is the default.
-inline constexpr ListingStyleRow kListingStyles[] = {
-    {ListingStyle::pcboard, "pcboard", "every line not starting with a blank is a file (the default)"},
-    {ListingStyle::entries, "entries", "only lines shaped like file entries: name, size, date"},
-    {ListingStyle::filesBbs, "files-bbs", "names alone; sizes from the files in the listing's folder"},
-    {ListingStyle::folder, "folder", "the path names the area's folder; the files in it count"},
-    {ListingStyle::automatic, "auto", "each listing or folder by the style that explains it"},
-};
-
-// False, with `style` untouched, when no style has that name.
-bool listingStyleNamed(std::string_view name, ListingStyle& style);
-// The name a sysop writes for the style.
-const char* listingStyleName(ListingStyle style);
-
 // Five lines; a file with fewer gives empty texts for the missing ones.
 HeaderLines readHeaderLines(TextLineReader& config);
 
@@ -81,65 +54,165 @@ HeaderLines readHeaderLines(TextLineReader& config);
 DirectoryEntry cutEntry(std::string_view line);
 DirectoryEntry readEntry(TextLineReader& config);
 
-// The size field of a file line: blanks, an optional sign, then decimal digits
-// or "$" and hexadecimal digits, running to the end of the field. Anything
-// else gives 0; it never fails.
-std::int32_t parseSize(std::string_view field);
+// What an entry line's columns lose or hold that a sysop may not have meant.
+struct EntryLineFaults {
+    bool tabInPath = false;      // a tab in columns 1 to 31: it is part of the path
+    bool pathCut = false;        // the path runs past column 31
+    bool column32Lost = false;   // text in column 32, which is neither path nor description
+    bool blank = false;          // nothing but blanks: a directory of no listing
+};
+EntryLineFaults entryLineFaults(std::string_view line);
 
-// Counts one listing line into the tally.
-void tallyLine(DirectoryTally& tally, std::string_view line);
+constexpr std::size_t kPathColumns = 31;
+constexpr std::size_t kHeaderLineCount = 5;
 
-// Where a listing path written under DOS ("C:\PCB\DIR1", "FILES\Util.Lst")
-// is on this host: backslashes taken as folder separators, a drive letter
-// dropped, each name matched without regard to case (an exact match first;
-// of several, the first in sorted order). Empty when there is none, with
-// `code` 2 when the last name is missing and 3 when a folder on the way is,
-// and errno the system's reason (ENOTDIR where a file stands for a folder).
-std::string findDosPath(const std::string& written, int& code);
+// How a listing's lines are read:
+// - pcboard: every line not empty and not starting with a blank is a file,
+//   its size in columns 14 to 21 (blanks, an optional sign, decimal digits or
+//   "$" and hexadecimal digits; anything else counts 0 bytes);
+// - entries: only a line that reads as a file entry is a file: a name from
+//   column 1, a size and a date, by their columns or by their shape;
+//   titles, rules and headings count nothing;
+// - filesBbs: every line not empty and not starting with a blank (a space or
+//   a tab) or "-" is a file, named by its first word; its size is that of the
+//   file of that name, matched the DOS way, in the listing's own folder;
+// - folder: the path names the area's folder, and its files are the regular
+//   files directly in it;
+// - automatic: each listing by the one of the first three that explains it,
+//   and a path that names a folder as folder.
+enum class ListingStyle { pcboard, entries, filesBbs, automatic, folder };
 
-// The names in one folder, ready to be matched the DOS way by findDosName.
-struct DosFolder {
-    std::string path;
-    std::vector<std::string> names;        // sorted where two of them fold alike
-    // The names folded to lower case, open-addressed: 0 for an empty slot, else the fold's hash in
-    // the high 32 bits (so that most slots of other folds are passed over
-    // without a look at their names) and 1 + the index of the first name (in
-    // sorted order) that folds so in the low 32.
-    std::vector<std::uint64_t> slots;
-    bool foldsAlike = false;  // two names differ only in case
-    // Where the folder was read with its sizes: each name's regular file
-    // size (a link's followed), -1 for anything else.
-    std::vector<std::int64_t> sizes;
-    bool sized = false;
+struct DirectoryTally {
+    std::int64_t fileCount = 0;
+    std::int64_t byteTotal = 0;      // stays at the largest value where it would pass it
+    std::int64_t filesNotFound = 0;  // files-bbs: listed files with no regular file of the name
+    ListingStyle style{};            // the style the listing was read by
+    bool sizesMissing = false;       // auto: no style found the listing's sizes
+    bool bytesSaturated = false;     // the byte total would have passed the largest value
 };
 
-// Lists the folder through the file services; false, with errno set, when
-// it cannot be read.
-bool readDosFolder(const std::string& path, DosFolder& folder);
-// The same, each entry looked at once as the folder is read, for its size.
-bool readSizedDosFolder(const std::string& path, DosFolder& folder);
+// A style's functions: see tally/listing_reader.h.
+struct ListingReader;
+extern const ListingReader kPcboardReader, kEntriesReader, kFilesBbsReader, kFolderReader,
+    kAutoReader;
 
-// The path of the folder's entry named `wanted`: the exact name if there is
-// one, else the first in sorted order of those equal to it without regard to
-// case (ASCII letters). Empty when none is.
-std::string findDosName(const DosFolder& folder, std::string_view wanted);
+struct ListingStyleRow {
+    ListingStyle style;
+    const char* name;  // as a sysop writes it after --listing=
+    const char* help;
+    const ListingReader& reader;
+};
 
-// Scans the entry's listing file with the given reader, whose buffer is reused
-// from one listing to the next, reading its lines in the given style. The
-// path is opened as written first, and looked for as a DOS-made path when
-// there is no such file. An empty listing path names no file: the directory
-// has no files and nothing is opened.
-DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry,
-                           ListingStyle style = ListingStyle::pcboard);
-// The same, the folders of files-bbs and auto read through the run's cache.
+// One row a style; the first is the default.
+inline constexpr ListingStyleRow kListingStyles[] = {
+    {ListingStyle::pcboard, "pcboard", "every line not starting with a blank is a file (the default)",
+     kPcboardReader},
+    {ListingStyle::entries, "entries", "only lines shaped like file entries: name, size, date",
+     kEntriesReader},
+    {ListingStyle::filesBbs, "files-bbs", "names alone; sizes from the files in the listing's folder",
+     kFilesBbsReader},
+    {ListingStyle::folder, "folder", "the path names the area's folder; the files in it count",
+     kFolderReader},
+    {ListingStyle::automatic, "auto", "each listing or folder by the style that explains it",
+     kAutoReader},
+};
+
+// False, with `style` untouched, when no style has that name.
+bool listingStyleNamed(std::string_view name, ListingStyle& style);
+// The name a sysop writes for the style.
+const char* listingStyleName(ListingStyle style);
+
+// A directory's files and bytes added to the run's; true where the run's
+// byte total stopped at its largest value there.
+inline bool addDirectory(RunTotals& totals, const DirectoryTally& tally) {
+    totals.fileTotal += tally.fileCount;
+    return addBytes(totals.byteTotal, tally.byteTotal);
+}
+
+// What a style made of one line.
+enum class LineKind { counted, continuation, comment, empty, notEntry };
+constexpr std::size_t kLineKinds = 5;
+
+// The lines of one kind of finding: how many, and the first few with their
+// line number and text (a file's name, for a file not found).
+struct LineSamples {
+    static constexpr std::size_t kKept = 20;
+    std::int64_t count = 0;
+    std::vector<std::pair<std::int64_t, std::string>> first;
+};
+
+// One style's reading of a whole listing.
+struct StyleReading {
+    DirectoryTally tally;
+    std::array<std::int64_t, kLineKinds> lineKinds{};  // lines of each kind
+    LineSamples notCounted;   // lines that start in column 1 and count nothing
+    LineSamples sizeNotRead;  // lines counted whose size is 0 or unreadable
+    LineSamples notFound;     // files-bbs: listed files not in the folder
+};
+
+// The steps of auto's choice, in the order they are tried (none: not chosen).
+enum class AutoStep { none, entries, filesBbsFound, pcboard, filesBbsUnsized };
+
+// The figures auto chooses by, and the step of its choice.
+struct StyleChoice {
+    AutoStep step = AutoStep::none;
+    std::int64_t entries = 0;              // lines read as entries
+    std::int64_t namesListed = 0;          // names a FILES.BBS reading finds
+    std::int64_t namesFound = -1;          // of them, files in the folder; -1 when not looked up
+    std::int64_t filesFromFirstEntry = 0;  // pcboard's files from the first entry on
+    std::int64_t pcboardFiles = 0;
+    std::int64_t pcboardSized = 0;  // of them, those with a size other than 0
+};
+
+// What a folder's count left out, by kind.
+struct FolderLeftOut {
+    std::int64_t subFolders = 0;
+    std::int64_t dotFiles = 0;
+    std::int64_t links = 0;   // links to a folder, to nothing, or round in a loop
+    std::int64_t others = 0;  // FIFOs, sockets, devices: never opened
+};
+
+// What the check shows of a listing: every style read, each by its name.
+struct ListingSurvey {
+    bool named = false;  // false for an empty listing path: nothing was read
+    std::int64_t lines = 0;
+    StyleReading pcboard, entries, filesBbs, folder;
+    StyleChoice choice;
+    FolderLeftOut leftOut;                       // a folder's
+    ListingStyle style = ListingStyle::pcboard;  // the style the listing is read by
+    const StyleReading& reading(ListingStyle of) const;
+    StyleReading& reading(ListingStyle of);
+    const StyleReading& chosen() const { return reading(style); }
+};
+
+// What the scans of one run keep from one listing to the next (folders read
+// once in a run, the memory for a listing's names): see listing_reader.h.
 struct ScanCache;
-DirectoryTally scanListing(TextLineReader& listing, const DirectoryEntry& entry, ListingStyle style,
-                           ScanCache& cache);
 
-// The line for standard error after a files-bbs scan that missed files:
-// "zel_cnt: 'AREAS\UTIL\FILES.BBS': 3 listed files not found" and a line
-// feed, with "; the listing gives no sizes" when auto found none. Empty when
-// every listed file was found.
-std::string filesNotFoundMessage(const DirectoryEntry& entry, const DirectoryTally& tally);
+// One scanner for a run or a check: the reader whose buffer serves every
+// listing, and what is kept between listings.
+struct ListingScanner {
+    TextLineReader text;
+    std::unique_ptr<ScanCache> cache;
+    // Listings are read in blocks of this size: larger ones measured no
+    // faster, and each page of the block is memory a large file base holds.
+    static constexpr std::size_t kListingBlock = 128 * 1024;
+    explicit ListingScanner(std::size_t blockSize = kListingBlock);
+    ~ListingScanner();
+    ListingScanner(const ListingScanner&) = delete;
+    ListingScanner& operator=(const ListingScanner&) = delete;
+};
+
+// Reads the entry's listing in the given style for the run. The path is
+// opened as written first, and looked for as a DOS-made path when there is
+// no such file. An empty listing path names no file: the directory has no
+// files and nothing is opened. A failure is a RunError.
+DirectoryTally scanListing(ListingScanner& scanner, const DirectoryEntry& entry,
+                           ListingStyle style = ListingStyle::pcboard);
+
+// The same listing read for the check, with each style's findings kept. A
+// failure is a RunError, with the listing given up.
+ListingSurvey surveyListing(ListingScanner& scanner, const DirectoryEntry& entry,
+                            ListingStyle style);
 
 }  // namespace zel

@@ -1,5 +1,6 @@
 // Code page 437 shown on a terminal: each byte's glyph as a Unicode character,
-// including the pictures the PC screen shows for codes 1 to 31 and 127.
+// including the pictures the PC screen shows for codes 1 to 31 and 127, or
+// the byte itself for a terminal that shows code page 437.
 #include "textio/code_page.h"
 
 namespace zel {
@@ -62,5 +63,25 @@ void appendUtf8(std::string& out, char32_t code) {
 }
 
 void appendGlyphUtf8(std::string& out, unsigned char code) { appendUtf8(out, kCodePage437[code]); }
+
+void appendGlyph(std::string& out, unsigned char code, bool utf8) {
+    if (!utf8) {
+        // A terminal set to code page 437 shows 128 to 255 itself; controls
+        // must never reach it raw, so they show as a dot.
+        bool control = code < 0x20 || code == 0x7F;
+        out += control ? '.' : static_cast<char>(code);
+        return;
+    }
+    appendGlyphUtf8(out, code);
+}
+
+void appendPlainGlyph(std::string& out, unsigned char code, bool utf8) {
+    if (utf8) {
+        appendGlyphUtf8(out, code);
+        return;
+    }
+    // Plain text may not reach a code page 437 terminal: only ASCII is sure to show.
+    out += code >= 0x20 && code < 0x7F ? static_cast<char>(code) : '.';
+}
 
 }  // namespace zel

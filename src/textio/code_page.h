@@ -1,16 +1,25 @@
 // Code page 437 as the PC screen shows it, for every output that is not the
 // PC screen itself: the Unicode character of each of the 256 byte values (the
-// pictures of codes 1 to 31 and 127 included), UTF-8, the PC's colour order
+// pictures of codes 1 to 31 and 127 included), UTF-8, the glyphs a terminal
+// is sent, the PC's colour order, the escape sequences of an ANSI terminal
 // and the rule line.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace zel {
 
 // The glyph of `code` appended as UTF-8.
 void appendGlyphUtf8(std::string& out, unsigned char code);
+
+// One code page 437 character as a terminal shows it: its glyph as UTF-8, or
+// for a terminal that shows code page 437 itself the byte, a control as a dot.
+void appendGlyph(std::string& out, unsigned char code, bool utf8);
+// The same as plain text: UTF-8 glyphs, else the bytes 32 to 126 and a dot
+// for every other.
+void appendPlainGlyph(std::string& out, unsigned char code, bool utf8);
 
 // Any Unicode character (a lone surrogate too) appended as UTF-8.
 void appendUtf8(std::string& out, char32_t code);
@@ -18,6 +27,26 @@ void appendUtf8(std::string& out, char32_t code);
 // The PC's colour order (blue 1, red 4) is not ANSI's (red 1, blue 4): the
 // ANSI number of each of the PC's eight base colours.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The escape sequences of an ANSI terminal (ECMA-48) that the console and the
+// ANSI report send. Each begins with the control sequence introducer; those
+// with numbers are kCsi, the numbers separated by kCsiSeparator, then the
+// final character.
+constexpr std::string_view kCsi = "\x1b[";
+constexpr char kCsiSeparator = ';';
+constexpr char kCursorPositionFinal = 'H';                  // CSI row ; column H
+constexpr char kSelectRenditionFinal = 'm';                 // CSI n ; ... m: SGR, the colours
+constexpr char kEraseCharactersFinal = 'X';                 // CSI n X: n cells, the cursor stays
+constexpr char kScrollingRegionFinal = 'r';                 // CSI top ; bottom r
+constexpr std::string_view kResetColours = "\x1b[0m";       // SGR 0
+constexpr std::string_view kEraseDisplay = "\x1b[2J";       // in the current colours
+constexpr std::string_view kCursorHome = "\x1b[1;1H";       // the top left cell
+constexpr std::string_view kWholeScreenScrolls = "\x1b[r";  // no scrolling region
+// SGR's first numbers: 0 resets; 1 bright and 5 blinking; 30 to 37 a
+// foreground, 90 to 97 a bright one, 40 to 47 a background (ANSI's order).
+constexpr std::string_view kSgrReset = "\x1b[0";
+constexpr int kSgrBright = 1, kSgrBlink = 5;
+constexpr int kSgrForeground = 30, kSgrBrightForeground = 90, kSgrBackground = 40;
 
 // The rule under the headers and above the totals: 66 box-drawing
 // characters, code 196.

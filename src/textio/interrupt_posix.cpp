@@ -8,8 +8,6 @@
 
 namespace zel {
 
-void (*whileWaitingForFile)() = nullptr;
-
 namespace {
 
 volatile std::sig_atomic_t interruptRequested = 0;

@@ -15,8 +15,6 @@
 
 namespace zel {
 
-void (*whileWaitingForFile)() = nullptr;
-
 namespace {
 
 std::atomic<bool> interruptRequested{false};

@@ -1,22 +1,20 @@
 // Finding line ends fast: 64 bytes at a time as a mask with one bit per byte,
 // with AVX2 where the processor has it, else SSE2; with NEON on ARM where
 // the processor has it; else byte by byte. Which one a processor gets is
-// decided once, by hasWideVectors.
+// decided once, by hasWideVectors (cpu.h, where the files of each
+// instruction set are told).
 #pragma once
 
 #include <cstddef>
 #include <string_view>
+
+#include "textio/cpu.h"
 
 namespace zel {
 
 // The search reads whole chunks: a buffer searched must be a whole number of
 // them long, though the bytes past the data in the last one mean nothing.
 constexpr std::size_t kLineEndChunk = 64;
-
-// True where this build and this processor have the wide vector registers
-// (AVX2 on x86-64, NEON on ARM), which the line-end search and the listing
-// scan's four-lines-at-once step use. Asked once, at start-up.
-bool hasWideVectors();
 
 // Hands over, in place, the lines that end inside data[pos, end): their
 // first `width` characters into heads[count...], up to `capacity` lines in

@@ -4,6 +4,7 @@
 #include "textio/line_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -274,6 +275,21 @@ void closeText(TextLineReader& reader, FailurePoint closePoint) {
         int error = errno;
         failRun(closePoint, runErrorCode(error), "close " + reader.what, reader.path, error);
     }
+}
+
+void giveUpText(TextLineReader& reader) {
+    if (reader.fd >= 0) fileServices.close(reader.fd);
+    reader.fd = -1;
+}
+
+bool readsRegularFile(const TextLineReader& reader) {
+    struct stat info;
+    return fileServices.descriptorStatus(reader.fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool readsFolder(const TextLineReader& reader) {
+    struct stat info;
+    return fileServices.descriptorStatus(reader.fd, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace zel

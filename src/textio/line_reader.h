@@ -75,6 +75,16 @@ bool noLineFollows(TextLineReader& reader);
 
 void closeText(TextLineReader& reader, FailurePoint closePoint);
 
+// Closes the file without a failure of its own, where a failure is already
+// on its way (the check goes on to its next listing). A reader with no file
+// open is left as it is.
+void giveUpText(TextLineReader& reader);
+
+// What the open file is: a regular file (one that can be read twice), or a
+// folder (which the system may open but not read).
+bool readsRegularFile(const TextLineReader& reader);
+bool readsFolder(const TextLineReader& reader);
+
 // The first carriage return or line feed in [from, to), or `to`.
 const char* findLineEnd(const char* from, const char* to);
 

@@ -24,32 +24,14 @@ namespace {
 
 constexpr std::size_t kWriteBlock = 64 * 1024;
 
-// Writes out everything buffered. A write that takes only part of the bytes is
-// retried with the rest; one that takes none means the disk is full.
+// Writes out everything buffered; one write that takes none means the disk is full.
 void flushReport(ReportFile& report) {
-    const char* next = report.pending.data();
-    std::size_t left = report.pending.size();
-    while (left > 0) {
-        ssize_t wrote =
-            retryWhileInterrupted([&] { return fileServices.write(report.fd, next, left); });
-        int error = wrote < 0 ? errno : ENOSPC;
-        if (wrote <= 0) {
-            failRun(FailurePoint::writeReport, runErrorCode(error), "write report", report.path,
-                    error);
-        }
-        next += wrote;
-        left -= static_cast<std::size_t>(wrote);
-    }
+    int error = writeWhole(report.fd, report.pending, OnInterrupt::stopTheRun);
+    if (error != 0) failRun(FailurePoint::writeReport, "write report", report.path, error);
     report.pending.clear();
 }
 
 constexpr int kSymlinkLimit = 40;  // as the kernel's own limit on a path
-
-[[noreturn]] void failCreate(const std::string& path, int osError) {
-    // Creating fails with "not found" only when the folder is missing.
-    int code = osError == ENOENT ? kDosPathNotFound : runErrorCode(osError);
-    failRun(FailurePoint::createReport, code, "create report", path, osError);
-}
 
 // The file a report path names, with symbolic links followed even when the
 // last one points at a file that does not exist yet.
@@ -103,7 +85,7 @@ int openDirectly(const std::string& path, const struct stat& existing) {
     int fd =
         retryWhileInterrupted([&] { return fileServices.open(path.c_str(), O_WRONLY | O_TRUNC); });
     if (fd < 0 && errno == ENXIO && S_ISSOCK(existing.st_mode)) fd = socketDescriptor(existing);
-    if (fd < 0) failCreate(path, errno);
+    if (fd < 0) failReportCreate(path, errno);
     return fd;
 }
 
@@ -115,7 +97,7 @@ void keepOwner(int fd, const std::string& path, const struct stat& existing) {
     if (errno == EPERM &&
         fileServices.changeOwner(fd, static_cast<uid_t>(-1), existing.st_gid) == 0)
         return;
-    if (errno != EPERM) failCreate(path, errno);
+    if (errno != EPERM) failReportCreate(path, errno);
 }
 
 }  // namespace
@@ -126,17 +108,16 @@ void createReport(ReportFile& report, const std::string& path, const std::string
     report.pending.reserve(kWriteBlock + kShortTextMax);
     // An empty name names no file: the system cannot create it, and the
     // temporary file beside it would be "..XXXXXX" in the current folder.
-    if (path.empty()) failCreate(path, ENOENT);
+    if (path.empty()) failReportCreate(path, ENOENT);
 
     // What the path names, every link followed by the system itself: a /proc
     // link to a pipe is followed to the pipe, though its text names no file.
     struct stat existing;
     bool exists = fileServices.status(path.c_str(), &existing) == 0;
-    if (!exists && errno != ENOENT) failCreate(path, errno);
-    if (exists && S_ISDIR(existing.st_mode)) failCreate(path, EISDIR);
+    if (!exists && errno != ENOENT) failReportCreate(path, errno);
+    if (exists && S_ISDIR(existing.st_mode)) failReportCreate(path, EISDIR);
     if (exists && !sourcePath.empty() && isSameFile(existing, sourcePath)) {
-        throw RunError{kDosAccessDenied, FailurePoint::createReport,
-                       "cannot create report '" + path + "': it is the configuration file"};
+        failReportIsConfiguration(path);
     }
 
     if (exists && !S_ISREG(existing.st_mode)) {
@@ -152,13 +133,13 @@ void createReport(ReportFile& report, const std::string& path, const std::string
     std::string pattern =
         report.target.substr(0, name) + "." + report.target.substr(name) + ".XXXXXX";
     int fd = fileServices.createTemporary(pattern.data());
-    if (fd < 0) failCreate(path, errno);
+    if (fd < 0) failReportCreate(path, errno);
     report.fd = fd;
     report.tempPath = pattern;
     // The owner first: a change of owner may clear the set-user and set-group bits.
     if (exists) keepOwner(fd, path, existing);
     mode_t mode = exists ? (existing.st_mode & 07777) : newFileMode();
-    if (fileServices.changeMode(fd, mode) != 0) failCreate(path, errno);
+    if (fileServices.changeMode(fd, mode) != 0) failReportCreate(path, errno);
 }
 
 void writeText(ReportFile& report, std::string_view text) {
@@ -173,13 +154,13 @@ void commitReport(ReportFile& report) {
     flushReport(report);
     if (!report.tempPath.empty() && fileServices.sync(report.fd) != 0) {
         int error = errno;
-        failRun(FailurePoint::closeReport, runErrorCode(error), "write report", report.path, error);
+        failRun(FailurePoint::closeReport, "write report", report.path, error);
     }
     int fd = report.fd;
     report.fd = -1;
     if (fileServices.close(fd) != 0 && errno != EINTR) {
         int error = errno;
-        failRun(FailurePoint::closeReport, runErrorCode(error), "close report", report.path, error);
+        failRun(FailurePoint::closeReport, "close report", report.path, error);
     }
     if (report.tempPath.empty()) {
         report.committed = true;
@@ -190,16 +171,14 @@ void commitReport(ReportFile& report) {
             return fileServices.rename(report.tempPath.c_str(), report.target.c_str());
         }) != 0) {
         int error = errno;
-        failRun(FailurePoint::replaceReport, runErrorCode(error), "replace report", report.path,
-                error);
+        failRun(FailurePoint::replaceReport, "replace report", report.path, error);
     }
     report.committed = true;
     // The rename reaches the disk only with the folder's entries. A file
     // system that cannot sync a folder says EINVAL: there is nothing to do.
     if (fileServices.syncFolder(parentFolder(report.target).c_str()) != 0 && errno != EINVAL) {
         int error = errno;
-        failRun(FailurePoint::replaceReport, runErrorCode(error), "sync the folder of report",
-                report.path, error);
+        failRun(FailurePoint::replaceReport, "sync the folder of report", report.path, error);
     }
 }
 

@@ -71,6 +71,7 @@ const char* failureLocation(FailurePoint point) {
             return "0001:00A0";
         case FailurePoint::outOfMemory:
             return "0001:00F0";
+        case FailurePoint::writeOutput:
         case FailurePoint::interrupt:
             break;
     }
@@ -78,27 +79,87 @@ const char* failureLocation(FailurePoint point) {
 }
 
 std::string runErrorMessage(const RunError& error) {
-    if (error.point == FailurePoint::interrupt) return {};
+    if (error.point == FailurePoint::interrupt || error.point == FailurePoint::writeOutput)
+        return {};
     char message[64];
     std::snprintf(message, sizeof message, "Runtime error %03d at %s.\r\n", error.code,
                   failureLocation(error.point));
     return message;
 }
 
-bool writeMessage(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t wrote = retryWhileInterrupted([&] { return ::write(fd, text.data(), text.size()); },
-                                              OnInterrupt::carryOn);
-        if (wrote == 0) errno = ENOSPC;
-        if (wrote <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-    return true;
-}
-
 void failRun(FailurePoint point, int code, const std::string& action, const std::string& path,
              int osError) {
     throw RunError{code, point, "cannot " + action + " '" + path + "': " + std::strerror(osError)};
+}
+
+void failRun(FailurePoint point, const std::string& action, const std::string& path, int osError) {
+    failRun(point, runErrorCode(osError), action, path, osError);
+}
+
+RunError outOfMemoryFailure(const char* what) {
+    return {kDosGeneralFailure, FailurePoint::outOfMemory, what};
+}
+
+void failReportCreate(const std::string& path, int osError) {
+    int code = osError == ENOENT ? kDosPathNotFound : runErrorCode(osError);
+    failRun(FailurePoint::createReport, code, "create report", path, osError);
+}
+
+void failReportIsConfiguration(const std::string& path) {
+    throw RunError{kDosAccessDenied, FailurePoint::createReport,
+                   "cannot create report '" + path + "': it is the configuration file"};
+}
+
+int dosPathMissingCode(MissingPart missing, const std::string& written, bool hasDrive) {
+    if (missing == MissingPart::lastName) return kDosFileNotFound;
+    return hasDrive && kSystemHasDrives ? openErrorCode(written, ENOENT) : kDosPathNotFound;
+}
+
+void failListingNotFound(const std::string& written, int code, int osError) {
+    failRun(FailurePoint::openListing, code, "open listing", written, osError);
+}
+
+void failFolderNotFound(const std::string& written, int code, int osError) {
+    failRun(FailurePoint::openListing, code, "open folder", written, osError);
+}
+
+void failFolderOpen(const std::string& path, const std::string& written, int osError) {
+    bool notOpened =
+        osError == ENOENT || osError == ENOTDIR || osError == EMFILE || osError == ENFILE;
+    failRun(notOpened ? FailurePoint::openListing : FailurePoint::readListing,
+            openErrorCode(path, osError), notOpened ? "open folder" : "read folder", written,
+            osError);
+}
+
+void failFolderRead(const std::string& written, int osError) {
+    failRun(FailurePoint::readListing, "read folder", written, osError);
+}
+
+void failStandardOutput(int osError) {
+    throw RunError{runErrorCode(osError), FailurePoint::writeOutput,
+                   std::string("cannot write to standard output: ") + std::strerror(osError)};
+}
+
+int writeWhole(int fd, std::string_view text, OnInterrupt onInterrupt) {
+    while (!text.empty()) {
+        ssize_t wrote = retryWhileInterrupted(
+            [&] { return fileServices.write(fd, text.data(), text.size()); }, onInterrupt);
+        if (wrote < 0) return errno;
+        if (wrote == 0) return ENOSPC;
+        text.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    return 0;
+}
+
+void writeStandardOutput(std::string_view text) {
+    int error = writeWhole(STDOUT_FILENO, text, OnInterrupt::carryOn);
+    if (error != 0) failStandardOutput(error);
+}
+
+bool writeMessage(int fd, std::string_view text) {
+    int error = writeWhole(fd, text, OnInterrupt::carryOn);
+    if (error != 0) errno = error;
+    return error == 0;
 }
 
 }  // namespace zel

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "textio/exit_status.h"
+#include "textio/interrupt.h"
+
 namespace zel {
 
 // Each operation that can fail has its own location in the run-error message,
@@ -22,25 +25,12 @@ enum class FailurePoint {
     closeReport,
     replaceReport,
     outOfMemory,
+    writeOutput,  // standard output: --help, --version, the check's findings
     interrupt,
 };
 
-// The exit statuses of a run that did not fail on a file.
-constexpr int kExitComplete = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitInterrupt = 255;
-
-// The run-error codes of a failed file operation, DOS's own numbers.
-constexpr int kDosFileNotFound = 2;
-constexpr int kDosPathNotFound = 3;  // a folder on the way is missing, or is no folder
-constexpr int kDosTooManyOpenFiles = 4;
-constexpr int kDosAccessDenied = 5;
-constexpr int kDosDiskFull = 101;
-constexpr int kDosWriteProtected = 150;
-constexpr int kDosGeneralFailure = 162;
-
 struct RunError {
-    int code;            // the exit status: one of the codes above, or kExitInterrupt
+    int code;            // the exit status: a code of exit_status.h
     FailurePoint point;  // where it happened
     std::string detail;  // "cannot open listing 'x': No such file or directory"
 };
@@ -55,17 +45,71 @@ int openErrorCode(const std::string& path, int osError);
 // "SSSS:OOOO", fixed for each failure point.
 const char* failureLocation(FailurePoint point);
 
-// "Runtime error 002 at 0001:0020." and CR LF; empty for an interrupt.
+// "Runtime error 002 at 0001:0020." and CR LF; empty for an interrupt and
+// for a failed standard output.
 std::string runErrorMessage(const RunError& error);
 
 // Throws the RunError for `osError`; `action` reads like "open listing".
 [[noreturn]] void failRun(FailurePoint point, int code, const std::string& action,
                           const std::string& path, int osError);
+// The same, with the code runErrorCode gives `osError`.
+[[noreturn]] void failRun(FailurePoint point, const std::string& action, const std::string& path,
+                          int osError);
+
+// The named failures. Each throws its RunError and decides its code here, so
+// that no other part of the tool turns an OS error into a code.
+
+// What got past every file operation's own failure: memory ran out.
+RunError outOfMemoryFailure(const char* what);
+
+// The report could not be created: "not found" then means its folder is
+// missing (3); any other reason as runErrorCode says.
+[[noreturn]] void failReportCreate(const std::string& path, int osError);
+// The report path names the configuration the report is made from (5).
+[[noreturn]] void failReportIsConfiguration(const std::string& path);
+
+// Where a path looked for the DOS way was found missing.
+enum class MissingPart { lastName, folderOnTheWay };
+// The code of a path not found the DOS way: 2 where only its last name is
+// missing, 3 where a folder on the way is. Where drive letters name drives
+// and `written` has one, a folder missing on the drive the tool runs from may
+// be there on the drive written: then the code is the one a file that cannot
+// be opened there gets (openErrorCode).
+int dosPathMissingCode(MissingPart missing, const std::string& written, bool hasDrive);
+// A listing found neither as written nor the DOS way, at the listing-open
+// location: `code` from dosPathMissingCode, `osError` the system's reason
+// (ENOENT for a missing name, ENOTDIR for a file where a folder should be).
+[[noreturn]] void failListingNotFound(const std::string& written, int code, int osError);
+// The same for a folder area ("cannot open folder").
+[[noreturn]] void failFolderNotFound(const std::string& written, int code, int osError);
+// A folder area the system would not open (`path` as the system was given
+// it, `written` as the configuration has it). Missing, a file for a folder,
+// or no descriptor left: as a listing that cannot be opened, at the
+// listing-open location. Any other reason is the folder refusing to be read,
+// at the listing-read location.
+[[noreturn]] void failFolderOpen(const std::string& path, const std::string& written, int osError);
+// A folder area that could not be read on, at the listing-read location.
+[[noreturn]] void failFolderRead(const std::string& written, int osError);
+
+// Standard output could not take what the run writes there: the status is
+// the code of `osError`; no "Runtime error" line is written (standard output
+// is what failed), only "cannot write to standard output: ..." on standard
+// error.
+[[noreturn]] void failStandardOutput(int osError);
+
+// Writes all of `text` to `fd` through the file services, a part that was
+// not taken written again. 0 when all was taken, else the OS error where it
+// stopped (ENOSPC for a write that took nothing, as a full disk does).
+int writeWhole(int fd, std::string_view text, OnInterrupt onInterrupt);
+
+// Writes all of `text` on standard output (--help, --version, the check's
+// findings); where standard output cannot take it, fails with
+// failStandardOutput there and then. An interrupt does not break it off.
+void writeStandardOutput(std::string_view text);
 
 // Writes all of the text to a descriptor (standard output or error, the
 // console's terminal) as far as it takes it. False, with errno set, when it
-// did not take it all; for a message there is nothing more to do then, but
-// where the text is the product (--help, --version) it is a failure.
+// did not take it all: for a message there is nothing more to do then.
 bool writeMessage(int fd, std::string_view text);
 
 }  // namespace zel

@@ -14,7 +14,8 @@ namespace zel {
 std::string utf8FromWide(std::wstring_view wide);
 std::wstring wideFromUtf8(std::string_view bytes);
 
-// The errno value whose run-error code is the one DOS gave this error number.
+// The errno value whose run-error code is the one DOS gave this error number
+// (run_error_windows.cpp, beside the run error's own mapping).
 int errnoFromWindows(unsigned long error);
 // Sets errno from a Windows error number and gives -1, as the file services fail.
 int failWithWindowsError(unsigned long error);

@@ -10,6 +10,7 @@
 
 #include "fuzz/memory_files.h"
 #include "reference_lines.h"
+#include "tally/size_fields.h"
 #include "tally/tally.h"
 #include "textio/line_reader.h"
 #include "textio/run_error.h"
@@ -63,12 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expectedTally.fileCount += 1;
         expectedTally.byteTotal += parseSize(columns(line, 14, 8));
     }
-    DirectoryTally tally = scanListing(reader, {"f", ""});
+    ListingScanner scanner(4096);
+    DirectoryTally tally = scanListing(scanner, {"f", ""});
     if (tally.fileCount != expectedTally.fileCount) std::abort();
     if (tally.byteTotal != expectedTally.byteTotal) std::abort();
 
     test::ReferenceCount expectedEntries = test::referenceEntries(bytes);
-    DirectoryTally entries = scanListing(reader, {"f", ""}, ListingStyle::entries);
+    DirectoryTally entries = scanListing(scanner, {"f", ""}, ListingStyle::entries);
     if (entries.fileCount != expectedEntries.files) std::abort();
     if (entries.byteTotal != expectedEntries.bytes) std::abort();
     return 0;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tally/tally.h"
+#include "tally/listing_lines.h"
 
 using namespace zel;
 
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string line = "FILENAME.ZIP " + field;
     if (size > 8) line.append(reinterpret_cast<const char*>(data) + 8, size - 8);
     DirectoryTally tally;
-    tallyLine(tally, line);
+    countPcboardLine(tally, line);
     if (tally.fileCount != 1 || tally.byteTotal != plainRule(field)) std::abort();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -69,6 +70,10 @@ ssize_t readFile(int fd, void* into, std::size_t size) {
 }
 
 ssize_t writeFile(int fd, const void* bytes, std::size_t size) {
+    if (fd == STDOUT_FILENO) {
+        memoryFiles[kStandardOutput].append(static_cast<const char*>(bytes), size);
+        return static_cast<ssize_t>(size);
+    }
     OpenFile* file = fileOf(fd);
     if (!file) {
         errno = EBADF;

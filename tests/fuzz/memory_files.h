@@ -9,6 +9,8 @@ namespace zel::fuzz {
 
 // Files by name; folders are not modelled, except that "." exists.
 extern std::map<std::string, std::string> memoryFiles;
+// What is written on standard output is kept as the file of this name.
+inline const std::string kStandardOutput = "(standard output)";
 // Reads hand over at most this many bytes, as a pipe may.
 extern std::size_t memoryReadLimit;
 

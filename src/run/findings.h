@@ -1,0 +1,42 @@
+// The words the run and the check say about what the tally saw: the run's
+// note on standard error after a files-bbs listing that missed files, and the
+// check's findings, in the form compilers use ("PATH:LINE: message").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tally/tally.h"
+
+namespace zel {
+
+// One line of text from a listing as the plain console shows it: code page
+// 437 glyphs as UTF-8, or else the bytes 32 to 126 and a dot for any other.
+std::string shownText(std::string_view bytes, bool utf8);
+
+// The line for standard error after a files-bbs scan that missed files:
+// "zel_cnt: 'AREAS\UTIL\FILES.BBS': 3 listed files not found" and a line
+// feed, with "; the listing gives no sizes" when auto found none. Empty when
+// every listed file was found.
+std::string filesNotFoundMessage(const DirectoryEntry& entry, const DirectoryTally& tally);
+
+// The findings of one entry line, each ended by a line feed, `where` its
+// "PATH:LINE: "; adds their number to `findings`.
+std::string entryLineFindings(const std::string& where, std::string_view line, bool utf8,
+                              std::int64_t& findings);
+
+// The findings of one listing, `path` as shownText shows it: its summary
+// line, then the lines of each kind of finding. Adds the number of findings
+// to `findings`.
+std::string listingFindings(const std::string& path, ListingStyle requested,
+                            const ListingSurvey& survey, bool utf8, std::int64_t& findings);
+
+// The finding of a listing where a byte total stopped at `limit`, the
+// largest (or smallest) 64-bit value: its own (`ofTheRun` false) or the run's.
+std::string bytesSaturatedFinding(const std::string& path, bool ofTheRun, std::int64_t limit);
+
+// The check's last line: the totals the report would show, and the findings.
+std::string checkSummary(const RunTotals& totals, std::int64_t findings);
+
+}  // namespace zel

@@ -1,0 +1,55 @@
+// The files-bbs reader: a line that starts with neither a blank (a
+// continuation) nor "-" (a comment) is a file, named by its first word; its
+// size is that of the file of the name in the listing's own folder.
+#include <iterator>
+
+#include "tally/listing_lines.h"
+#include "tally/listing_survey.h"
+
+namespace zel {
+
+namespace {
+
+// The listing's folder is read at the first file line, once in a run; a
+// folder that cannot be read holds no files.
+DirectoryTally countFilesBbsListing(ListingScanner& scanner, ListingPlace& place) {
+    DirectoryTally tally;
+    tally.style = ListingStyle::filesBbs;
+    const DosFolder* folder = nullptr;
+    std::string_view heads[kBatchLines];
+    std::string_view names[kBatchLines];
+    std::int64_t sizes[kBatchLines];
+    while (std::size_t count = readLineHeads(scanner.text, heads, std::size(heads), kShortTextMax)) {
+        std::size_t named = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string_view name = filesBbsName(heads[i]);
+            if (!name.empty()) names[named++] = name;
+        }
+        if (named == 0) continue;
+        if (!folder) folder = &cachedFolder(*scanner.cache, parentFolder(place.path));
+        regularFileSizes(*folder, names, named, sizes);
+        for (std::size_t i = 0; i < named; ++i) {
+            tally.fileCount += 1;
+            if (sizes[i] < 0) {
+                tally.filesNotFound += 1;
+            } else {
+                tally.bytesSaturated |= addBytes(tally.byteTotal, sizes[i]);
+            }
+        }
+    }
+    return tally;
+}
+
+}  // namespace
+
+const DosFolder& cachedFolder(ScanCache& cache, const std::string& path) {
+    auto known = cache.folders.find(path);
+    if (known != cache.folders.end()) return known->second;
+    DosFolder& folder = cache.folders[path];
+    readSizedDosFolder(path, folder);
+    return folder;
+}
+
+const ListingReader kFilesBbsReader = {PathWanted::text, countFilesBbsListing, surveyText};
+
+}  // namespace zel

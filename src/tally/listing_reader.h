@@ -1,0 +1,74 @@
+// The one interface every listing kind is read through, and what the scanner
+// keeps for the readers from one listing to the next.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tally/dos_path.h"
+#include "tally/tally.h"
+#include "textio/file_services.h"
+
+namespace zel {
+
+// What a listing path names, decided once for every style (placeListing).
+enum class PathKind { none, file, folder };
+
+// How a style wants its listing path: opened as text in the scanner's
+// reader, opened as a folder, or whichever it is (auto).
+enum class PathWanted { text, folder, textOrFolder };
+
+// A listing path as found: for a file, open in the scanner's reader; for a
+// folder, open in `folder`.
+struct ListingPlace {
+    PathKind kind = PathKind::none;
+    std::string path;     // the system's path found: as written, or found the DOS way
+    std::string written;  // as the configuration writes it, for messages
+    FolderStream* folder = nullptr;
+};
+
+// A listing kind's reader. `count` reads the place for the run; `survey`
+// reads it for the check into `survey` (its style already set to the one
+// asked for). Neither opens nor closes the place: the scanner does.
+struct ListingReader {
+    PathWanted wants;
+    DirectoryTally (*count)(ListingScanner& scanner, ListingPlace& place);
+    void (*survey)(ListingScanner& scanner, ListingPlace& place, ListingSurvey& survey);
+};
+
+// A name a FILES.BBS reading of a listing lists: its line and where it is
+// in ScanCache::names.
+struct ListedName {
+    std::int64_t lineNumber;
+    std::size_t at, size;
+};
+
+// What the scans of one run keep from one listing to the next: the folders
+// read, each once however many listings it holds, and the memory for the
+// names of a listing (a large file base would otherwise map and fault in
+// fresh pages for every listing).
+struct ScanCache {
+    std::unordered_map<std::string, DosFolder> folders;
+    std::string names;
+    std::vector<ListedName> listed;
+};
+
+// The folder's names, read through the cache; a folder that cannot be read
+// holds no names.
+const DosFolder& cachedFolder(ScanCache& cache, const std::string& path);
+
+// Finds the listing path and opens it as `wanted`: none for an empty path;
+// a file as written, else as a DOS-made path; a folder the same way. Under
+// textOrFolder, a path that names a folder is opened as one. Not found, or
+// not opened, is the run error.
+ListingPlace placeListing(ListingScanner& scanner, const std::string& written, PathWanted wanted);
+
+// Reopens the file of the place from its start (auto's second reading).
+void reopenListing(ListingScanner& scanner, const ListingPlace& place);
+
+// The lines of a file place, batch by batch: the heads of at most
+// kBatchLines lines at a time.
+constexpr std::size_t kBatchLines = 256;
+
+}  // namespace zel

@@ -130,10 +130,12 @@ TEST(FileBaseFindings, BytesSaturate) {
     BaseTally below = readIn(folder, {{"a.sid", repeated(record, 32000)}, {"a.shd", smbHeader()}},
                              "a.sid");
     EXPECT_EQ(below.bytes, 32000 * static_cast<std::int64_t>(0xFFFFFFFFFFFF));
+    EXPECT_FALSE(below.bytesSaturated);
     BaseTally past = readIn(folder, {{"b.sid", repeated(record, 33000)}, {"b.shd", smbHeader()}},
                             "b.sid");
     EXPECT_EQ(past.counted, 33000);
     EXPECT_EQ(past.bytes, INT64_MAX);
+    EXPECT_TRUE(past.bytesSaturated);
 }
 
 struct ErrorCase {

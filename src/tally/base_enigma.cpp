@@ -10,6 +10,7 @@
 
 #include "tally/base_records.h"
 #include "tally/sqlite_base.h"
+#include "tally/totals.h"
 
 namespace zel {
 
@@ -111,7 +112,7 @@ void readEveryArea(const BaseSource& source, BaseTally& tally, const BaseFileVis
             area = &found->second;
         }
         area->files += 1;
-        area->bytes = saturatingAdd(area->bytes, size);
+        addBytes(area->bytes, size);
     });
     for (auto& [tag, figures] : areas) tally.tags.push_back(std::move(figures));
 }

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <limits>
 
+#include "tally/totals.h"
 #include "textio/file_services.h"
 #include "textio/interrupt.h"
 #include "textio/run_error.h"
@@ -199,15 +199,9 @@ void checkName(BaseTally& tally, std::int64_t record, std::string_view name) {
     }
 }
 
-std::int64_t saturatingAdd(std::int64_t total, std::int64_t add) {
-    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
-    if (add <= 0) return total;
-    return total > kMost - add ? kMost : total + add;
-}
-
 void countFile(BaseTally& tally, const BaseFileVisit& visit, const BaseFile& file) {
     tally.counted += 1;
-    if (file.size > 0) tally.bytes = saturatingAdd(tally.bytes, file.size);
+    if (file.size > 0 && addBytes(tally.bytes, file.size)) tally.bytesSaturated = true;
     if (file.offline) tally.offline += 1;
     if (visit) visit(file);
 }

@@ -111,8 +111,6 @@ void checkName(BaseTally& tally, std::int64_t record, std::string_view name);
 // A name as a finding shows it: control characters as '?', quoted.
 std::string shownName(std::string_view name);
 
-std::int64_t saturatingAdd(std::int64_t total, std::int64_t add);
-
 // Counts one file callers are offered and hands it on.
 void countFile(BaseTally& tally, const BaseFileVisit& visit, const BaseFile& file);
 

@@ -94,10 +94,9 @@ const BaseKindRow* recogniseFileBase(const BaseSource& source, BaseTally& tally)
     return nullptr;
 }
 
-bool looksBinary(const std::string& path) {
-    std::string head;
-    return readFileHead(path, kBaseHeadSize, head).error == 0 &&
-           std::memchr(head.data(), 0, head.size());
+bool looksBinary(const std::string& path, const std::string& written) {
+    std::string head = readHead({path, written, "", false, nullptr});
+    return std::memchr(head.data(), 0, head.size()) != nullptr;
 }
 
 BaseTally readFileBase(const BaseSource& source, const BaseFileVisit& visit) {

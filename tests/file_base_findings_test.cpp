@@ -198,7 +198,7 @@ TEST(FileBaseErrors, AFailedReadFailsAtTheListingReadPoint) {
     writeFile(folder / "a.dir", repeated(mysticRecord("A.ZIP", 1), 40));
     std::string path = folder / "a.dir";
     fileServices.read = failingRead;
-    readsBeforeFailing = 6;  // the first block (five reads), then one of the records
+    readsBeforeFailing = 3;  // the fourth read of the first block fails
     try {
         readFileBase(baseSourceOf(path, path));
         ADD_FAILURE() << "no run error";

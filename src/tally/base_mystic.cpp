@@ -27,9 +27,10 @@ BaseFit recogniseMystic(const BaseSource&, std::string_view head, std::int64_t s
     return recogniseRecords(head, size, kMysticRecord, kNameRoom, mysticMisfit);
 }
 
-void readMystic(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit) {
+void readMystic(const BaseSource&, RecordStream& file, BaseTally& tally,
+              const BaseFileVisit& visit) {
     bool misfit = false;
-    tally.records = forEachRecord(source, kMysticRecord, tally, [&](const unsigned char* record,
+    tally.records = forEachRecord(file, kMysticRecord, tally, [&](const unsigned char* record,
                                                                     std::int64_t number) {
         if (misfit) return;
         if (const char* why = mysticMisfit(record)) {
@@ -46,7 +47,7 @@ void readMystic(const BaseSource& source, BaseTally& tally, const BaseFileVisit&
         }
         bool fits;
         std::string_view name = pascalString(record, kNameRoom, fits);
-        checkName(tally, number, name);
+        checkFieldName(tally, number, name);
         if (flags & (kUnvalidated | kFailed)) tally.unvalidated += 1;
         countFile(tally, visit, {number, name, {}, le32(record + 71), (flags & kOffline) != 0, {}});
     });

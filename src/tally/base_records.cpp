@@ -6,14 +6,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tally/totals.h"
 #include "textio/file_services.h"
 #include "textio/interrupt.h"
 #include "textio/run_error.h"
 
 namespace zel {
 
-void openRecords(RecordStream& stream, const std::string& path, const std::string& written) {
+void openRecords(RecordStream& stream, const std::string& path, const std::string& written,
+                 std::vector<unsigned char>& block) {
     int fd = retryWhileInterrupted([&] { return fileServices.open(path.c_str(), O_RDONLY); });
     if (fd < 0) {
         int error = errno;
@@ -22,9 +22,11 @@ void openRecords(RecordStream& stream, const std::string& path, const std::strin
     }
     stream.fd = fd;
     stream.written = written;
-    stream.buffer.resize(kRecordBlock);
+    if (block.size() < kRecordBlock) block.resize(kRecordBlock);
+    stream.buffer = &block;
     stream.pos = stream.end = 0;
     stream.atEnd = false;
+    refillRecords(stream);
 }
 
 RecordStream::~RecordStream() {
@@ -41,19 +43,18 @@ void closeRecords(RecordStream& stream) {
     }
 }
 
-namespace {
-
-// Moves what is left to the front and reads until the block is full or the
-// file ends: a pipe or a slow disk may hand over less than was asked.
+// A pipe or a slow disk may hand over less than was asked: read until the
+// block is full.
 void refillRecords(RecordStream& stream) {
     std::size_t kept = stream.end - stream.pos;
-    std::memmove(stream.buffer.data(), stream.buffer.data() + stream.pos, kept);
+    unsigned char* data = stream.buffer->data();
+    std::memmove(data, data + stream.pos, kept);
     stream.pos = 0;
     stream.end = kept;
-    while (!stream.atEnd && stream.end < stream.buffer.size()) {
+    while (!stream.atEnd && stream.end < stream.buffer->size()) {
         ssize_t got = retryWhileInterrupted([&] {
-            return fileServices.read(stream.fd, stream.buffer.data() + stream.end,
-                                     stream.buffer.size() - stream.end);
+            return fileServices.read(stream.fd, data + stream.end,
+                                     stream.buffer->size() - stream.end);
         });
         if (got < 0) {
             int error = errno;
@@ -63,20 +64,6 @@ void refillRecords(RecordStream& stream) {
         if (got == 0) stream.atEnd = true;
         stream.end += static_cast<std::size_t>(got);
     }
-}
-
-}  // namespace
-
-const unsigned char* nextRecord(RecordStream& stream, std::size_t size, std::size_t& leftOver) {
-    if (stream.end - stream.pos < size && !stream.atEnd) refillRecords(stream);
-    if (stream.end - stream.pos < size) {
-        leftOver = stream.end - stream.pos;
-        stream.pos = stream.end;
-        return nullptr;
-    }
-    const unsigned char* record = stream.buffer.data() + stream.pos;
-    stream.pos += size;
-    return record;
 }
 
 HeadRead readFileHead(const std::string& path, std::size_t most, std::string& into) {
@@ -110,13 +97,6 @@ void noteCutShort(BaseTally& tally, std::int64_t number, std::size_t got, std::s
                    " bytes; left out");
 }
 
-std::string_view pascalString(const unsigned char* field, std::size_t room, bool& fits) {
-    std::size_t length = field[0];
-    fits = length <= room;
-    if (!fits) length = room;
-    return {reinterpret_cast<const char*>(field + 1), length};
-}
-
 std::string_view cString(const unsigned char* field, std::size_t room, bool& ended) {
     const void* nul = std::memchr(field, 0, room);
     ended = nul != nullptr;
@@ -146,13 +126,27 @@ std::string_view unpaddedName(std::string_view name, std::string_view extension,
     return into;
 }
 
+std::string_view unpadDotted(std::string_view padded, std::string& into) {
+    std::size_t dot = padded.find('.');
+    if (dot == std::string_view::npos) return unpaddedName(padded, {}, into);
+    return unpaddedName(padded.substr(0, dot), padded.substr(dot + 1), into);
+}
+
 bool isNameText(std::string_view name) {
     if (name.empty()) return false;
-    for (char c : name) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) return false;
+    std::size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, name.data() + at, 8);
+        if (holdsControl(word)) return false;
     }
-    return true;
+    std::uint64_t word = kEachByte * 'A';  // the tail, filled out with letters
+    std::memcpy(&word, name.data() + at, name.size() - at);
+    return !holdsControl(word);
+}
+
+bool isPaddedNameText(std::string_view name) {
+    return isNameText(name) && name.find_first_not_of(" .") != std::string_view::npos;
 }
 
 BaseFit recogniseRecords(std::string_view head, std::int64_t size, std::size_t recordSize,
@@ -190,20 +184,12 @@ std::string shownName(std::string_view name) {
     return shown + "'";
 }
 
-void checkName(BaseTally& tally, std::int64_t record, std::string_view name) {
-    if (isNameText(name)) return;
-    if (keepsFinding(tally, BaseFindingKind::badName)) {
-        tally.findings.push_back({BaseFindingKind::badName, record,
-                                  name.empty() ? "the name is empty"
-                                               : "the name " + shownName(name) + " is not text"});
-    }
-}
-
-void countFile(BaseTally& tally, const BaseFileVisit& visit, const BaseFile& file) {
-    tally.counted += 1;
-    if (file.size > 0 && addBytes(tally.bytes, file.size)) tally.bytesSaturated = true;
-    if (file.offline) tally.offline += 1;
-    if (visit) visit(file);
+void noteName(BaseTally& tally, std::int64_t record, std::string_view name, bool padded) {
+    if (!keepsFinding(tally, BaseFindingKind::badName)) return;
+    bool empty = name.find_first_not_of(padded ? " ." : "") == std::string_view::npos;
+    tally.findings.push_back({BaseFindingKind::badName, record,
+                              empty ? "the name is empty"
+                                    : "the name " + shownName(name) + " is not text"});
 }
 
 void dropFigures(BaseTally& tally) {

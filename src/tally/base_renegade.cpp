@@ -24,10 +24,11 @@ BaseFit recogniseRenegade(const BaseSource&, std::string_view head, std::int64_t
     return recogniseRecords(head, size, kRenegadeRecord, kNameRoom, renegadeMisfit);
 }
 
-void readRenegade(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit) {
+void readRenegade(const BaseSource&, RecordStream& file, BaseTally& tally,
+              const BaseFileVisit& visit) {
     bool misfit = false;
     std::string name;
-    tally.records = forEachRecord(source, kRenegadeRecord, tally, [&](const unsigned char* record,
+    tally.records = forEachRecord(file, kRenegadeRecord, tally, [&](const unsigned char* record,
                                                                       std::int64_t number) {
         if (misfit) return;
         if (const char* why = renegadeMisfit(record)) {
@@ -38,11 +39,8 @@ void readRenegade(const BaseSource& source, BaseTally& tally, const BaseFileVisi
         }
         bool fits;
         std::string_view padded = pascalString(record, kNameRoom, fits);
-        std::size_t dot = padded.find('.');
-        unpaddedName(padded.substr(0, dot),
-                     dot == std::string_view::npos ? std::string_view{} : padded.substr(dot + 1),
-                     name);
-        checkName(tally, number, name);
+        checkFieldName(tally, number, padded, true);
+        if (visit) unpadDotted(padded, name);
         std::int64_t size = static_cast<std::int32_t>(le32(record + 70));
         if (size < 0) {
             addFinding(tally, BaseFindingKind::badSize, number,

@@ -30,9 +30,20 @@ BaseFit recogniseTalisman(const BaseSource& source, std::string_view head, std::
     return sqliteTablesOf(source) & kTableFiles ? BaseFit::marked : BaseFit::no;
 }
 
+// SQLite reads the database itself: the file open at its start is not read on.
+void readEnigmaBase(const BaseSource& source, RecordStream&, BaseTally& tally,
+                    const BaseFileVisit& visit) {
+    readEnigma(source, tally, visit);
+}
+
+void readTalismanBase(const BaseSource& source, RecordStream&, BaseTally& tally,
+                      const BaseFileVisit& visit) {
+    readTalisman(source, tally, visit);
+}
+
 }  // namespace
 
-const BaseKindRow kEnigmaKind = {"enigma", recogniseEnigma, readEnigma};
-const BaseKindRow kTalismanKind = {"talisman", recogniseTalisman, readTalisman};
+const BaseKindRow kEnigmaKind = {"enigma", recogniseEnigma, readEnigmaBase};
+const BaseKindRow kTalismanKind = {"talisman", recogniseTalisman, readTalismanBase};
 
 }  // namespace zel

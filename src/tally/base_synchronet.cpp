@@ -47,8 +47,9 @@ BaseFit recogniseSmb(const BaseSource& source, std::string_view, std::int64_t) {
 
 // Removing a file rewrites the index without it, yet a record numbered 0 or
 // marked deleted is no file either. The size is all 48 bits the record keeps.
-void readSmb(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit) {
-    tally.records = forEachRecord(source, kSmbIndexRecord, tally, [&](const unsigned char* record,
+void readSmb(const BaseSource&, RecordStream& file, BaseTally& tally,
+              const BaseFileVisit& visit) {
+    tally.records = forEachRecord(file, kSmbIndexRecord, tally, [&](const unsigned char* record,
                                                                       std::int64_t number) {
         if (le32(record + 12) == 0 || (le16(record + 6) & kSmbDeleted)) {
             tally.deleted += 1;
@@ -61,7 +62,7 @@ void readSmb(const BaseSource& source, BaseTally& tally, const BaseFileVisit& vi
                        "the name fills its field with no end");
             name = name.substr(0, kSmbNameField - 1);
         } else {
-            checkName(tally, number, name);
+            checkFieldName(tally, number, name);
         }
         std::int64_t size = static_cast<std::int64_t>(le32(record)) |
                             static_cast<std::int64_t>(le16(record + 4)) << 32;
@@ -71,9 +72,6 @@ void readSmb(const BaseSource& source, BaseTally& tally, const BaseFileVisit& vi
 
 BaseFit recogniseIxb(const BaseSource& source, std::string_view head, std::int64_t) {
     if (!hasExtension(source.path, ".ixb")) return BaseFit::no;
-    std::string dat = besideWithExtension(source.path, ".dat");
-    struct stat info;
-    if (fileServices.status(dat.c_str(), &info) != 0) failBeside(source, dat, "its data file", errno);
     for (std::size_t at = 0; at + kIxbRecord <= head.size(); at += kIxbRecord) {
         for (std::size_t i = 0; i < 11; ++i) {
             if (static_cast<unsigned char>(head[at + i]) < 0x20) return BaseFit::no;
@@ -83,20 +81,21 @@ BaseFit recogniseIxb(const BaseSource& source, std::string_view head, std::int64
 }
 
 // Every record of the index is a file; its name is 8 + 3 characters padded
-// with blanks and no dot. The offset into .dat (a multiple of its record) is
-// checked against the .dat's length.
-void readIxb(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit) {
+// with blanks and no dot. The .dat must lie beside it, and each record's
+// offset into it (a multiple of its record) is checked against its length.
+void readIxb(const BaseSource& source, RecordStream& file, BaseTally& tally,
+              const BaseFileVisit& visit) {
     tally.sizesKnown = false;
     struct stat info;
     std::string dat = besideWithExtension(source.path, ".dat");
     if (fileServices.status(dat.c_str(), &info) != 0) failBeside(source, dat, "its data file", errno);
     const std::int64_t datSize = info.st_size;
     std::string name;
-    tally.records = forEachRecord(source, kIxbRecord, tally, [&](const unsigned char* record,
+    tally.records = forEachRecord(file, kIxbRecord, tally, [&](const unsigned char* record,
                                                                  std::int64_t number) {
         const char* text = reinterpret_cast<const char*>(record);
-        unpaddedName({text, 8}, {text + 8, 3}, name);
-        checkName(tally, number, name);
+        checkFieldName(tally, number, {text, 11}, true);
+        if (visit) unpaddedName({text, 8}, {text + 8, 3}, name);
         std::int64_t offset = le24(record + 11);
         if (offset % static_cast<std::int64_t>(kDatRecord) != 0 ||
             offset + static_cast<std::int64_t>(kDatRecord) > datSize) {

@@ -35,10 +35,11 @@ void checkHeaderCount(BaseTally& tally) {
                    std::to_string(tally.records) + "; the records count");
 }
 
-void readWwiv(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit) {
+void readWwiv(const BaseSource&, RecordStream& file, BaseTally& tally,
+              const BaseFileVisit& visit) {
     bool misfit = false;
     std::string name;
-    std::int64_t read = forEachRecord(source, kWwivRecord, tally, [&](const unsigned char* record,
+    std::int64_t read = forEachRecord(file, kWwivRecord, tally, [&](const unsigned char* record,
                                                                       std::int64_t number) {
         if (misfit) return;
         if (number == 1) {
@@ -60,11 +61,8 @@ void readWwiv(const BaseSource& source, BaseTally& tally, const BaseFileVisit& v
                        "no WWIV base: a name runs past its field; nothing counted");
             return;
         }
-        std::size_t dot = padded.find('.');
-        unpaddedName(padded.substr(0, dot),
-                     dot == std::string_view::npos ? std::string_view{} : padded.substr(dot + 1),
-                     name);
-        checkName(tally, file, name);
+        checkFieldName(tally, file, padded, true);
+        if (visit) unpadDotted(padded, name);
         countFile(tally, visit, {file, name, {}, le32(record + 140), false, {}});
     });
     tally.records = read > 0 ? read - 1 : 0;

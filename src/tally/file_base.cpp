@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include "tally/base_records.h"
@@ -67,12 +68,8 @@ void noteNoKnownBase(const BaseSource& source, std::string_view head, BaseTally&
 
 }  // namespace
 
-const BaseKindRow* recogniseFileBase(const BaseSource& source, BaseTally& tally) {
-    std::string head = readHead(source);
-    struct stat info;
-    std::int64_t size = fileServices.status(source.path.c_str(), &info) == 0
-                            ? static_cast<std::int64_t>(info.st_size)
-                            : static_cast<std::int64_t>(head.size());
+const BaseKindRow* recogniseFileBase(const BaseSource& source, std::string_view head,
+                                     std::int64_t size, BaseTally& tally) {
     BaseFit best = BaseFit::no;
     std::vector<const BaseKindRow*> fitting;
     for (const BaseKindRow* row : kBaseKinds) {
@@ -99,15 +96,33 @@ bool looksBinary(const std::string& path, const std::string& written) {
     return std::memchr(head.data(), 0, head.size()) != nullptr;
 }
 
+namespace {
+
+// The file's length: known from its first block where that held all of it.
+std::int64_t lengthOf(const BaseSource& source, const RecordStream& file) {
+    struct stat info;
+    if (file.atEnd || fileServices.status(source.path.c_str(), &info) != 0)
+        return static_cast<std::int64_t>(file.end);
+    return static_cast<std::int64_t>(info.st_size);
+}
+
+}  // namespace
+
 BaseTally readFileBase(const BaseSource& source, const BaseFileVisit& visit) {
     BaseCache forTheCall;
     BaseSource cached = source;
     if (!cached.cache) cached.cache = &forTheCall;
+    RecordStream file;
+    openRecords(file, source.path, source.written, cached.cache->block);
+    std::string_view head(reinterpret_cast<const char*>(file.buffer->data()),
+                          std::min(file.end, kBaseHeadSize));
     BaseTally tally;
-    const BaseKindRow* row = recogniseFileBase(cached, tally);
-    if (!row) return tally;
-    tally.kind = row->name;
-    row->read(cached, tally, visit);
+    const BaseKindRow* row = recogniseFileBase(cached, head, lengthOf(source, file), tally);
+    if (row) {
+        tally.kind = row->name;
+        row->read(cached, file, tally, visit);
+    }
+    closeRecords(file);
     return tally;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tally/base_tally.h"
 
@@ -19,10 +20,11 @@ struct sqlite3;
 
 namespace zel {
 
-// What the reading of bases keeps from one to the next: the SQLite database
-// last opened, since every ENiGMA area is a tag of one database. Closed when
-// it goes.
+// What the reading of bases keeps from one to the next: the block record
+// files are read into, and the SQLite database last opened, since every
+// ENiGMA area is a tag of one database. Closed when it goes.
 struct BaseCache {
+    std::vector<unsigned char> block;
     std::string path;          // the database open, as the system names it
     sqlite3* handle = nullptr;
     int tables = -1;           // which of the boards' tables it holds; -1: not looked at yet
@@ -50,12 +52,16 @@ struct BaseSource {
 // number of them; or a mark only the kind makes (a header, a file beside it).
 enum class BaseFit { no, weak, whole, marked };
 
-// A row of the kinds: a recogniser that looks at the file's first block (and
-// at files beside it), and the reader.
+struct RecordStream;  // base_records.h
+
+// A row of the kinds: a recogniser that looks at the file's first block
+// (and at files beside it), and the reader, which reads on from there (the
+// file open at its start, its first block read) or opens it as it must.
 struct BaseKindRow {
     const char* name;  // the kind and version, as JSON gives it
     BaseFit (*recognise)(const BaseSource& source, std::string_view head, std::int64_t size);
-    void (*read)(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit);
+    void (*read)(const BaseSource& source, RecordStream& file, BaseTally& tally,
+                 const BaseFileVisit& visit);
 };
 extern const BaseKindRow* const kBaseKinds[];
 extern const std::size_t kBaseKindCount;
@@ -67,10 +73,11 @@ constexpr std::size_t kBaseHeadSize = 4096;
 // whole path names no file; `path` is the system's.
 BaseSource baseSourceOf(const std::string& path, const std::string& written);
 
-// The kind of base the file is, by its content: its row, or nullptr with a
-// finding in `tally` (binary and no known base, two kinds alike). A file that
-// cannot be opened is the run error of a listing that cannot be opened.
-const BaseKindRow* recogniseFileBase(const BaseSource& source, BaseTally& tally);
+// The kind of base a file is, by its first block and its size: its row, or
+// nullptr with a finding in `tally` (binary and no known base, two kinds
+// alike).
+const BaseKindRow* recogniseFileBase(const BaseSource& source, std::string_view head,
+                                     std::int64_t size, BaseTally& tally);
 
 // Whether the file's first block holds a NUL byte: a listing of text never
 // does, every base does. A file that cannot be opened or read fails the run

@@ -99,6 +99,20 @@ inline std::string renegadeRecord(const std::string& paddedName, std::int32_t si
     return record;
 }
 
+// A record written `times` times over: a base of that many.
+inline std::string repeated(const std::string& record, int times) {
+    std::string bytes;
+    for (int i = 0; i < times; ++i) bytes += record;
+    return bytes;
+}
+
+// Where the real bases of today's boards are kept beside the project: as
+// ZEL_BOARDS_DIR in the environment names, else as the build found them.
+inline std::string boardsFolder() {
+    const char* named = std::getenv("ZEL_BOARDS_DIR");
+    return named ? named : ZEL_BOARDS_DIR;
+}
+
 // "FILE07.ZIP", and its 8.3 padded form "FILE07  .ZIP".
 inline std::string dozenName(int i) {
     return "FILE" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".ZIP";

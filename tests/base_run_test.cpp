@@ -15,12 +15,6 @@ namespace {
 
 using namespace test;
 
-std::string repeated(const std::string& record, int times) {
-    std::string bytes;
-    for (int i = 0; i < times; ++i) bytes += record;
-    return bytes;
-}
-
 struct RunFixture {
     const char* what;
     std::map<std::string, std::string> files;

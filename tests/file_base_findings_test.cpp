@@ -25,12 +25,6 @@ BaseTally readIn(const TempFolder& folder, const std::map<std::string, std::stri
     return readFileBase(baseSourceOf(path, path));
 }
 
-std::string repeated(const std::string& record, int times) {
-    std::string bytes;
-    for (int i = 0; i < times; ++i) bytes += record;
-    return bytes;
-}
-
 struct FindingCase {
     const char* what;
     std::map<std::string, std::string> files;

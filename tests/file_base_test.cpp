@@ -172,11 +172,6 @@ TEST(FileBaseFixtures, HandOnEachCountedFilesNameAndSize) {
 
 // Real bases, written by each board's own program or library, where they are
 // kept beside the project; their figures are the ones their notes give.
-std::string boardsFolder() {
-    const char* named = std::getenv("ZEL_BOARDS_DIR");
-    return named ? named : ZEL_BOARDS_DIR;
-}
-
 TEST(RealFileBases, GiveTheirKnownFigures) {
     const std::string boards = boardsFolder();
     if (!fileExists(boards + "/SOURCES.md"))

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base_fixtures.h"
 #include "tally/file_base.h"
 #include "test_support.h"
 #include "textio/run_error.h"
@@ -232,8 +233,7 @@ TEST(SqliteBase, OtherTablesAreNoKnownBase) {
 }
 
 TEST(RealSqliteBases, GiveTheirKnownFigures) {
-    const char* named = std::getenv("ZEL_BOARDS_DIR");
-    const std::string boards = named ? named : ZEL_BOARDS_DIR;
+    const std::string boards = test::boardsFolder();
     if (!test::fileExists(boards + "/SOURCES.md"))
         GTEST_SKIP() << "no real bases at " << boards << "; this test needs that folder";
     struct {

@@ -26,8 +26,11 @@ struct Outcome {
 Outcome readWithReadsOf(const std::string& listing, std::size_t readLimit) {
     fuzz::memoryReadLimit = readLimit;
     Outcome outcome;
+    static BaseCache cache;  // the block, made once as a run makes it
+    BaseSource source = baseSourceOf(listing, listing);
+    source.cache = &cache;
     try {
-        outcome.tally = readFileBase(baseSourceOf(listing, listing), [&](const BaseFile& file) {
+        outcome.tally = readFileBase(source, [&](const BaseFile& file) {
             outcome.files.emplace_back(std::string(file.name), file.size);
         });
     } catch (const RunError&) {

@@ -121,7 +121,8 @@ TEST(Run, OptionsAndTheirOutcomes) {
     const std::string help = helpText(), version = "zel_cnt " ZEL_VERSION "\n";
     const std::string formats =
         "; valid arguments are 'pcboard', 'ansi', 'pipe', 'ctrl-a', 'ascii', 'json', 'html'";
-    const std::string styles = "; valid arguments are 'pcboard', 'entries', 'files-bbs', 'folder', 'auto'";
+    const std::string styles =
+        "; valid arguments are 'pcboard', 'entries', 'files-bbs', 'folder', 'base', 'auto'";
     const std::string usage = "Syntax:      ZEL_CNT <cfgfile> <outfile>";
     struct {
         std::vector<std::string> arguments;
@@ -303,7 +304,8 @@ TEST(Run, HelpReadmeAndManualPageAgree) {
     EXPECT_EQ(dialects, (std::vector<std::string>{"pcboard", "ansi", "pipe", "ctrl-a", "ascii",
                                                   "json", "html"}));
     std::vector<std::string> styles = choicesOf("--listing");
-    EXPECT_EQ(styles, (std::vector<std::string>{"pcboard", "entries", "files-bbs", "folder", "auto"}));
+    EXPECT_EQ(styles, (std::vector<std::string>{"pcboard", "entries", "files-bbs", "folder", "base",
+                                               "auto"}));
     dialects.insert(dialects.end(), styles.begin(), styles.end());
 
     std::string readme = readFile(std::string(ZEL_SOURCE_DIR) + "/README.md");

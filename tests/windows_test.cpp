@@ -267,7 +267,7 @@ TEST(FilesBbsStyle, SizesComeFromTheFolderPastFourGigabytes) {
         "FILES.BBS    this listing",
     });
     writeFile(folder / "area/FILES.BBS", lines);
-    TextLineReader listing;
+    ListingScanner listing;
     DirectoryTally tally =
         scanListing(listing, {folder / "area/FILES.BBS", ""}, ListingStyle::filesBbs);
     EXPECT_EQ(tally.fileCount, 6);
@@ -287,14 +287,14 @@ TEST(FolderStyle, CountsTheFilesDirectlyInTheFolder) {
     writeFile(folder / "area/util/sub/inner.zip", std::string(50, 'x'));
     for (ListingStyle style : {ListingStyle::folder, ListingStyle::automatic}) {
         for (const std::string& written : {folder / "area/util", folder.path + "\\AREA\\UTIL\\"}) {
-            TextLineReader listing;
+            ListingScanner listing;
             DirectoryTally tally = scanListing(listing, {written, ""}, style);
             EXPECT_EQ(tally.fileCount, 2) << written;
             EXPECT_EQ(tally.byteTotal, 202) << written;
             EXPECT_EQ(tally.style, ListingStyle::folder) << written;
         }
     }
-    TextLineReader listing;
+    ListingScanner listing;
     try {
         scanListing(listing, {folder / "area/util/PKZ204G.EXE", ""}, ListingStyle::folder);
         ADD_FAILURE() << "a file was read as a folder";

@@ -60,7 +60,9 @@ void writeJsonDirectory(Report& report, std::int64_t directoryNumber, const Dire
     line += ", \"description\": " + jsonString(plainText(entry.description));
     line += ", \"files\": " + jsonNumber(tally.fileCount);
     line += ", \"bytes\": " + jsonNumber(tally.byteTotal);
-    line += ", \"style\": \"" + std::string(listingStyleName(tally.style)) + "\"}";
+    line += ", \"style\": \"" + std::string(listingStyleName(tally.style)) + "\"";
+    if (tally.style == ListingStyle::base) line += ", \"base\": " + jsonString(tally.base);
+    line += "}";
     writeText(report.file, line);
 }
 

@@ -54,6 +54,51 @@ std::string folderFindings(const std::string& path, const ListingSurvey& survey)
            plural(leftOut.others, "other", "others") + " (FIFOs, sockets, devices)\n";
 }
 
+// What the "and N more" line calls each kind of a base's findings.
+const char* baseFindingWhat(BaseFindingKind kind) {
+    switch (kind) {
+        case BaseFindingKind::badName:
+            return "names empty or not text";
+        case BaseFindingKind::badSize:
+            return "sizes beyond what the record holds";
+        case BaseFindingKind::badOffset:
+            return "descriptions past the .dat";
+        default:
+            return "findings of the kind";
+    }
+}
+
+// A file base: its summary line, each finding with its record number, the
+// kinds past the first 20 of them, and for a whole ENiGMA database each
+// area's figures with the line that names it.
+std::string baseFindings(const std::string& path, ListingStyle requested,
+                         const ListingSurvey& survey, bool utf8, std::int64_t& findings) {
+    const BaseTally& base = survey.baseRead;
+    std::string text = path + ": read as base" +
+                       (requested == ListingStyle::automatic ? " (auto, by its content)" : "") +
+                       ": " + baseSummary(base) + "; " + plural(base.counted, "file", "files") +
+                       ", " + plural(base.bytes, "byte", "bytes") + "\n";
+    for (const BaseFinding& finding : base.findings) {
+        text += path + (finding.record > 0 ? ":" + number(finding.record) : std::string()) + ": " +
+                shownText(finding.text, utf8) + "\n";
+    }
+    for (std::size_t kind = 0; kind < kBaseFindingKinds; ++kind) {
+        std::int64_t count = base.findingCounts[kind];
+        std::int64_t more = count - static_cast<std::int64_t>(kBaseFindingsKept);
+        if (more > 0) {
+            text += path + ": " + (utf8 ? "\u2026" : "...") + " and " + number(more) + " more " +
+                    baseFindingWhat(static_cast<BaseFindingKind>(kind)) + "\n";
+        }
+        findings += count;
+    }
+    for (const BaseTagFigures& area : base.tags) {
+        text += path + ": area tag '" + shownText(area.tag, utf8) + "': " +
+                plural(area.files, "file", "files") + ", " + plural(area.bytes, "byte", "bytes") +
+                "; its line names '" + path + "#" + shownText(area.tag, utf8) + "'\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string shownText(std::string_view bytes, bool utf8) {
@@ -67,6 +112,16 @@ std::string filesNotFoundMessage(const DirectoryEntry& entry, const DirectoryTal
     return "zel_cnt: '" + entry.listingPath + "': " + std::to_string(tally.filesNotFound) +
            (tally.filesNotFound == 1 ? " listed file not found" : " listed files not found") +
            (tally.sizesMissing ? "; the listing gives no sizes\n" : "\n");
+}
+
+std::string baseNoteMessage(const DirectoryEntry& entry, const DirectoryTally& tally) {
+    if (tally.style != ListingStyle::base) return "";
+    std::string named = "zel_cnt: '" + entry.listingPath + "': ";
+    if (*tally.base == '\0') return named + "no listing the tool knows; nothing counted\n";
+    if (!tally.baseKeepsNoSizes) return "";
+    return named + tally.base + " keeps no sizes: " +
+           std::to_string(tally.fileCount) + (tally.fileCount == 1 ? " file" : " files") +
+           " counted as 0 bytes\n";
 }
 
 std::string entryLineFindings(const std::string& where, std::string_view line, bool utf8,
@@ -91,6 +146,9 @@ std::string entryLineFindings(const std::string& where, std::string_view line, b
 std::string listingFindings(const std::string& path, ListingStyle requested,
                             const ListingSurvey& survey, bool utf8, std::int64_t& findings) {
     if (survey.style == ListingStyle::folder) return folderFindings(path, survey);
+    if (survey.style == ListingStyle::base) {
+        return baseFindings(path, requested, survey, utf8, findings);
+    }
     const StyleReading& reading = survey.chosen();
     const auto& kinds = reading.lineKinds;
     auto kind = [&](LineKind k) { return number(kinds[static_cast<std::size_t>(k)]); };

@@ -21,6 +21,12 @@ std::string shownText(std::string_view bytes, bool utf8);
 // every listed file was found.
 std::string filesNotFoundMessage(const DirectoryEntry& entry, const DirectoryTally& tally);
 
+// The line for standard error after a file base: where it keeps no sizes
+// ("zel_cnt: 'dirs\mixed.ixb': synchronet-3.18 keeps no sizes: 12 files
+// counted as 0 bytes"), or where the file is no base the tool knows; empty
+// for any other listing.
+std::string baseNoteMessage(const DirectoryEntry& entry, const DirectoryTally& tally);
+
 // The findings of one entry line, each ended by a line feed, `where` its
 // "PATH:LINE: "; adds their number to `findings`.
 std::string entryLineFindings(const std::string& where, std::string_view line, bool utf8,

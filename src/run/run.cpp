@@ -50,6 +50,7 @@ void countDirectory(ListingScanner& scanner, const DirectoryEntry& entry, Listin
                     Report& report, ConsoleScreen& console, RunTotals& totals) {
     DirectoryTally tally = scanListing(scanner, entry, style);
     showNote(console, filesNotFoundMessage(entry, tally));
+    showNote(console, baseNoteMessage(entry, tally));
     writeDirectory(report, totals.directoryCount, entry, tally);
     showDirectory(console, totals.directoryCount, tally, entry.description);
     addDirectory(totals, tally);

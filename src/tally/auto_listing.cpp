@@ -1,8 +1,8 @@
 // The auto reader: each listing by the style that explains it. Sysops keep
 // PCBoard, RBBS and Spitfire listings, FILES.BBS lists beside their files and
 // FILES.BBS lists kept apart from them side by side in one configuration:
-// auto reads each by the style its lines fit, and a path that names a folder
-// as folder (the scanner opens it so).
+// auto reads each by the style its lines fit, a path that names a folder as
+// folder (the scanner opens it so), and a binary file as a file base.
 #include <utility>
 
 #include "tally/listing_survey.h"
@@ -61,10 +61,14 @@ ListingSurvey readByChosenStyle(ListingScanner& scanner, const ListingPlace& pla
 }
 
 DirectoryTally countAutomatically(ListingScanner& scanner, ListingPlace& place) {
+    if (place.kind == PathKind::named || readsAsFileBase(scanner, place))
+        return kBaseReader.count(scanner, place);
     return readByChosenStyle(scanner, place, false).chosen().tally;
 }
 
 void surveyAutomatically(ListingScanner& scanner, ListingPlace& place, ListingSurvey& survey) {
+    if (place.kind == PathKind::named || readsAsFileBase(scanner, place))
+        return kBaseReader.survey(scanner, place, survey);
     survey = readByChosenStyle(scanner, place, true);
 }
 

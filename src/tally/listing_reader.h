@@ -7,17 +7,21 @@
 #include <vector>
 
 #include "tally/dos_path.h"
+#include "tally/file_base.h"
 #include "tally/tally.h"
 #include "textio/file_services.h"
 
 namespace zel {
 
-// What a listing path names, decided once for every style (placeListing).
-enum class PathKind { none, file, folder };
+// What a listing path names, decided once for every style (placeListing):
+// none, a file, a folder, or a path only named, for its reader to find.
+enum class PathKind { none, file, folder, named };
 
 // How a style wants its listing path: opened as text in the scanner's
-// reader, opened as a folder, or whichever it is (auto).
-enum class PathWanted { text, folder, textOrFolder };
+// reader, opened as a folder, whichever it is (auto), or only named: the
+// reader finds and opens it itself (a file base, which may be a database
+// and a tag in it).
+enum class PathWanted { text, folder, textOrFolder, named };
 
 // A listing path as found: for a file, open in the scanner's reader; for a
 // folder, open in `folder`.
@@ -47,11 +51,12 @@ struct ListedName {
 // What the scans of one run keep from one listing to the next: the folders
 // read, each once however many listings it holds, and the memory for the
 // names of a listing (a large file base would otherwise map and fault in
-// fresh pages for every listing).
+// fresh pages for every listing), and the database of file bases last read.
 struct ScanCache {
     std::unordered_map<std::string, DosFolder> folders;
     std::string names;
     std::vector<ListedName> listed;
+    BaseCache bases;  // the file base's database last opened, kept open for the next area
 };
 
 // The folder's names, read through the cache; a folder that cannot be read
@@ -66,6 +71,11 @@ ListingPlace placeListing(ListingScanner& scanner, const std::string& written, P
 
 // Reopens the file of the place from its start (auto's second reading).
 void reopenListing(ListingScanner& scanner, const ListingPlace& place);
+
+// Whether the listing open in the scanner's reader is a file base, or some
+// other binary file, for auto to read as base: its first block holds a NUL
+// byte (no text listing does), or a Ctrl-Z ends it before anything.
+bool readsAsFileBase(ListingScanner& scanner, const ListingPlace& place);
 
 // The lines of a file place, batch by batch: the heads of at most
 // kBatchLines lines at a time.

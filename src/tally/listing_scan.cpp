@@ -34,6 +34,8 @@ const StyleReading& ListingSurvey::reading(ListingStyle of) const {
             return filesBbs;
         case ListingStyle::folder:
             return folder;
+        case ListingStyle::base:
+            return base;
         default:
             return pcboard;
     }
@@ -92,13 +94,18 @@ ListingPlace placeFolder(ListingPlace place, bool lookForDosPath) {
 
 // A file, or a folder: one the system will not open as a file (Windows), or
 // one it opens but whose first read fails (POSIX). Asked only then, so that
-// a listing costs no status call of its own.
+// a listing costs no status call of its own. A path that names a file and a
+// tag in it is a file base's, left for its reader.
 ListingPlace placeTextOrFolder(TextLineReader& text, ListingPlace place) {
     try {
         place.path = openListingText(text, place.path, place.written);
     } catch (const RunError& failure) {
-        if (failure.point != FailurePoint::openListing || !namesFolder(place.path)) throw;
-        return placeFolder(place, true);
+        if (failure.point != FailurePoint::openListing) throw;
+        if (namesFolder(place.path)) return placeFolder(place, true);
+        // ENiGMA's "database#tag": a path its reader finds.
+        if (!baseSourceOf(place.path, place.written).tagGiven) throw;
+        place.kind = PathKind::named;
+        return place;
     }
     try {
         atEnd(text);  // the first read
@@ -124,6 +131,9 @@ ListingPlace placeListing(ListingScanner& scanner, const std::string& written, P
             return placeFolder(place, true);
         case PathWanted::textOrFolder:
             return placeTextOrFolder(scanner.text, place);
+        case PathWanted::named:
+            place.kind = PathKind::named;
+            return place;
         case PathWanted::text:
             break;
     }
@@ -150,6 +160,8 @@ DirectoryTally scanListing(ListingScanner& scanner, const DirectoryEntry& entry,
         }
         case PathKind::folder:
             return kFolderReader.count(scanner, place);
+        case PathKind::named:
+            return reader.count(scanner, place);
         case PathKind::file:
             break;
     }

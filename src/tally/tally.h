@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "tally/base_tally.h"
 #include "tally/area_list.h"  // the boards' own lists of areas, read through this door too
 #include "tally/totals.h"
 #include "textio/line_reader.h"
@@ -79,9 +80,13 @@ constexpr std::size_t kHeaderLineCount = 5;
 //   file of that name, matched the DOS way, in the listing's own folder;
 // - folder: the path names the area's folder, and its files are the regular
 //   files directly in it;
-// - automatic: each listing by the one of the first three that explains it,
-//   and a path that names a folder as folder.
-enum class ListingStyle { pcboard, entries, filesBbs, automatic, folder };
+// - base: the path names an area's own file base (Synchronet, Mystic, WWIV,
+//   Renegade, ENiGMA's database and a tag, Talisman), read by its kind, as
+//   its content shows it (see file_base.h);
+// - automatic: a file base as base, recognised by its content; else each
+//   listing by the one of the first three that explains it, and a path that
+//   names a folder as folder.
+enum class ListingStyle { pcboard, entries, filesBbs, automatic, folder, base };
 
 struct DirectoryTally {
     std::int64_t fileCount = 0;
@@ -90,12 +95,14 @@ struct DirectoryTally {
     ListingStyle style{};            // the style the listing was read by
     bool sizesMissing = false;       // auto: no style found the listing's sizes
     bool bytesSaturated = false;     // the byte total would have passed the largest value
+    const char* base = "";           // base: the kind read ("mystic-1.12"), "" for none known
+    bool baseKeepsNoSizes = false;   // base: the kind keeps no sizes (Synchronet 3.18)
 };
 
 // A style's functions: see tally/listing_reader.h.
 struct ListingReader;
 extern const ListingReader kPcboardReader, kEntriesReader, kFilesBbsReader, kFolderReader,
-    kAutoReader;
+    kBaseReader, kAutoReader;
 
 struct ListingStyleRow {
     ListingStyle style;
@@ -114,6 +121,7 @@ inline constexpr ListingStyleRow kListingStyles[] = {
      kFilesBbsReader},
     {ListingStyle::folder, "folder", "the path names the area's folder; the files in it count",
      kFolderReader},
+    {ListingStyle::base, "base", "the path names the area's file base, read in place", kBaseReader},
     {ListingStyle::automatic, "auto", "each listing or folder by the style that explains it",
      kAutoReader},
 };
@@ -177,7 +185,8 @@ struct FolderLeftOut {
 struct ListingSurvey {
     bool named = false;  // false for an empty listing path: nothing was read
     std::int64_t lines = 0;
-    StyleReading pcboard, entries, filesBbs, folder;
+    StyleReading pcboard, entries, filesBbs, folder, base;
+    BaseTally baseRead;  // a file base's figures and findings
     StyleChoice choice;
     FolderLeftOut leftOut;                       // a folder's
     ListingStyle style = ListingStyle::pcboard;  // the style the listing is read by

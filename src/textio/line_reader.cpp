@@ -158,6 +158,11 @@ void openText(TextLineReader& reader, const std::string& path, FailurePoint open
 
 bool atEnd(TextLineReader& reader) { return reader.pos == reader.end && !refill(reader); }
 
+std::string_view bytesAhead(TextLineReader& reader) {
+    atEnd(reader);
+    return {reader.buffer + reader.pos, reader.end - reader.pos};
+}
+
 std::string_view readLineView(TextLineReader& reader) {
     while (reader.end - reader.pos < kLookahead && refill(reader)) {
     }

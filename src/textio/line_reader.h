@@ -56,6 +56,10 @@ bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoi
 // True when there is no next character or the next one is a Ctrl-Z. Consumes nothing.
 bool atEnd(TextLineReader& reader);
 
+// The bytes read and not yet taken, up to any Ctrl-Z, the first block read
+// where none is yet: what a file starts with. Consumes nothing.
+std::string_view bytesAhead(TextLineReader& reader);
+
 // The next line's first 255 characters; the rest of a longer line is skipped.
 // The view stays valid until the reader is used again.
 std::string_view readLineView(TextLineReader& reader);

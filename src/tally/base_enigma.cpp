@@ -1,0 +1,131 @@
+// ENiGMA½'s file base: one database, db/file.sqlite3, for every area. Each
+// file is a row of `file` with its area's tag; its size is the `byte_size`
+// row of `file_meta`, text that may read "1234.0". The database keeps no list
+// of areas (the board's configuration does): a tag with no rows is an area
+// of no files. Named without a tag, the database is every area in it but the
+// board's own two, and each area's figures are kept.
+#include <sqlite3.h>
+
+#include <map>
+
+#include "tally/base_records.h"
+#include "tally/sqlite_base.h"
+#include "tally/totals.h"
+
+namespace zel {
+
+namespace {
+
+// The columns every query gives: file_id, file_name, storage_tag,
+// storage_tag_rel_path, the size's value, area_tag. In file_id order, so that
+// a file with two byte_size rows comes twice in a row, and counts once.
+#define ZEL_ENIGMA_COLUMNS                                                                   \
+    "SELECT f.file_id, f.file_name, f.storage_tag, f.storage_tag_rel_path, m.meta_value, "  \
+    "f.area_tag FROM file f LEFT JOIN file_meta m ON m.file_id = f.file_id AND "            \
+    "m.meta_name = 'byte_size' "
+
+constexpr char kOneArea[] = ZEL_ENIGMA_COLUMNS "WHERE f.area_tag = ?1 ORDER BY f.file_id";
+constexpr char kEveryArea[] = ZEL_ENIGMA_COLUMNS
+    "WHERE f.area_tag NOT IN ('system_message_attachment', 'system_temporary_download') "
+    "ORDER BY f.file_id";
+constexpr char kTags[] = "SELECT DISTINCT area_tag FROM file ORDER BY area_tag";
+
+std::string_view columnText(sqlite3_stmt* statement, int column) {
+    const unsigned char* text = sqlite3_column_text(statement, column);
+    if (!text) return {};
+    return {reinterpret_cast<const char*>(text),
+            static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
+}
+
+// The rows of a query, each file once, counted: its name checked, its size
+// read, its storage handed on. `each(tag, size)` is told of every file.
+template <typename Each>
+void countRows(const BaseSource& source, Statement& rows, BaseTally& tally,
+               const BaseFileVisit& visit, Each each) {
+    std::string folder, why;
+    std::int64_t last = 0;
+    bool first = true;
+    while (stepRow(source, rows)) {
+        sqlite3_stmt* row = rows.handle;
+        std::int64_t id = sqlite3_column_int64(row, 0);
+        if (!first && id == last) continue;  // a second byte_size row
+        first = false;
+        last = id;
+        tally.records += 1;
+        std::string_view name = columnText(row, 1);
+        checkName(tally, id, name);
+        std::int64_t size;
+        if (!columnSize(row, 4, size, why) && keepsFinding(tally, BaseFindingKind::badSize))
+            tally.findings.push_back({BaseFindingKind::badSize, id, "byte_size " + why + "; 0 bytes"});
+        if (visit) {
+            folder.assign(columnText(row, 2));
+            std::string_view relative = columnText(row, 3);
+            if (!relative.empty()) folder.append("/").append(relative);
+        }
+        std::string_view tag = columnText(row, 5);
+        countFile(tally, visit, {id, name, folder, size, false, tag});
+        each(tag, size);
+    }
+}
+
+// The tags the database holds, for a tag that has no rows.
+std::string heldTags(const BaseSource& source) {
+    Statement tags;
+    prepare(source, tags, kTags);
+    std::string list;
+    int shown = 0;
+    while (stepRow(source, tags)) {
+        if (++shown > 40) {
+            list += ", ...";
+            break;
+        }
+        if (!list.empty()) list += ", ";
+        list += std::string(columnText(tags.handle, 0));
+    }
+    return list.empty() ? "none" : list;
+}
+
+void readOneArea(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit) {
+    Statement rows;
+    prepare(source, rows, kOneArea);
+    sqlite3_bind_text(rows.handle, 1, source.tag.data(), static_cast<int>(source.tag.size()),
+                      SQLITE_TRANSIENT);
+    countRows(source, rows, tally, visit, [](std::string_view, std::int64_t) {});
+    if (tally.records == 0) {
+        addFinding(tally, BaseFindingKind::emptyTag, 0,
+                   "no file has the area tag '" + source.tag +
+                       "' (a misspelt tag?); the database holds: " + heldTags(source));
+    }
+}
+
+// Every area's figures, kept by tag: as many as the board has areas,
+// however many files they hold.
+void readEveryArea(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit) {
+    Statement rows;
+    prepare(source, rows, kEveryArea);
+    std::map<std::string, BaseTagFigures, std::less<>> areas;
+    BaseTagFigures* area = nullptr;
+    countRows(source, rows, tally, visit, [&](std::string_view tag, std::int64_t size) {
+        if (!area || area->tag != tag) {
+            auto found = areas.find(tag);
+            if (found == areas.end()) found = areas.emplace(tag, BaseTagFigures{std::string(tag)}).first;
+            area = &found->second;
+        }
+        area->files += 1;
+        addBytes(area->bytes, size);
+    });
+    for (auto& [tag, figures] : areas) tally.tags.push_back(std::move(figures));
+}
+
+}  // namespace
+
+void readEnigma(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit) {
+    openDatabase(source, tally);
+    if (source.tagGiven) {
+        readOneArea(source, tally, visit);
+    } else {
+        readEveryArea(source, tally, visit);
+    }
+}
+
+}  // namespace zel

@@ -1,0 +1,61 @@
+// Mystic 1.10 to 1.12 A48: NAME.DIR (NAME.dir on Linux) holds a 121-byte
+// record per file and no header. A record marked deleted is no file; an
+// offline, unvalidated or failed one is listed to callers and counts.
+// 1.12 A49 is said to write 256-byte records whose layout is not known: a
+// file whose records do not read as these counts nothing.
+#include "tally/base_records.h"
+
+namespace zel {
+
+namespace {
+
+constexpr std::size_t kMysticRecord = 121;
+constexpr std::size_t kNameRoom = 70;
+constexpr std::size_t kUploaderRoom = 30;
+constexpr unsigned kFlagsKnown = 0x3F;
+constexpr unsigned kOffline = 0x01, kUnvalidated = 0x02, kDeleted = 0x04, kFailed = 0x08;
+
+// Why a record is no Mystic 1.12 record, or nullptr.
+const char* mysticMisfit(const unsigned char* record) {
+    if (record[0] > kNameRoom) return "its name's length byte runs past the field";
+    if (record[79] > kUploaderRoom) return "its uploader's length byte runs past the field";
+    if (record[110] > kFlagsKnown) return "its flags hold bits 1.12 never sets";
+    return nullptr;
+}
+
+BaseFit recogniseMystic(const BaseSource&, std::string_view head, std::int64_t size) {
+    return recogniseRecords(head, size, kMysticRecord, kNameRoom, mysticMisfit);
+}
+
+void readMystic(const BaseSource&, RecordStream& file, BaseTally& tally,
+              const BaseFileVisit& visit) {
+    bool misfit = false;
+    tally.records = forEachRecord(file, kMysticRecord, tally, [&](const unsigned char* record,
+                                                                    std::int64_t number) {
+        if (misfit) return;
+        if (const char* why = mysticMisfit(record)) {
+            misfit = true;
+            addFinding(tally, BaseFindingKind::notThisKind, number,
+                       std::string("no Mystic 1.12 base: ") + why +
+                           " (1.12 A49's 256-byte records are not known); nothing counted");
+            return;
+        }
+        unsigned flags = record[110];
+        if (flags & kDeleted) {
+            tally.deleted += 1;
+            return;
+        }
+        bool fits;
+        std::string_view name = pascalString(record, kNameRoom, fits);
+        checkFieldName(tally, number, name);
+        if (flags & (kUnvalidated | kFailed)) tally.unvalidated += 1;
+        countFile(tally, visit, {number, name, {}, le32(record + 71), (flags & kOffline) != 0, {}});
+    });
+    if (misfit) dropFigures(tally);
+}
+
+}  // namespace
+
+const BaseKindRow kMysticKind = {"mystic-1.12", recogniseMystic, readMystic};
+
+}  // namespace zel

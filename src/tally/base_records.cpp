@@ -1,0 +1,233 @@
+// The record stream and the fields the file-base readers share.
+#include "tally/base_records.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "textio/file_services.h"
+#include "textio/interrupt.h"
+#include "textio/run_error.h"
+
+namespace zel {
+
+void openRecords(RecordStream& stream, const std::string& path, const std::string& written,
+                 std::vector<unsigned char>& block) {
+    int fd = retryWhileInterrupted([&] { return fileServices.open(path.c_str(), O_RDONLY); });
+    if (fd < 0) {
+        int error = errno;
+        failRun(FailurePoint::openListing, openErrorCode(path, error), "open listing", written,
+                error);
+    }
+    stream.fd = fd;
+    stream.written = written;
+    if (block.size() < kRecordBlock) block.resize(kRecordBlock);
+    stream.buffer = &block;
+    stream.pos = stream.end = 0;
+    stream.atEnd = false;
+    refillRecords(stream);
+}
+
+RecordStream::~RecordStream() {
+    if (fd >= 0) fileServices.close(fd);
+}
+
+void closeRecords(RecordStream& stream) {
+    int fd = stream.fd;
+    stream.fd = -1;
+    if (fd >= 0 && fileServices.close(fd) != 0 && errno != EINTR) {
+        int error = errno;
+        failRun(FailurePoint::closeListing, runErrorCode(error), "close listing", stream.written,
+                error);
+    }
+}
+
+// A pipe or a slow disk may hand over less than was asked: read until the
+// block is full.
+void refillRecords(RecordStream& stream) {
+    std::size_t kept = stream.end - stream.pos;
+    unsigned char* data = stream.buffer->data();
+    std::memmove(data, data + stream.pos, kept);
+    stream.pos = 0;
+    stream.end = kept;
+    while (!stream.atEnd && stream.end < stream.buffer->size()) {
+        ssize_t got = retryWhileInterrupted([&] {
+            return fileServices.read(stream.fd, data + stream.end,
+                                     stream.buffer->size() - stream.end);
+        });
+        if (got < 0) {
+            int error = errno;
+            failRun(FailurePoint::readListing, runErrorCode(error), "read listing", stream.written,
+                    error);
+        }
+        if (got == 0) stream.atEnd = true;
+        stream.end += static_cast<std::size_t>(got);
+    }
+}
+
+HeadRead readFileHead(const std::string& path, std::size_t most, std::string& into) {
+    int fd = retryWhileInterrupted([&] { return fileServices.open(path.c_str(), O_RDONLY); });
+    if (fd < 0) return {errno, false};
+    into.resize(most);
+    std::size_t got = 0;
+    int error = 0;
+    while (got < most) {
+        ssize_t read =
+            retryWhileInterrupted([&] { return fileServices.read(fd, &into[got], most - got); });
+        if (read < 0) error = errno;
+        if (read <= 0) break;
+        got += static_cast<std::size_t>(read);
+    }
+    fileServices.close(fd);  // read only: a failed close loses nothing
+    into.resize(got);
+    return {error, true};
+}
+
+void failBase(FailurePoint point, int code, const std::string& written, const std::string& reason) {
+    const char* action = point == FailurePoint::openListing ? "open" : "read";
+    throw RunError{code, point,
+                   std::string("cannot ") + action + " listing '" + written + "': " + reason};
+}
+
+void noteCutShort(BaseTally& tally, std::int64_t number, std::size_t got, std::size_t size) {
+    tally.cutShort += 1;
+    addFinding(tally, BaseFindingKind::cutShort, number,
+               "record cut short: " + std::to_string(got) + " of its " + std::to_string(size) +
+                   " bytes; left out");
+}
+
+std::string_view cString(const unsigned char* field, std::size_t room, bool& ended) {
+    const void* nul = std::memchr(field, 0, room);
+    ended = nul != nullptr;
+    std::size_t length = ended ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) -
+                                                          field)
+                               : room;
+    return {reinterpret_cast<const char*>(field), length};
+}
+
+namespace {
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+    std::size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+}  // namespace
+
+std::string_view unpaddedName(std::string_view name, std::string_view extension,
+                              std::string& into) {
+    into.assign(withoutTrailingBlanks(name));
+    std::string_view ext = withoutTrailingBlanks(extension);
+    if (!ext.empty()) {
+        into += '.';
+        into += ext;
+    }
+    return into;
+}
+
+std::string_view unpadDotted(std::string_view padded, std::string& into) {
+    std::size_t dot = padded.find('.');
+    if (dot == std::string_view::npos) return unpaddedName(padded, {}, into);
+    return unpaddedName(padded.substr(0, dot), padded.substr(dot + 1), into);
+}
+
+bool isNameText(std::string_view name) {
+    if (name.empty()) return false;
+    std::size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, name.data() + at, 8);
+        if (holdsControl(word)) return false;
+    }
+    std::uint64_t word = kEachByte * 'A';  // the tail, filled out with letters
+    std::memcpy(&word, name.data() + at, name.size() - at);
+    return !holdsControl(word);
+}
+
+bool isPaddedNameText(std::string_view name) {
+    return isNameText(name) && name.find_first_not_of(" .") != std::string_view::npos;
+}
+
+BaseFit recogniseRecords(std::string_view head, std::int64_t size, std::size_t recordSize,
+                         std::size_t room, const char* (*misfit)(const unsigned char* record)) {
+    if (size == 0) return BaseFit::whole;  // no records: any record file's layout fits
+    const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
+    bool named = false;
+    for (std::size_t at = 0; at + recordSize <= head.size(); at += recordSize) {
+        if (misfit(bytes + at)) return BaseFit::no;
+        bool fits;
+        std::string_view name = pascalString(bytes + at, room, fits);
+        if (!name.empty() && !isNameText(name)) return BaseFit::no;
+        named = named || !name.empty();
+    }
+    if (!named) return BaseFit::no;
+    return size % static_cast<std::int64_t>(recordSize) == 0 ? BaseFit::whole : BaseFit::weak;
+}
+
+bool keepsFinding(BaseTally& tally, BaseFindingKind kind) {
+    std::int64_t& count = tally.findingCounts[static_cast<std::size_t>(kind)];
+    count += 1;
+    return count <= static_cast<std::int64_t>(kBaseFindingsKept);
+}
+
+void addFinding(BaseTally& tally, BaseFindingKind kind, std::int64_t record, std::string text) {
+    if (keepsFinding(tally, kind)) tally.findings.push_back({kind, record, std::move(text)});
+}
+
+std::string shownName(std::string_view name) {
+    std::string shown = "'";
+    for (char c : name) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        shown += byte < 0x20 || byte == 0x7F ? '?' : c;
+    }
+    return shown + "'";
+}
+
+void noteName(BaseTally& tally, std::int64_t record, std::string_view name, bool padded) {
+    if (!keepsFinding(tally, BaseFindingKind::badName)) return;
+    bool empty = name.find_first_not_of(padded ? " ." : "") == std::string_view::npos;
+    tally.findings.push_back({BaseFindingKind::badName, record,
+                              empty ? "the name is empty"
+                                    : "the name " + shownName(name) + " is not text"});
+}
+
+void dropFigures(BaseTally& tally) {
+    tally.counted = tally.bytes = tally.deleted = tally.offline = tally.unvalidated = 0;
+    tally.cutShort = 0;
+}
+
+std::string_view lastName(std::string_view path) {
+    std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string besideWithExtension(const std::string& path, std::string_view extension) {
+    std::string_view name = lastName(path);
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) dot = name.size();
+    std::size_t stem = path.size() - name.size() + dot;
+    bool capitals = stem + 1 < path.size();
+    for (std::size_t i = stem + 1; i < path.size(); ++i) {
+        if (path[i] >= 'a' && path[i] <= 'z') capitals = false;
+    }
+    std::string beside = path.substr(0, stem);
+    for (char c : extension) {
+        beside += capitals && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return beside;
+}
+
+bool hasExtension(std::string_view path, std::string_view extension) {
+    std::string_view name = lastName(path);
+    if (name.size() <= extension.size()) return false;
+    std::string_view end = name.substr(name.size() - extension.size());
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        char c = end[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != extension[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace zel

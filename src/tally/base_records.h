@@ -1,0 +1,206 @@
+// What the file-base readers share: a stream of fixed-size records read in
+// blocks through the file services, the fields of a packed little-endian
+// record, and the figures and findings every kind keeps.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tally/file_base.h"
+#include "tally/totals.h"
+#include "textio/run_error.h"
+
+namespace zel {
+
+// A base file read in blocks of whole records where it can; nothing of it is
+// kept past the block.
+struct RecordStream {
+    int fd = -1;
+    std::string written;  // for messages: the path as the configuration writes it
+    std::vector<unsigned char>* buffer = nullptr;  // the run's block (BaseCache), kept for the next base
+    std::size_t pos = 0;
+    std::size_t end = 0;
+    bool atEnd = false;
+    ~RecordStream();  // closes a file a failed read or an interrupt left open
+};
+
+// Read in blocks as large as the read floor's: a base is read at the speed
+// its bytes are.
+constexpr std::size_t kRecordBlock = 256 * 1024;
+
+// Opens `path` for reading and reads its first block into `block` (made
+// kRecordBlock long the first time); a file that cannot be opened fails the
+// run at the listing-open point, named as `written`.
+void openRecords(RecordStream& stream, const std::string& path, const std::string& written,
+                 std::vector<unsigned char>& block);
+void closeRecords(RecordStream& stream);
+
+// Moves the bytes not yet taken to the front and reads until the block is
+// full or the file ends. A read that fails fails the run at the
+// listing-read point.
+void refillRecords(RecordStream& stream);
+
+void noteCutShort(BaseTally& tally, std::int64_t number, std::size_t got, std::size_t size);
+
+// Reads up to `most` bytes from the start of a file into `into`. The error is
+// 0, or the system's reason the file could not be opened (`opened` false)
+// or read.
+struct HeadRead {
+    int error = 0;
+    bool opened = false;
+};
+HeadRead readFileHead(const std::string& path, std::size_t most, std::string& into);
+
+// Fails the run for a base that cannot be opened (openListing) or read
+// (readListing): "cannot open listing 'WRITTEN': REASON", the reason in the
+// board's or the library's own words.
+[[noreturn]] void failBase(FailurePoint point, int code, const std::string& written,
+                           const std::string& reason);
+
+// Reads every record of the stream, from where it is, with read(record,
+// number), numbers from 1, a block at a time; a record cut short at the end
+// is left out, and counted and found as one. Returns the number of whole
+// records.
+template <typename Read>
+std::int64_t forEachRecord(RecordStream& stream, std::size_t size, BaseTally& tally, Read read) {
+    std::int64_t number = 0;
+    for (;;) {
+        const unsigned char* record = stream.buffer->data() + stream.pos;
+        std::size_t whole = (stream.end - stream.pos) / size;
+        for (std::size_t i = 0; i < whole; ++i, record += size) read(record, ++number);
+        stream.pos += whole * size;
+        if (stream.atEnd) break;
+        refillRecords(stream);
+    }
+    if (stream.end > stream.pos) noteCutShort(tally, number + 1, stream.end - stream.pos, size);
+    return number;
+}
+
+inline std::uint32_t le16(const unsigned char* at) {
+    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8;
+}
+inline std::uint32_t le24(const unsigned char* at) {
+    return le16(at) | static_cast<std::uint32_t>(at[2]) << 16;
+}
+inline std::uint32_t le32(const unsigned char* at) {
+    return le24(at) | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+// A Pascal string of `room` characters (the field takes room + 1 bytes): by
+// its length byte, the bytes past the length ignored. nullopt-like: `fits`
+// is false where the length byte runs past the field.
+inline std::string_view pascalString(const unsigned char* field, std::size_t room, bool& fits) {
+    std::size_t length = field[0];
+    fits = length <= room;
+    return {reinterpret_cast<const char*>(field + 1), fits ? length : room};
+}
+// A NUL-terminated text in a field of `room` bytes; `ended` is false where
+// no NUL ends it within the field (the whole field is then the text).
+std::string_view cString(const unsigned char* field, std::size_t room, bool& ended);
+
+// An 8.3 name as DOS boards pad it ("NOEXT   .   ", "A       B  ") without
+// its padding ("NOEXT", "A.B"), into `into`.
+std::string_view unpaddedName(std::string_view name, std::string_view extension,
+                              std::string& into);
+
+// The same for one with its dot ("LOWER   .ZIP").
+std::string_view unpadDotted(std::string_view padded, std::string& into);
+
+// A name callers can be shown: not empty, no control characters.
+bool isNameText(std::string_view name);
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+
+// Whether a word of eight bytes holds one below 0x20 or 0x7F (DEL): bytes
+// from 0x80 up are code page 437's letters and lines.
+inline bool holdsControl(std::uint64_t word) {
+    std::uint64_t low = (word - kEachByte * 0x20) & ~word & kEachByte * 0x80;
+    std::uint64_t del = word ^ (kEachByte * 0x7F);
+    std::uint64_t isDel = (del - kEachByte) & ~del & kEachByte * 0x80;
+    return (low | isDel) != 0;
+}
+
+// The same for a name in a record's field, where the field (or the record
+// after it) holds the name's length rounded up to 8 bytes: read a word at a
+// time, the bytes past the name taken for letters. Little-endian.
+inline bool isFieldText(const unsigned char* name, std::size_t length) {
+    if (length == 0) return false;
+    std::uint64_t control = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, name + at, 8);
+        control |= holdsControl(word);
+    }
+    if (at < length) {
+        std::uint64_t word;
+        std::memcpy(&word, name + at, 8);
+        std::uint64_t kept = (std::uint64_t{1} << (8 * (length - at))) - 1;
+        control |= holdsControl((word & kept) | (kEachByte * 'A' & ~kept));
+    }
+    return control == 0;
+}
+// The same for a name padded 8.3 with blanks ("NOEXT   .   "): not blanks
+// and a dot alone.
+bool isPaddedNameText(std::string_view name);
+// Whether a file's first block reads as records of a kind that has no mark
+// of its own: every whole record in it in range (misfit gives nullptr), no
+// name holding control characters, and at least one name. Each record's
+// name is a Pascal string at its start, of `room` characters.
+BaseFit recogniseRecords(std::string_view head, std::int64_t size, std::size_t recordSize,
+                         std::size_t room, const char* (*misfit)(const unsigned char* record));
+
+// The findings: each kind counted, the first kBaseFindingsKept of it kept.
+bool keepsFinding(BaseTally& tally, BaseFindingKind kind);  // counts it; whether to keep it
+void addFinding(BaseTally& tally, BaseFindingKind kind, std::int64_t record, std::string text);
+// A counted record's name that is empty or not text (padded 8.3, where
+// `padded`), where `text` says it is not.
+void noteName(BaseTally& tally, std::int64_t record, std::string_view name, bool padded);
+inline void checkName(BaseTally& tally, std::int64_t record, std::string_view name,
+                      bool padded = false) {
+    if (!(padded ? isPaddedNameText(name) : isNameText(name))) noteName(tally, record, name, padded);
+}
+// The same for a name in a record's field (see isFieldText), padded 8.3
+// where `padded`: a name of blanks and a dot alone starts with one of them.
+inline void checkFieldName(BaseTally& tally, std::int64_t record, std::string_view name,
+                           bool padded = false) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+    bool blank = padded && !name.empty() && (name[0] == ' ' || name[0] == '.');
+    if (blank || !isFieldText(bytes, name.size())) noteName(tally, record, name, padded);
+}
+// A name as a finding shows it: control characters as '?', quoted.
+std::string shownName(std::string_view name);
+
+// Counts one file callers are offered and hands it on.
+inline void countFile(BaseTally& tally, const BaseFileVisit& visit, const BaseFile& file) {
+    tally.counted += 1;
+    if (file.size > 0 && addBytes(tally.bytes, file.size)) tally.bytesSaturated = true;
+    if (file.offline) tally.offline += 1;
+    if (visit) visit(file);
+}
+
+// Figures counted while the records read as their kind, dropped when one
+// does not: a base not of its kind counts nothing.
+void dropFigures(BaseTally& tally);
+
+// The name after a path's last "/" or "\", and the folder before it.
+std::string_view lastName(std::string_view path);
+// The file beside `path` of the same name and another extension (".shd" for
+// "CODE.sid"), in capitals where the path's own extension is ("CODE.SHD").
+std::string besideWithExtension(const std::string& path, std::string_view extension);
+// Whether the last name ends in `extension` (".sid"), without regard to case.
+bool hasExtension(std::string_view path, std::string_view extension);
+
+// Each reader file's rows, gathered into kBaseKinds.
+extern const BaseKindRow kSynchronetSmbKind;
+extern const BaseKindRow kSynchronetIxbKind;
+extern const BaseKindRow kMysticKind;
+extern const BaseKindRow kWwivKind;
+extern const BaseKindRow kRenegadeKind;
+extern const BaseKindRow kEnigmaKind;
+extern const BaseKindRow kTalismanKind;
+
+}  // namespace zel

@@ -1,0 +1,61 @@
+// Renegade 1.20: NAME.DIR holds a 124-byte record per file and no header.
+// Every record is a file; its flags mark one not yet validated or kept
+// offline. The size is a signed 32-bit number.
+#include "tally/base_records.h"
+
+namespace zel {
+
+namespace {
+
+constexpr std::size_t kRenegadeRecord = 124;
+constexpr std::size_t kNameRoom = 12, kDescriptionRoom = 50, kOwnerRoom = 36;
+constexpr unsigned kFlagsKnown = 0x0F;
+constexpr unsigned kNotValidated = 0x01, kOffline = 0x02;
+
+const char* renegadeMisfit(const unsigned char* record) {
+    if (record[0] > kNameRoom) return "a name's length byte runs past the field";
+    if (record[13] > kDescriptionRoom) return "a description's length byte runs past the field";
+    if (record[76] > kOwnerRoom) return "an owner's length byte runs past the field";
+    if (record[123] > kFlagsKnown) return "flags hold bits 1.20 never sets";
+    return nullptr;
+}
+
+BaseFit recogniseRenegade(const BaseSource&, std::string_view head, std::int64_t size) {
+    return recogniseRecords(head, size, kRenegadeRecord, kNameRoom, renegadeMisfit);
+}
+
+void readRenegade(const BaseSource&, RecordStream& file, BaseTally& tally,
+              const BaseFileVisit& visit) {
+    bool misfit = false;
+    std::string name;
+    tally.records = forEachRecord(file, kRenegadeRecord, tally, [&](const unsigned char* record,
+                                                                      std::int64_t number) {
+        if (misfit) return;
+        if (const char* why = renegadeMisfit(record)) {
+            misfit = true;
+            addFinding(tally, BaseFindingKind::notThisKind, number,
+                       std::string("no Renegade 1.20 base: ") + why + "; nothing counted");
+            return;
+        }
+        bool fits;
+        std::string_view padded = pascalString(record, kNameRoom, fits);
+        checkFieldName(tally, number, padded, true);
+        if (visit) unpadDotted(padded, name);
+        std::int64_t size = static_cast<std::int32_t>(le32(record + 70));
+        if (size < 0) {
+            addFinding(tally, BaseFindingKind::badSize, number,
+                       "the size " + std::to_string(size) + " is below 0; counted as 0 bytes");
+            size = 0;
+        }
+        unsigned flags = record[123];
+        if (flags & kNotValidated) tally.unvalidated += 1;
+        countFile(tally, visit, {number, name, {}, size, (flags & kOffline) != 0, {}});
+    });
+    if (misfit) dropFigures(tally);
+}
+
+}  // namespace
+
+const BaseKindRow kRenegadeKind = {"renegade-1.20", recogniseRenegade, readRenegade};
+
+}  // namespace zel

@@ -1,0 +1,149 @@
+// The kinds of file base, and how a file is found to be one: each kind's
+// recogniser looks at the file's first block (and at what lies beside it),
+// and the kind that fits best reads it.
+#include "tally/file_base.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+
+#include "tally/base_records.h"
+#include "textio/file_services.h"
+
+namespace zel {
+
+// The kinds marked by a header or a file beside them come first; of the
+// record files without a mark, the one whose records read right.
+const BaseKindRow* const kBaseKinds[] = {
+    &kSynchronetSmbKind, &kSynchronetIxbKind, &kWwivKind,     &kEnigmaKind,
+    &kTalismanKind,      &kMysticKind,        &kRenegadeKind,
+};
+const std::size_t kBaseKindCount = sizeof kBaseKinds / sizeof kBaseKinds[0];
+
+BaseSource baseSourceOf(const std::string& path, const std::string& written) {
+    struct stat info;
+    std::size_t hash = path.rfind('#');
+    if (hash == std::string::npos || fileServices.status(path.c_str(), &info) == 0)
+        return {path, written, "", false, nullptr};
+    std::string database = path.substr(0, hash);
+    if (fileServices.status(database.c_str(), &info) != 0)
+        return {path, written, "", false, nullptr};
+    return {database, written, path.substr(hash + 1), true, nullptr};
+}
+
+namespace {
+
+std::string readHead(const BaseSource& source) {
+    std::string head;
+    HeadRead read = readFileHead(source.path, kBaseHeadSize, head);
+    if (read.error != 0 && !read.opened) {
+        failRun(FailurePoint::openListing, openErrorCode(source.path, read.error), "open listing",
+                source.written, read.error);
+    }
+    if (read.error != 0) {
+        failRun(FailurePoint::readListing, runErrorCode(read.error), "read listing",
+                source.written, read.error);
+    }
+    return head;
+}
+
+std::string kindNames(const std::vector<const BaseKindRow*>& rows) {
+    std::string names;
+    for (const BaseKindRow* row : rows) names += (names.empty() ? "" : " and ") + std::string(row->name);
+    return names;
+}
+
+void noteNoKnownBase(const BaseSource& source, std::string_view head, BaseTally& tally) {
+    std::string text = std::memchr(head.data(), 0, head.size()) ? "binary, and no file base"
+                                                                : "no file base";
+    text += " the tool knows; nothing counted";
+    if (hasExtension(source.path, ".dir")) {
+        text += " (no 121-byte Mystic 1.12 records: 1.12 A49's 256-byte ones are not known; "
+                "no WWIV header; no 124-byte Renegade records)";
+    }
+    addFinding(tally, BaseFindingKind::unknownBinary, 0, text);
+}
+
+}  // namespace
+
+const BaseKindRow* recogniseFileBase(const BaseSource& source, std::string_view head,
+                                     std::int64_t size, BaseTally& tally) {
+    BaseFit best = BaseFit::no;
+    std::vector<const BaseKindRow*> fitting;
+    for (const BaseKindRow* row : kBaseKinds) {
+        BaseFit fit = row->recognise(source, head, size);
+        if (fit == BaseFit::no || fit < best) continue;
+        if (fit > best) fitting.clear();
+        best = fit;
+        fitting.push_back(row);
+    }
+    // An empty file holds no records to tell the kinds apart by, and reads
+    // as 0 files whichever it is.
+    if (fitting.size() == 1 || (fitting.size() > 1 && size == 0)) return fitting.front();
+    if (fitting.empty()) {
+        noteNoKnownBase(source, head, tally);
+    } else {
+        addFinding(tally, BaseFindingKind::twoKinds, 0,
+                   "its records read as " + kindNames(fitting) + " alike; nothing counted");
+    }
+    return nullptr;
+}
+
+bool looksBinary(const std::string& path, const std::string& written) {
+    std::string head = readHead({path, written, "", false, nullptr});
+    return std::memchr(head.data(), 0, head.size()) != nullptr;
+}
+
+namespace {
+
+// The file's length: known from its first block where that held all of it.
+std::int64_t lengthOf(const BaseSource& source, const RecordStream& file) {
+    struct stat info;
+    if (file.atEnd || fileServices.status(source.path.c_str(), &info) != 0)
+        return static_cast<std::int64_t>(file.end);
+    return static_cast<std::int64_t>(info.st_size);
+}
+
+}  // namespace
+
+BaseTally readFileBase(const BaseSource& source, const BaseFileVisit& visit) {
+    BaseCache forTheCall;
+    BaseSource cached = source;
+    if (!cached.cache) cached.cache = &forTheCall;
+    RecordStream file;
+    openRecords(file, source.path, source.written, cached.cache->block);
+    std::string_view head(reinterpret_cast<const char*>(file.buffer->data()),
+                          std::min(file.end, kBaseHeadSize));
+    BaseTally tally;
+    const BaseKindRow* row = recogniseFileBase(cached, head, lengthOf(source, file), tally);
+    if (row) {
+        tally.kind = row->name;
+        row->read(cached, file, tally, visit);
+    }
+    closeRecords(file);
+    return tally;
+}
+
+const BaseKindRow* baseKindNamed(std::string_view name) {
+    for (const BaseKindRow* row : kBaseKinds) {
+        if (name == row->name) return row;
+    }
+    return nullptr;
+}
+
+std::string baseSummary(const BaseTally& tally) {
+    auto figure = [](std::int64_t value, const char* what) {
+        return std::to_string(value) + " " + what;
+    };
+    std::string line = std::string(*tally.kind ? tally.kind : "no known base") + ": " +
+                       figure(tally.records, "records, ") + figure(tally.counted, "counted, ") +
+                       figure(tally.deleted, "deleted, ") + figure(tally.offline, "offline, ") +
+                       figure(tally.unvalidated, "unvalidated, ") +
+                       figure(tally.cutShort, "cut short");
+    if (!tally.sizesKnown) line += "; the base keeps no sizes";
+    return line;
+}
+
+}  // namespace zel

@@ -1,0 +1,29 @@
+// A build of the tool without SQLite: an SQLite file base is recognised by
+// its header, and fails the run with the reason.
+#include "tally/base_records.h"
+#include "tally/sqlite_base.h"
+
+namespace zel {
+
+namespace {
+
+[[noreturn]] void failWithoutSqlite(const BaseSource& source) {
+    failBase(FailurePoint::openListing, kDosGeneralFailure, source.written,
+             "SQLite file bases need SQLite, and this zel_cnt was built without it");
+}
+
+}  // namespace
+
+BaseCache::~BaseCache() = default;
+
+int sqliteTablesOf(const BaseSource& source) { failWithoutSqlite(source); }
+
+void readEnigma(const BaseSource& source, BaseTally&, const BaseFileVisit&) {
+    failWithoutSqlite(source);
+}
+
+void readTalisman(const BaseSource& source, BaseTally&, const BaseFileVisit&) {
+    failWithoutSqlite(source);
+}
+
+}  // namespace zel

@@ -1,0 +1,244 @@
+// Opening an SQLite file base read-only, and what its failures mean for the
+// run. The databases are the boards' own: the tool never writes them, never
+// makes a file beside them where it can help it, and waits a little for a
+// board that is committing before it gives up.
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "tally/base_records.h"
+#include "tally/sqlite_base.h"
+#include "textio/file_services.h"
+#include "textio/interrupt.h"
+
+namespace zel {
+
+namespace {
+
+constexpr int kBusyMilliseconds = 5000;
+
+// The run-error code for what SQLite says, as near as DOS has one.
+int sqliteRunCode(int result, int systemError) {
+    switch (result & 0xFF) {
+        case SQLITE_CANTOPEN:
+        case SQLITE_IOERR:
+            return systemError != 0 ? runErrorCode(systemError) : kDosFileNotFound;
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+        case SQLITE_READONLY:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return kDosAccessDenied;
+        default:
+            return kDosGeneralFailure;  // malformed, no database, and the rest
+    }
+}
+
+[[noreturn]] void failSqlite(FailurePoint point, sqlite3* handle, int result,
+                             const std::string& written) {
+    int systemError = handle ? sqlite3_system_errno(handle) : 0;
+    std::string reason = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(result);
+    failBase(point, sqliteRunCode(result, systemError), written, reason);
+}
+
+// A file: URI for an immutable open. '%', '?' and '#' are escaped; on
+// Windows the separators become '/' and a drive's path starts "///".
+std::string immutableUri(const std::string& path) {
+    std::string uri = "file:";
+    if (kSystemHasDrives && path.size() > 1 && path[1] == ':') uri += "///";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += kSystemHasDrives && c == '\\' ? '/' : c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// WAL mode (bytes 18 and 19 of the header are 2) and no -wal beside it: no
+// connection has it open, so nothing changes while it is read.
+bool walWithoutWriter(const std::string& path) {
+    std::string header;
+    if (readFileHead(path, 20, header).error != 0 || header.size() < 20) return false;
+    if (header[18] != 2 || header[19] != 2) return false;
+    struct stat info;
+    return fileServices.status((path + "-wal").c_str(), &info) != 0 && errno == ENOENT;
+}
+
+int openAs(sqlite3*& handle, const std::string& name, int flags) {
+    int result = sqlite3_open_v2(name.c_str(), &handle, flags, nullptr);
+    if (result == SQLITE_OK) {
+        sqlite3_busy_timeout(handle, kBusyMilliseconds);
+        sqlite3_extended_result_codes(handle, 1);
+        // The first read of the schema opens what WAL mode wants beside it.
+        result = sqlite3_exec(handle, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr,
+                              nullptr);
+    }
+    return result;
+}
+
+}  // namespace
+
+BaseCache::~BaseCache() { sqlite3_close(handle); }
+Statement::~Statement() { sqlite3_finalize(handle); }
+
+namespace {
+
+// Opens the database into the cache, in place of the one it held.
+void openIntoCache(BaseCache& cache, const BaseSource& source) {
+    sqlite3_close(cache.handle);
+    cache.handle = nullptr;
+    cache.path.clear();
+    cache.tables = -1;
+    cache.immutableWhy.clear();
+    bool immutable = walWithoutWriter(source.path);
+    if (!immutable) {
+        int result = openAs(cache.handle, source.path, SQLITE_OPEN_READONLY);
+        if (result != SQLITE_OK && (result & 0xFF) != SQLITE_CANTOPEN &&
+            (result & 0xFF) != SQLITE_READONLY)
+            failSqlite(FailurePoint::openListing, cache.handle, result, source.written);
+        if (result != SQLITE_OK) {
+            cache.immutableWhy = sqlite3_errmsg(cache.handle);
+            sqlite3_close(cache.handle);
+            cache.handle = nullptr;
+            immutable = true;
+        }
+    }
+    if (immutable) {
+        int result = openAs(cache.handle, immutableUri(source.path),
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        if (result != SQLITE_OK)
+            failSqlite(FailurePoint::openListing, cache.handle, result, source.written);
+    }
+    cache.path = source.path;
+}
+
+}  // namespace
+
+sqlite3* openDatabase(const BaseSource& source, BaseTally& tally) {
+    BaseCache& cache = *source.cache;
+    if (!cache.handle || cache.path != source.path) {
+        // A failed open leaves the cache empty, not holding the database before.
+        try {
+            openIntoCache(cache, source);
+        } catch (const RunError&) {
+            sqlite3_close(cache.handle);
+            cache.handle = nullptr;
+            cache.path.clear();
+            throw;
+        }
+    }
+    if (!cache.immutableWhy.empty()) {
+        addFinding(tally, BaseFindingKind::readImmutable, 0,
+                   "read as a file no one writes (" + cache.immutableWhy +
+                       "): changes still in its -wal are not counted");
+    }
+    return cache.handle;
+}
+
+int sqliteTablesOf(const BaseSource& source) {
+    BaseTally unused;
+    openDatabase(source, unused);
+    BaseCache& cache = *source.cache;
+    if (cache.tables >= 0) return cache.tables;
+    Statement tables;
+    prepare(source, tables,
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN "
+            "('file', 'file_meta', 'files')");
+    int found = 0;
+    while (stepRow(source, tables)) {
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(tables.handle, 0));
+        if (!name) continue;
+        if (std::strcmp(name, "file") == 0) found |= kTableFile;
+        if (std::strcmp(name, "file_meta") == 0) found |= kTableFileMeta;
+        if (std::strcmp(name, "files") == 0) found |= kTableFiles;
+    }
+    cache.tables = found;
+    return found;
+}
+
+void prepare(const BaseSource& source, Statement& statement, const char* sql) {
+    sqlite3* handle = source.cache->handle;
+    int result = sqlite3_prepare_v2(handle, sql, -1, &statement.handle, nullptr);
+    if (result != SQLITE_OK) failSqlite(FailurePoint::openListing, handle, result, source.written);
+}
+
+bool stepRow(const BaseSource& source, Statement& statement) {
+    stopIfInterrupted();
+    int result = sqlite3_step(statement.handle);
+    if (result == SQLITE_ROW) return true;
+    if (result == SQLITE_DONE) return false;
+    failSqlite(FailurePoint::readListing, source.cache->handle, result, source.written);
+}
+
+namespace {
+
+// Digits, and optionally "." and zeros: "1234", "1234.0".
+bool sizeFromText(const unsigned char* text, std::int64_t& size, std::string& why) {
+    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+    std::int64_t value = 0;
+    const unsigned char* at = text;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+        int digit = *at - '0';
+        if (value > (kMost - digit) / 10) {
+            why = "past what 64 bits hold";
+            return false;
+        }
+        value = value * 10 + digit;
+    }
+    bool digits = at != text;
+    if (digits && *at == '.') {
+        for (++at; *at == '0'; ++at) {
+        }
+    }
+    if (!digits || *at != '\0') {
+        why = std::string("not a whole number of bytes: '") +
+              std::string(reinterpret_cast<const char*>(text)).substr(0, 40) + "'";
+        return false;
+    }
+    size = value;
+    return true;
+}
+
+}  // namespace
+
+bool columnSize(sqlite3_stmt* statement, int column, std::int64_t& size, std::string& why) {
+    size = 0;
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER:
+            size = sqlite3_column_int64(statement, column);
+            if (size >= 0) return true;
+            why = "below 0";
+            break;
+        case SQLITE_FLOAT: {
+            double value = sqlite3_column_double(statement, column);
+            if (value >= 0 && value < 9.2e18 && value == static_cast<double>(
+                                                            static_cast<std::int64_t>(value))) {
+                size = static_cast<std::int64_t>(value);
+                return true;
+            }
+            why = "not a whole number of bytes";
+            break;
+        }
+        case SQLITE_TEXT:
+            if (sizeFromText(sqlite3_column_text(statement, column), size, why)) return true;
+            break;
+        case SQLITE_NULL:
+            why = "no size";
+            break;
+        default:
+            why = "not a number";
+            break;
+    }
+    size = 0;
+    return false;
+}
+
+}  // namespace zel

@@ -12,6 +12,7 @@
 #include "tally/area_list.h"
 #include "textio/file_services.h"
 #include "textio/run_error.h"
+#include "base_fixtures.h"
 #include "test_support.h"
 
 namespace zel {
@@ -339,8 +340,9 @@ TEST(AreaLists, AListThatCannotBeReadIsARunError) {
 
 // One area whose folder differs from its base in each way once: a file
 // listed and gone, one there and not listed, one of another size; names
-// matched without regard to case, the exact one first; dot files and
-// folders are no files of the area.
+// matched without regard to case, the exact one first, a long one by the
+// form Synchronet's index shortens it to; dot files and folders are no
+// files of the area.
 TEST(AreaLists, TheDiskComparedWithTheBase) {
     test::TempFolder folder;
     test::writeFile(folder / "A.ZIP", std::string(100, 'a'));
@@ -348,7 +350,11 @@ TEST(AreaLists, TheDiskComparedWithTheBase) {
     test::writeFile(folder / "C.ZIP", "c");
     test::writeFile(folder / ".hidden", "h");
     test::makeFolders(folder / "sub");
-    std::vector<ListedFile> base = {{"a.zip", 100, 1}, {"B.ZIP", 250, 2}, {"D.ZIP", 5, 3}};
+    // A name past 64 characters, as Synchronet's index shortens it.
+    const std::string longName = std::string(70, 'L') + ".gz";
+    test::writeFile(folder / longName, "long");
+    std::vector<ListedFile> base = {{"a.zip", 100, 1}, {"B.ZIP", 250, 2}, {"D.ZIP", 5, 3},
+                                    {longName.substr(0, 61) + ".gz", 4, 5}};
 #ifndef _WIN32
     test::writeFile(folder / "e.txt", "12");
     test::writeFile(folder / "E.TXT", "1234");
@@ -366,10 +372,10 @@ TEST(AreaLists, TheDiskComparedWithTheBase) {
     EXPECT_EQ(comparison.sizeDiffers.first[0].onDisk, 200);
 #ifndef _WIN32
     EXPECT_EQ(comparison.notListed.first, (std::vector<std::string>{"C.ZIP", "e.txt"}));
-    EXPECT_EQ(comparison.bytesOfListedOnDisk, 304);
+    EXPECT_EQ(comparison.bytesOfListedOnDisk, 308);
 #else
     EXPECT_EQ(comparison.notListed.first, std::vector<std::string>{"C.ZIP"});
-    EXPECT_EQ(comparison.bytesOfListedOnDisk, 300);
+    EXPECT_EQ(comparison.bytesOfListedOnDisk, 304);
 #endif
 
     // Of many differences of a kind, all are counted and the first 20 kept,
@@ -386,13 +392,7 @@ TEST(AreaLists, TheDiskComparedWithTheBase) {
     EXPECT_EQ(gone.folderError, ENOENT);
 }
 
-// The shared folder's real lists and boards, where it is there: beside the
-// source tree, or where ZEL_BOARDS names it.
-std::string boardsFolder() {
-    const char* named = std::getenv("ZEL_BOARDS");
-    return named && *named ? named : ZEL_BOARDS_DIR;
-}
-
+// The shared folder's real lists and boards, where it is there.
 struct RealArea {
     std::string description;
     std::string base;  // under the shared folder; empty where not looked at
@@ -400,7 +400,7 @@ struct RealArea {
 };
 
 TEST(AreaLists, RealListsAndBoardsGiveTheirAreas) {
-    const std::string boards = boardsFolder();
+    const std::string boards = test::boardsFolder();
     if (!test::fileExists(boards + "/SOURCES.md"))
         GTEST_SKIP() << "no real boards at " << boards << "; this test needs that folder";
     struct {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base_fixtures.h"
 #include "run_support.h"
 #include "test_support.h"
 
@@ -75,6 +76,61 @@ TEST(AreasRun, TheBoardsAreasFollowTheConfigurationsEntries) {
                   folder.path);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(readFile(folder / "FILECNT.PIPE").find("  |11|16|12|16Red Files\r\n"), std::string::npos);
+}
+
+// Each area counted from its own base, what callers are offered; an area
+// with no base yet has 0 files and its line, and the reason on standard error.
+TEST(AreasRun, TheBoardsAreasAreCountedFromTheirBases) {
+    TempFolder folder;
+    makeWwivBoard(folder);
+    writeFile(folder / "bbs/data/red.dir", test::wwivHeader(2) + test::wwivRecord("A       .ZIP", 1000) +
+                                               test::wwivRecord("B       .ZIP", 234));
+    writeFile(folder / "bbs/data/plain.dir", test::wwivHeader(1) + test::wwivRecord("C       .ZIP", 7));
+    writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+    ToolRun run = runTool({"--areas=bbs/data/dirs.json", "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(folder / "FILECNT.BBS"),
+              kPlainOpening + directoryLine(1, 2, 1234, "@X0CRed Files") +
+                  directoryLine(2, 1, 7, "Plain") + directoryLine(3, 0, 0, "Never Uploaded") +
+                  test::closingBlock(3, 3, 0));
+    EXPECT_EQ(run.err, "zel_cnt: 'bbs/data/dirs.json': area 3 'Never Uploaded': no file base "
+                       "'bbs/data/never.dir'; 0 files\n");
+
+    // The check compares each folder with its base: C.ZIP is 1 byte on the
+    // disk, 7 in the base; the base of the third is no finding of the disk's.
+    writeFile(folder / "bbs/dloads/red/EXTRA.ZIP", "e");
+    run = runTool({"--check", "--areas=bbs/data/dirs.json", "zel_cnt.cfg"}, folder.path);
+    EXPECT_EQ(run.status, 10);
+    EXPECT_NE(run.out.find("bbs/dloads/red/: not listed in 'bbs/data/red.dir': EXTRA.ZIP\n"),
+              std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("bbs/data/plain.dir:1: C.ZIP: 7 bytes in the base, 1 in the folder\n"),
+              std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("; 3 findings\n"), std::string::npos) << run.out;
+}
+
+// Synchronet 3.18's index keeps no sizes: the area's folder gives them, as
+// Synchronet's own listings show them, and a listed file not there is 0 bytes.
+TEST(AreasRun, ABaseThatKeepsNoSizesTakesThemFromTheFolder) {
+    TempFolder folder;
+    test::makeFolders(folder / "sbbs/ctrl");
+    test::makeFolders(folder / "sbbs/data/dirs");
+    test::makeFolders(folder / "sbbs/files/old");
+    writeFile(folder / "sbbs/ctrl/file.ini",
+              "[lib:Main]\n\tparent_path=../files\n\tcode_prefix=\n"
+              "[dir:Main:OLD]\n\tdescription=Old Files\n\tpath=\n");
+    writeFile(folder / "sbbs/data/dirs/old.ixb", test::ixbRecord("A", "ZIP", 0) +
+                                                    test::ixbRecord("B", "ZIP", 118) +
+                                                    test::ixbRecord("C", "ZIP", 236));
+    writeFile(folder / "sbbs/data/dirs/old.dat", std::string(3 * 118, ' '));
+    writeFile(folder / "sbbs/files/old/a.zip", std::string(100, 'a'));
+    writeFile(folder / "sbbs/files/old/B.ZIP", std::string(20, 'b'));
+    writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+    ToolRun run = runTool({"--areas=sbbs/ctrl/file.ini", "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(folder / "FILECNT.BBS"),
+              kPlainOpening + directoryLine(1, 3, 120, "Old Files") + test::closingBlock(1, 3, 0));
+    EXPECT_EQ(run.err, "zel_cnt: 'sbbs/ctrl/../data/dirs/old.ixb': 1 listed file not in the folder "
+                       "'sbbs/ctrl/../files/old', counted as 0 bytes\n");
 }
 
 // The list is looked at before anything is written: a file that is none of

@@ -9,6 +9,7 @@
 #include "report/coded_text.h"
 #include "run/findings.h"
 #include "tally/dos_path.h"
+#include "tally/file_base.h"
 #include "textio/file_services.h"
 #include "textio/run_error.h"
 
@@ -76,7 +77,7 @@ bool readBoardAreas(const std::string& path, AreaList& list) {
 }
 
 ListingStyle boardAreaStyle(ListingStyle requested) {
-    return requested == ListingStyle::folder ? ListingStyle::folder : ListingStyle::automatic;
+    return requested == ListingStyle::folder ? ListingStyle::folder : ListingStyle::base;
 }
 
 DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style) {
@@ -122,6 +123,29 @@ std::string areaListFindings(const AreaList& list, ListingStyle style, bool utf8
         }
     }
     return text;
+}
+
+std::vector<ListedFile> listedFilesOf(const BoardArea& area) {
+    std::vector<ListedFile> listed;
+    if (!area.baseThere) return listed;
+    readFileBase(baseSourceOf(area.basePath, entryPathOf(area.basePath)), [&](const BaseFile& file) {
+        listed.push_back({std::string(file.name), file.size, file.record});
+    });
+    return listed;
+}
+
+std::string takeSizesFromFolder(const BoardArea& area, const DirectoryEntry& entry,
+                                DirectoryTally& tally) {
+    if (entry.listingPath.empty()) return "";  // no base to read: its note is the area's own
+    if (!tally.baseKeepsNoSizes || area.folderPath.empty()) return baseNoteMessage(entry, tally);
+    DiskComparison disk = compareDiskWithBase(listedFilesOf(area), area.folderPath);
+    tally.byteTotal = disk.bytesOfListedOnDisk;
+    tally.baseKeepsNoSizes = false;
+    std::int64_t missing = disk.folderRead ? disk.notInFolder.count : tally.fileCount;
+    if (missing == 0) return "";
+    return "zel_cnt: '" + entry.listingPath + "': " + std::to_string(missing) +
+           (missing == 1 ? " listed file" : " listed files") + " not in the folder '" +
+           entryPathOf(area.folderPath) + "', counted as 0 bytes\n";
 }
 
 namespace {

@@ -25,6 +25,19 @@ ListingStyle boardAreaStyle(ListingStyle requested);
 // path (no files) where the area has none to read.
 DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style);
 
+// The files the area's base lists, read from it again, for the comparison
+// with its folder. None where it has no base to read.
+std::vector<ListedFile> listedFilesOf(const BoardArea& area);
+
+// For a base that keeps no sizes (Synchronet 3.18), in an area whose folder
+// is known: the sizes of its files in the folder, as Synchronet itself shows
+// them, become the tally's bytes. The note for standard error where some of
+// them are not there (counted as 0 bytes); where the tally is of no such
+// base, or the folder is not known, the tally stays as it is and the note
+// is the base's own.
+std::string takeSizesFromFolder(const BoardArea& area, const DirectoryEntry& entry,
+                                DirectoryTally& tally);
+
 // The run's note on standard error for an area that met something on the
 // way: "zel_cnt: 'ctrl/file.ini': area 3 'Games': no file base '...'; 0 files"
 // and a line feed for each. Empty where it met nothing.

@@ -106,10 +106,25 @@ std::vector<DirectoryEntry> checkConfiguration(CheckRun& check, bool areasFollow
     return entries;
 }
 
+// A board's area read by its base, where its folder is known: a base that
+// keeps no sizes takes them from the folder, as in a run, and the folder is
+// compared with the base. A base that cannot be read again is a finding.
+void checkBoardFolder(CheckRun& check, const BoardArea& area, const DirectoryEntry& entry,
+                      DirectoryTally& tally) {
+    if (tally.style != ListingStyle::base || *tally.base == '\0') return;
+    try {
+        takeSizesFromFolder(area, entry, tally);
+        emit(check, diskFindings(area, listedFilesOf(area), check.utf8, check.findings));
+    } catch (const RunError& error) {
+        if (error.point == FailurePoint::interrupt) throw;
+        finding(check, shownText(entry.listingPath + ": " + error.detail, check.utf8));
+    }
+}
+
 // One directory: its listing surveyed, its findings shown, its figures added.
 // A listing that cannot be read is a finding, and the check goes on.
 void checkDirectory(CheckRun& check, ListingScanner& scanner, const DirectoryEntry& entry,
-                    ListingStyle style, RunTotals& totals) {
+                    ListingStyle style, RunTotals& totals, const BoardArea* area = nullptr) {
     ListingSurvey survey;
     try {
         survey = surveyListing(scanner, entry, style);
@@ -122,7 +137,8 @@ void checkDirectory(CheckRun& check, ListingScanner& scanner, const DirectoryEnt
     if (!survey.named) return;
     std::string shown = shownText(entry.listingPath, check.utf8);
     emit(check, listingFindings(shown, style, survey, check.utf8, check.findings));
-    const DirectoryTally& tally = survey.chosen().tally;
+    DirectoryTally tally = survey.chosen().tally;
+    if (area) checkBoardFolder(check, *area, entry, tally);
     if (tally.bytesSaturated) {
         check.findings += 1;
         emit(check, bytesSaturatedFinding(shown, false, tally.byteTotal));
@@ -134,8 +150,7 @@ void checkDirectory(CheckRun& check, ListingScanner& scanner, const DirectoryEnt
 }
 
 // The board's own areas after the configuration's: the list's findings,
-// then each area surveyed in its style and, read by its base, its folder
-// compared with the base.
+// then each area surveyed in its style.
 void checkBoardAreas(CheckRun& check, ListingScanner& scanner, const AreaList& list,
                      ListingStyle requested, RunTotals& totals) {
     ListingStyle style = boardAreaStyle(requested);
@@ -143,10 +158,7 @@ void checkBoardAreas(CheckRun& check, ListingScanner& scanner, const AreaList& l
     for (const BoardArea& area : list.areas) {
         stopIfInterrupted();
         totals.directoryCount += 1;
-        checkDirectory(check, scanner, boardAreaEntry(area, style), style, totals);
-        if (style != ListingStyle::folder) {
-            emit(check, diskFindings(area, {}, check.utf8, check.findings));
-        }
+        checkDirectory(check, scanner, boardAreaEntry(area, style), style, totals, &area);
     }
 }
 

@@ -45,15 +45,35 @@ int answerCommand(const CommandLine& command) {
     return -1;
 }
 
+// One directory's line written and shown, its figures added.
+void addDirectoryLine(const DirectoryEntry& entry, const DirectoryTally& tally, Report& report,
+                      ConsoleScreen& console, RunTotals& totals) {
+    writeDirectory(report, totals.directoryCount, entry, tally);
+    showDirectory(console, totals.directoryCount, tally, entry.description);
+    addDirectory(totals, tally);
+}
+
 // One directory: its listing scanned, shown and written, its figures added.
 void countDirectory(ListingScanner& scanner, const DirectoryEntry& entry, ListingStyle style,
                     Report& report, ConsoleScreen& console, RunTotals& totals) {
     DirectoryTally tally = scanListing(scanner, entry, style);
     showNote(console, filesNotFoundMessage(entry, tally));
     showNote(console, baseNoteMessage(entry, tally));
-    writeDirectory(report, totals.directoryCount, entry, tally);
-    showDirectory(console, totals.directoryCount, tally, entry.description);
-    addDirectory(totals, tally);
+    addDirectoryLine(entry, tally, report, console, totals);
+}
+
+// One of the board's areas: what its record met, then its base (or folder)
+// scanned as a directory's listing; a base that keeps no sizes takes them
+// from the area's folder.
+void countBoardArea(ListingScanner& scanner, const AreaList& list, std::size_t index,
+                    ListingStyle style, Report& report, ConsoleScreen& console,
+                    RunTotals& totals) {
+    const BoardArea& area = list.areas[index];
+    showNote(console, boardAreaNote(list, index, style));
+    DirectoryEntry entry = boardAreaEntry(area, style);
+    DirectoryTally tally = scanListing(scanner, entry, style);
+    showNote(console, takeSizesFromFolder(area, entry, tally));
+    addDirectoryLine(entry, tally, report, console, totals);
 }
 
 // Every entry line of the configuration, each directory in its turn, then
@@ -71,9 +91,7 @@ RunTotals countDirectories(TextLineReader& config, ListingStyle style, const Are
     for (std::size_t index = 0; index < boardAreas.areas.size(); ++index) {
         stopIfInterrupted();
         totals.directoryCount += 1;
-        showNote(console, boardAreaNote(boardAreas, index, areaStyle));
-        countDirectory(scanner, boardAreaEntry(boardAreas.areas[index], areaStyle), areaStyle,
-                       report, console, totals);
+        countBoardArea(scanner, boardAreas, index, areaStyle, report, console, totals);
     }
     totals.megabytesRounded = roundMegabytes(totals.byteTotal);
     return totals;

@@ -44,6 +44,30 @@ std::ptrdiff_t matchName(FolderNames& names, const std::string& wanted) {
     return chosen;
 }
 
+// Synchronet indexes a name longer than 64 characters as its first ones and
+// its extension, 64 in all: such a name matches the longer one on the disk
+// that starts and ends so.
+constexpr std::size_t kShortenedNameLength = 64;
+
+std::ptrdiff_t matchShortenedName(FolderNames& names, const std::string& wanted) {
+    if (wanted.size() != kShortenedNameLength) return -1;
+    std::size_t dot = wanted.rfind('.');
+    std::string extension = lowerCase(dot == std::string::npos ? "" : wanted.substr(dot));
+    std::string head = lowerCase(wanted.substr(0, wanted.size() - extension.size()));
+    const std::vector<std::string>& all = names.folder.names;
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        const std::string& name = all[index];
+        if (names.matched[index] || name.size() <= kShortenedNameLength) continue;
+        std::string folded = lowerCase(name);
+        if (folded.compare(0, head.size(), head) == 0 &&
+            folded.compare(folded.size() - extension.size(), extension.size(), extension) == 0) {
+            names.matched[index] = true;
+            return static_cast<std::ptrdiff_t>(index);
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 DiskComparison compareDiskWithBase(const std::vector<ListedFile>& files, const std::string& folder) {
@@ -65,6 +89,7 @@ DiskComparison compareDiskWithBase(const std::vector<ListedFile>& files, const s
     }
     for (const ListedFile& file : files) {
         std::ptrdiff_t at = matchName(names, file.name);
+        if (at < 0) at = matchShortenedName(names, file.name);
         if (at < 0) {
             keep(comparison.notInFolder, file);
             continue;

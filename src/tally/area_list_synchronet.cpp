@@ -119,12 +119,15 @@ BoardArea directoryArea(const ptree& section, const std::string& code, const Lib
 
     std::string internalCode = lowerCase(library.codePrefix + code);
     std::string ownData = systemPathOf(valueOf(section, "data_dir"), TextEncoding::either);
-    std::string baseName = internalCode + ".sid";
+    // 3.19's SMB base, else 3.18's index where a board kept its bases from then.
+    std::string sid = internalCode + ".sid", ixb = internalCode + ".ixb";
     if (ownData.empty()) {
-        locateBase(area, {joinPath(joinPath(data, "dirs"), baseName)});
+        std::string dirs = joinPath(data, "dirs");
+        locateBase(area, {joinPath(dirs, sid), joinPath(dirs, ixb)});
     } else {
-        std::string folder = joinPath(ctrl, ownData);
-        locateBase(area, {joinPath(joinPath(folder, "dirs"), baseName), joinPath(folder, baseName)});
+        std::string folder = joinPath(ctrl, ownData), dirs = joinPath(folder, "dirs");
+        locateBase(area, {joinPath(dirs, sid), joinPath(folder, sid), joinPath(dirs, ixb),
+                          joinPath(folder, ixb)});
     }
     std::string path = systemPathOf(valueOf(section, "path"), TextEncoding::either);
     if (path.empty()) path = internalCode;

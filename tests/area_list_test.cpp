@@ -125,7 +125,7 @@ const std::string kSynchronetList =
     "; the file areas\r\n"
     "min_dspace=1G\r\n"
     "[lib:Main]\r\n\tdescription=Main Library\r\n\tparent_path=../files\r\n\tcode_prefix=Main_\r\n"
-    "[lib:Net]\r\n\tdescription=Networks\r\n\tparent_path=\r\n\tcode_prefix=\r\n"
+    "[lib:Net]\r\n\tparent_path=\r\n\tcode_prefix=\r\n"
     "[dir:Net:FIDO]\r\n\tdescription=\r\n\tname=Fido \x01h\x01rNews\x01n\r\n\tpath=fido/\r\n"
     "[dir:Main:UTIL]\r\n\tdescription=Utilities \xE2\x80\x94 DOS & OS/2\r\n\tname=Utils\r\n"
     "\tpath=" + kLongFolder + "\r\n\tdata_dir=\r\n"

@@ -76,18 +76,42 @@ bool baseIsAt(const std::string& path) {
     return fileServices.status(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+// The candidate's file by its folder's names: the candidate itself where its
+// name is there as written (on Windows, in any case), else the name found
+// the DOS way. Empty where it is not there; `looked` false where the folder
+// could not be read (a DOS-made path, say).
+std::string foundInFolder(BaseFolders& folders, const std::string& candidate, bool& looked) {
+    std::string folder = parentFolder(candidate);
+    auto readable = folders.readable.find(folder);
+    if (readable == folders.readable.end()) {
+        int error;
+        readable = folders.readable.emplace(folder, readDosFolder(folder, folders.names[folder], error)).first;
+    }
+    looked = readable->second;
+    if (!looked) return "";
+    std::string_view name = std::string_view(candidate).substr(nameStart(candidate));
+    std::string found = findDosName(folders.names[folder], name);
+    if (found.empty()) return "";
+    bool exact = std::string_view(found).substr(nameStart(found)) == name;
+    return exact || kSystemHasDrives ? candidate : found;
+}
+
+// The candidate looked at by itself: as written, else the DOS way.
+std::string foundByItself(const std::string& candidate) {
+    if (baseIsAt(candidate)) return candidate;
+    if (kSystemHasDrives) return "";
+    std::string found = findDosPath(candidate).path;
+    return !found.empty() && baseIsAt(found) ? found : "";
+}
+
 }  // namespace
 
-void locateBase(BoardArea& area, std::initializer_list<std::string> candidates) {
+void locateBase(BoardArea& area, BaseFolders& folders,
+                std::initializer_list<std::string> candidates) {
     for (const std::string& candidate : candidates) {
-        std::string found;
-        if (baseIsAt(candidate)) {
-            found = candidate;
-        } else if (!kSystemHasDrives) {
-            // Boards made under DOS name "DATA\UTIL.DIR" for data/util.dir.
-            found = findDosPath(candidate).path;
-            if (!found.empty() && !baseIsAt(found)) found.clear();
-        }
+        bool looked;
+        std::string found = foundInFolder(folders, candidate, looked);
+        if (!looked) found = foundByItself(candidate);
         if (!found.empty()) {
             area.basePath = found;
             area.baseThere = true;

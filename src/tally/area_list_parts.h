@@ -7,8 +7,10 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "tally/area_list.h"
+#include "tally/dos_path.h"
 
 namespace zel {
 
@@ -36,10 +38,19 @@ std::string_view pascalField(std::string_view record, std::size_t offset, std::s
 std::string_view cField(std::string_view record, std::size_t offset, std::size_t size);
 std::uint32_t littleEndian32(std::string_view record, std::size_t offset);
 
+// The folders an area list's bases are in, each read once for its names: a
+// board keeps thousands of bases in one folder, and a look at each base
+// would be a status call of its own.
+struct BaseFolders {
+    std::unordered_map<std::string, DosFolder> names;  // by the folder's path
+    std::unordered_map<std::string, bool> readable;
+};
+
 // Sets the area's base to the first of `candidates` that is there, as
 // written or found the DOS way (names without regard to case); where none
 // is, to the first, with a missingBase finding.
-void locateBase(BoardArea& area, std::initializer_list<std::string> candidates);
+void locateBase(BoardArea& area, BaseFolders& folders,
+                std::initializer_list<std::string> candidates);
 
 // The finding of a record cut short at the end of the list: record
 // `number` (from 1) has `got` of `size` bytes.

@@ -17,38 +17,62 @@ namespace {
 
 using boost::property_tree::ptree;
 
-// The keys the areas are read from; every other key's line is handed to the
-// parser as an empty line, so that a board's file of thousands of
-// directories of twenty keys each is parsed in a fraction of the time and
-// every line keeps its number. Lines that are no key and value stay, for the
-// parser to find what is wrong with them.
+// Equal without regard to the case of ASCII letters; `lower` is in lower case.
+bool sameLetters(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
+// The keys the areas are read from: only their lines with a value and the
+// sections' go to the parser, so that a board's file of thousands of directories of twenty
+// keys each is parsed in a fraction of the time; `lineOf` keeps each line's
+// number in the file for the parser's errors. Lines that are no key and
+// value stay, for the parser to find what is wrong with them.
 constexpr std::string_view kKeysRead[] = {"description", "name",        "path", "data_dir",
                                           "code_prefix", "parent_path", "data"};
+
+// A key of no name Synchronet writes, after each section line.
+constexpr std::string_view kSectionMark = "\x01=\n";
 
 bool keyIsRead(std::string_view line) {
     std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return true;
+    // An empty value is as no value: SCFG writes "data_dir=" for the default.
+    if (line.find_first_not_of(" \t\r", equals + 1) == std::string_view::npos) return false;
     std::string_view key = line.substr(0, equals);
     std::size_t last = key.find_last_not_of(" \t");
     key = key.substr(0, last == std::string_view::npos ? 0 : last + 1);
     for (std::string_view read : kKeysRead) {
-        if (key.size() == read.size() && lowerCase(key) == read) return true;
+        if (sameLetters(key, read)) return true;
     }
     return false;
 }
 
-std::string linesRead(const std::string& bytes) {
+std::string linesRead(const std::string& bytes, std::vector<std::size_t>& lineOf) {
     std::string kept;
     kept.reserve(bytes.size() / 4);
+    std::size_t number = 0;
     for (std::size_t start = 0; start < bytes.size();) {
+        number += 1;
         std::size_t end = bytes.find('\n', start);
         if (end == std::string::npos) end = bytes.size();
         std::string_view line(bytes.data() + start, end - start);
         std::size_t first = line.find_first_not_of(" \t");
         line.remove_prefix(first == std::string_view::npos ? line.size() : first);
-        if (!line.empty() && line[0] != ';' && line[0] != '#' && (line[0] == '[' || keyIsRead(line)))
-            kept += line;
-        kept += '\n';
+        if (!line.empty() && line[0] != ';' && line[0] != '#' && (line[0] == '[' || keyIsRead(line))) {
+            kept.append(line).append(1, '\n');
+            lineOf.push_back(number);
+            // The parser drops a section of no keys; Synchronet takes it with its defaults.
+            if (line[0] == '[') {
+                kept += kSectionMark;
+                lineOf.push_back(number);
+            }
+        }
         start = end + 1;
     }
     return kept;
@@ -56,19 +80,22 @@ std::string linesRead(const std::string& bytes) {
 
 // Parsed whole; on a syntax error `error` says where and what.
 bool parseIni(const std::string& bytes, ptree& tree, std::string& error) {
-    std::istringstream stream(linesRead(bytes));
+    std::vector<std::size_t> lineOf;
+    std::istringstream stream(linesRead(bytes, lineOf));
     try {
         boost::property_tree::ini_parser::read_ini(stream, tree);
         return true;
     } catch (const boost::property_tree::ini_parser_error& failure) {
-        error = "line " + std::to_string(failure.line()) + ": " + failure.message();
+        std::size_t line = failure.line();
+        if (line >= 1 && line <= lineOf.size()) line = lineOf[line - 1];
+        error = "line " + std::to_string(line) + ": " + failure.message();
         return false;
     }
 }
 
 std::string valueOf(const ptree& section, std::string_view key) {
     for (const auto& [name, value] : section) {
-        if (name.size() == key.size() && lowerCase(name) == key) return value.data();
+        if (sameLetters(name, key)) return value.data();
     }
     return "";
 }
@@ -109,7 +136,7 @@ std::string mainDataFolder(const std::string& ctrl, AreaList& list) {
 }
 
 BoardArea directoryArea(const ptree& section, const std::string& code, const Library& library,
-                        const std::string& ctrl, const std::string& data) {
+                        const std::string& ctrl, const std::string& data, BaseFolders& folders) {
     BoardArea area;
     std::string name = valueOf(section, "description");
     if (name.empty()) name = valueOf(section, "name");
@@ -123,10 +150,10 @@ BoardArea directoryArea(const ptree& section, const std::string& code, const Lib
     std::string sid = internalCode + ".sid", ixb = internalCode + ".ixb";
     if (ownData.empty()) {
         std::string dirs = joinPath(data, "dirs");
-        locateBase(area, {joinPath(dirs, sid), joinPath(dirs, ixb)});
+        locateBase(area, folders, {joinPath(dirs, sid), joinPath(dirs, ixb)});
     } else {
         std::string folder = joinPath(ctrl, ownData), dirs = joinPath(folder, "dirs");
-        locateBase(area, {joinPath(dirs, sid), joinPath(folder, sid), joinPath(dirs, ixb),
+        locateBase(area, folders, {joinPath(dirs, sid), joinPath(folder, sid), joinPath(dirs, ixb),
                           joinPath(folder, ixb)});
     }
     std::string path = systemPathOf(valueOf(section, "path"), TextEncoding::either);
@@ -161,6 +188,7 @@ void readSynchronetList(const AreaListFile& file, AreaList& list) {
     const std::string& ctrl = file.folder;
     std::string data = mainDataFolder(ctrl, list);
     std::vector<Library> libraries;
+    BaseFolders folders;
     for (const auto& [name, section] : tree) {
         std::string libraryName;
         if (!sectionOf(name, "lib:", libraryName)) continue;
@@ -182,7 +210,7 @@ void readSynchronetList(const AreaListFile& file, AreaList& list) {
             continue;
         }
         std::string code = libraryAndCode.substr(colon + 1);
-        library->directories.push_back(directoryArea(section, code, *library, ctrl, data));
+        library->directories.push_back(directoryArea(section, code, *library, ctrl, data, folders));
     }
     for (Library& library : libraries) {
         for (BoardArea& area : library.directories) list.areas.push_back(std::move(area));

@@ -35,7 +35,7 @@ std::string jsonString(const nlohmann::json& entry, const char* key, bool& notTe
 }
 
 void addJsonArea(const nlohmann::json& entry, std::size_t number, const AreaListFile& file,
-                 bool codePage437, AreaList& list) {
+                 bool codePage437, BaseFolders& folders, AreaList& list) {
     if (!entry.is_object()) {
         list.findings.push_back(
             {AreaProblem::notAnArea, "entry " + std::to_string(number) + " of \"dirs\" is no area"});
@@ -51,7 +51,7 @@ void addJsonArea(const nlohmann::json& entry, std::size_t number, const AreaList
     auto pathOf = [&](const char* key) {
         return systemPathOf(listBytesOf(jsonString(entry, key, pathsNotText), codePage437), encoding);
     };
-    locateBase(area, {joinPath(file.folder, pathOf("filename") + ".dir")});
+    locateBase(area, folders, {joinPath(file.folder, pathOf("filename") + ".dir")});
     std::string folder = pathOf("path");
     if (!folder.empty()) area.folderPath = joinPath(bbsFolderOf(file.folder), folder);
     if (pathsNotText)
@@ -89,7 +89,10 @@ void readWwivJsonList(const AreaListFile& file, AreaList& list) {
         return;
     }
     std::size_t number = 0;
-    for (const nlohmann::json& entry : *dirs) addJsonArea(entry, ++number, file, codePage437, list);
+    BaseFolders folders;
+    for (const nlohmann::json& entry : *dirs) {
+        addJsonArea(entry, ++number, file, codePage437, folders, list);
+    }
 }
 
 bool wwivDatListFits(const AreaListFile& file) {
@@ -103,6 +106,7 @@ bool wwivDatListFits(const AreaListFile& file) {
 void readWwivDatList(const AreaListFile& file, AreaList& list) {
     const std::string& bytes = file.bytes;
     std::size_t count = (bytes.size() + kDirsDatRecord - 1) / kDirsDatRecord;
+    BaseFolders folders;
     for (std::size_t index = 0; index < count; ++index) {
         std::string record = recordAt(bytes, index, kDirsDatRecord);
         BoardArea area;
@@ -120,7 +124,7 @@ void readWwivDatList(const AreaListFile& file, AreaList& list) {
             area.basePath = base;
             area.findings.push_back(cutShortFinding(index + 1, got, kDirsDatRecord));
         } else {
-            locateBase(area, {base});
+            locateBase(area, folders, {base});
         }
         list.areas.push_back(std::move(area));
     }

@@ -259,51 +259,6 @@ TEST(AreaLists, EachKindGivesItsAreasInTheBoardsOrder) {
     }
 }
 
-TEST(AreaLists, NamesBecomeTheReportsCodePage437AndColours) {
-    struct {
-        const char* what;
-        std::string name;
-        TextEncoding encoding;
-        unsigned codes;
-        std::string description;
-        bool notText;
-    } cases[] = {
-        {"pipe foreground, then background", "|04Red|20 on red", TextEncoding::codePage437,
-         kPipeCodes, "@X04Red@X44 on red", false},
-        {"Mystic's blinking backgrounds", "|24X", TextEncoding::codePage437,
-         kPipeCodes | kPipeBlinkCodes, "@X8BX", false},
-        {"a pipe past 23 where the board has none is text", "|24X", TextEncoding::codePage437,
-         kPipeCodes, "|24X", false},
-        {"codes of another board are text", "A|12B", TextEncoding::codePage437, kCtrlACodes,
-         "A|12B", false},
-        {"Ctrl-A background and foreground, the brightness kept", "\x01" "1\x01wWhite on red",
-         TextEncoding::codePage437, kCtrlACodes, "@X4FWhite on red", false},
-        {"Ctrl-A normal, then bright", "\x01nGrey \x01hWhite", TextEncoding::codePage437,
-         kCtrlACodes, "@X07Grey @X0FWhite", false},
-        {"a Ctrl-A code that sets no colour is dropped", "\x01lName", TextEncoding::codePage437,
-         kCtrlACodes, "Name", false},
-        {"a colour with no text after it is not written", "Name|12", TextEncoding::codePage437,
-         kPipeCodes, "Name", false},
-        {"a control byte is dropped, and no text", "Na\x07me", TextEncoding::codePage437, 0,
-         "Name", true},
-        {"UTF-8 as code page 437, the nearest where it has none",
-         "Caf\xC3\xA9 \xE2\x80\x9CQ\xE2\x80\x9D \xC5\x81\xC3\xB3" "d\xC5\xBA\xE2\x80\xA6",
-         TextEncoding::utf8, 0, "Caf\x82 \"Q\" L\xA2" "dz...", false},
-        {"bytes that are no UTF-8", "A\xFF" "B", TextEncoding::utf8, 0, "A?B", true},
-        {"either: code page 437 where the bytes are no UTF-8", "\xC4\xC4 Box", TextEncoding::either,
-         0, "\xC4\xC4 Box", false},
-        {"cut at the description's length", std::string(300, 'A'), TextEncoding::codePage437, 0,
-         std::string(kAreaDescriptionMax, 'A'), false},
-        {"a colour code is cut whole or not at all", std::string(220, 'A') + "|12BCD",
-         TextEncoding::codePage437, kPipeCodes, std::string(220, 'A'), false},
-    };
-    for (const auto& c : cases) {
-        bool notText = false;
-        EXPECT_EQ(areaDescription(c.name, c.encoding, c.codes, notText), c.description) << c.what;
-        EXPECT_EQ(notText, c.notText) << c.what;
-    }
-}
-
 // A list that cannot be read stops the run where the configuration is read,
 // with the list's path and the reason.
 TEST(AreaLists, AListThatCannotBeReadIsARunError) {
@@ -338,60 +293,6 @@ TEST(AreaLists, AListThatCannotBeReadIsARunError) {
     }
 }
 
-// One area whose folder differs from its base in each way once: a file
-// listed and gone, one there and not listed, one of another size; names
-// matched without regard to case, the exact one first, a long one by the
-// form Synchronet's index shortens it to; dot files and folders are no
-// files of the area.
-TEST(AreaLists, TheDiskComparedWithTheBase) {
-    test::TempFolder folder;
-    test::writeFile(folder / "A.ZIP", std::string(100, 'a'));
-    test::writeFile(folder / "B.ZIP", std::string(200, 'b'));
-    test::writeFile(folder / "C.ZIP", "c");
-    test::writeFile(folder / ".hidden", "h");
-    test::makeFolders(folder / "sub");
-    // A name past 64 characters, as Synchronet's index shortens it.
-    const std::string longName = std::string(70, 'L') + ".gz";
-    test::writeFile(folder / longName, "long");
-    std::vector<ListedFile> base = {{"a.zip", 100, 1}, {"B.ZIP", 250, 2}, {"D.ZIP", 5, 3},
-                                    {longName.substr(0, 61) + ".gz", 4, 5}};
-#ifndef _WIN32
-    test::writeFile(folder / "e.txt", "12");
-    test::writeFile(folder / "E.TXT", "1234");
-    base.push_back({"E.TXT", 4, 4});
-#endif
-    DiskComparison comparison = compareDiskWithBase(base, folder.path);
-    ASSERT_TRUE(comparison.folderRead);
-    EXPECT_EQ(comparison.notInFolder.count, 1);
-    ASSERT_EQ(comparison.notInFolder.first.size(), 1u);
-    EXPECT_EQ(comparison.notInFolder.first[0].name, "D.ZIP");
-    ASSERT_EQ(comparison.sizeDiffers.count, 1);
-    EXPECT_EQ(comparison.sizeDiffers.first[0].name, "B.ZIP");
-    EXPECT_EQ(comparison.sizeDiffers.first[0].record, 2);
-    EXPECT_EQ(comparison.sizeDiffers.first[0].inBase, 250);
-    EXPECT_EQ(comparison.sizeDiffers.first[0].onDisk, 200);
-#ifndef _WIN32
-    EXPECT_EQ(comparison.notListed.first, (std::vector<std::string>{"C.ZIP", "e.txt"}));
-    EXPECT_EQ(comparison.bytesOfListedOnDisk, 308);
-#else
-    EXPECT_EQ(comparison.notListed.first, std::vector<std::string>{"C.ZIP"});
-    EXPECT_EQ(comparison.bytesOfListedOnDisk, 304);
-#endif
-
-    // Of many differences of a kind, all are counted and the first 20 kept,
-    // the folder's in the order of their names.
-    test::TempFolder many;
-    for (int i = 0; i < 25; ++i) test::writeFile(many / ("F" + std::to_string(100 + i)), "");
-    DiskComparison crowded = compareDiskWithBase({}, many.path);
-    EXPECT_EQ(crowded.notListed.count, 25);
-    ASSERT_EQ(crowded.notListed.first.size(), kDiskSamplesKept);
-    EXPECT_EQ(crowded.notListed.first.back(), "F119");
-
-    DiskComparison gone = compareDiskWithBase({{"A.ZIP", 1, 1}}, folder / "gone");
-    EXPECT_FALSE(gone.folderRead);
-    EXPECT_EQ(gone.folderError, ENOENT);
-}
-
 // The shared folder's real lists and boards, where it is there.
 struct RealArea {
     std::string description;
@@ -399,51 +300,54 @@ struct RealArea {
     bool baseThere;
 };
 
+struct RealList {
+    std::string list;
+    AreaListKind kind;
+    std::size_t count;
+    std::vector<std::pair<std::size_t, RealArea>> areas;  // some of them, by index
+    std::size_t missingBases;
+};
+
+const RealList kRealLists[] = {
+    {"area-lists/sbbs_stock_file.ini", AreaListKind::synchronet, 13,
+     {{0, {"BBS Related", "area-lists/../data/dirs/bbs.sid", false}},
+      {12, {"User to User Transfers", "", false}}}, 13},
+    {"area-lists/naclcon_file.ini", AreaListKind::synchronet, 18,
+     {{12, {"User to User Transfers", "", false}},
+      {13, {"Phrack Magazine", "area-lists/../data/dirs/arch_phrack.sid", false}},
+      {16, {"Underground Zines - 2600, Blacklisted! 411, and more", "", false}},
+      {17, {"Warez", "area-lists/../data/dirs/warez_warez.sid", false}}}, 18},
+    {"area-lists/wwiv_testdata_dirs.dat", AreaListKind::wwivDat, 42,
+     {{0, {"Inbound", "area-lists/inbound.dir", false}},
+      {24, {"Alien's Supply Bay", "", false}},
+      {41, {"xenos' Black Hole: The Void", "", false}}}, 42},
+    {"area-lists/mystic_eclipse_fbases.dat", AreaListKind::mystic, 1,
+     {{0, {"Uploads", "", false}}}, 1},
+    {"area-lists/renegade_FBASES.DAT", AreaListKind::renegade, 1,
+     {{0, {"Test File Area #1", "area-lists/TESTFA1.DIR", false}}}, 1},
+    {"synchronet-3.21/ctrl/file.ini", AreaListKind::synchronet, 4,
+     {{1, {"Mixed Files", "synchronet-3.21/ctrl/../data/dirs/mixed.sid", true}},
+      {3, {"Drift Files", "synchronet-3.21/ctrl/../data/dirs/drift.sid", true}}}, 0},
+    {"wwiv-5/data/dirs.json", AreaListKind::wwivJson, 5,
+     {{1, {"Mixed Files: 12 of them", "wwiv-5/data/mixed.dir", true}},
+      {4, {"Scale 2000", "wwiv-5/data/scale2k.dir", false}}}, 1},
+    {"wwiv-5/data/dirs.dat", AreaListKind::wwivDat, 5,
+     {{1, {"Mixed Files: 12 of them", "wwiv-5/data/mixed.dir", true}}}, 1},
+    {"mystic-1.12a39/fbases.dat", AreaListKind::mystic, 8,
+     {{0, {"Uploads", "mystic-1.12a39/uploads" + kMysticExtension, false}},
+      {7, {"TICAREA", "", true}}}, 1},
+    {"mystic-1.12a45/fbases.dat", AreaListKind::mystic, 8,
+     {{2, {"Twelve files of mixed sizes, one long name", "", true}}}, 1},
+    {"talisman/fileconfs.toml", AreaListKind::talisman, 8,
+     {{0, {"empty", "talisman/fb_empty.sqlite3", false}},
+      {2, {"mixed", "talisman/fb_mixed.sqlite3", true}}}, 1},
+};
+
 TEST(AreaLists, RealListsAndBoardsGiveTheirAreas) {
     const std::string boards = test::boardsFolder();
     if (!test::fileExists(boards + "/SOURCES.md"))
         GTEST_SKIP() << "no real boards at " << boards << "; this test needs that folder";
-    struct {
-        std::string list;
-        AreaListKind kind;
-        std::size_t count;
-        std::vector<std::pair<std::size_t, RealArea>> areas;  // some of them, by index
-        std::size_t missingBases;
-    } cases[] = {
-        {"area-lists/sbbs_stock_file.ini", AreaListKind::synchronet, 13,
-         {{0, {"BBS Related", "area-lists/../data/dirs/bbs.sid", false}},
-          {12, {"User to User Transfers", "", false}}}, 13},
-        {"area-lists/naclcon_file.ini", AreaListKind::synchronet, 18,
-         {{12, {"User to User Transfers", "", false}},
-          {13, {"Phrack Magazine", "area-lists/../data/dirs/arch_phrack.sid", false}},
-          {16, {"Underground Zines - 2600, Blacklisted! 411, and more", "", false}},
-          {17, {"Warez", "area-lists/../data/dirs/warez_warez.sid", false}}}, 18},
-        {"area-lists/wwiv_testdata_dirs.dat", AreaListKind::wwivDat, 42,
-         {{0, {"Inbound", "area-lists/inbound.dir", false}},
-          {24, {"Alien's Supply Bay", "", false}},
-          {41, {"xenos' Black Hole: The Void", "", false}}}, 42},
-        {"area-lists/mystic_eclipse_fbases.dat", AreaListKind::mystic, 1,
-         {{0, {"Uploads", "", false}}}, 1},
-        {"area-lists/renegade_FBASES.DAT", AreaListKind::renegade, 1,
-         {{0, {"Test File Area #1", "area-lists/TESTFA1.DIR", false}}}, 1},
-        {"synchronet-3.21/ctrl/file.ini", AreaListKind::synchronet, 4,
-         {{1, {"Mixed Files", "synchronet-3.21/ctrl/../data/dirs/mixed.sid", true}},
-          {3, {"Drift Files", "synchronet-3.21/ctrl/../data/dirs/drift.sid", true}}}, 0},
-        {"wwiv-5/data/dirs.json", AreaListKind::wwivJson, 5,
-         {{1, {"Mixed Files: 12 of them", "wwiv-5/data/mixed.dir", true}},
-          {4, {"Scale 2000", "wwiv-5/data/scale2k.dir", false}}}, 1},
-        {"wwiv-5/data/dirs.dat", AreaListKind::wwivDat, 5,
-         {{1, {"Mixed Files: 12 of them", "wwiv-5/data/mixed.dir", true}}}, 1},
-        {"mystic-1.12a39/fbases.dat", AreaListKind::mystic, 8,
-         {{0, {"Uploads", "mystic-1.12a39/uploads" + kMysticExtension, false}},
-          {7, {"TICAREA", "", true}}}, 1},
-        {"mystic-1.12a45/fbases.dat", AreaListKind::mystic, 8,
-         {{2, {"Twelve files of mixed sizes, one long name", "", true}}}, 1},
-        {"talisman/fileconfs.toml", AreaListKind::talisman, 8,
-         {{0, {"empty", "talisman/fb_empty.sqlite3", false}},
-          {2, {"mixed", "talisman/fb_mixed.sqlite3", true}}}, 1},
-    };
-    for (const auto& c : cases) {
+    for (const RealList& c : kRealLists) {
         SCOPED_TRACE(c.list);
         AreaList list;
         ASSERT_TRUE(readAreaList(boards + "/" + c.list, list));

@@ -133,6 +133,32 @@ TEST(AreasRun, ABaseThatKeepsNoSizesTakesThemFromTheFolder) {
                        "'sbbs/ctrl/../files/old', counted as 0 bytes\n");
 }
 
+// The real Synchronet 3.18 area of the shared folder, named by a file.ini of
+// the test's own: 6 files listed, their 29,000 bytes from the folder, and the
+// 2 files the folder holds that its index no longer lists.
+TEST(AreasRun, TheRealSynchronet318AreaTakesItsSizesFromItsFolder) {
+    const std::string boards = test::boardsFolder();
+    if (!test::fileExists(boards + "/synchronet-3.18/data/dirs/removed318.ixb"))
+        GTEST_SKIP() << "no real boards at " << boards << "; this test needs that folder";
+    TempFolder folder;
+    test::makeFolders(folder / "ctrl");
+    writeFile(folder / "ctrl/file.ini",
+              "[lib:Old]\n\tparent_path=" + boards + "/synchronet-3.18/data/dirs\n"
+              "[dir:Old:REMOVED318]\n\tdescription=Removed\n\tdata_dir=" + boards +
+                  "/synchronet-3.18/data/\n");
+    writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+    ToolRun run = runTool({"--areas=ctrl/file.ini", "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readFile(folder / "FILECNT.BBS"),
+              kPlainOpening + directoryLine(1, 6, 29000, "Removed") + test::closingBlock(1, 6, 0));
+    run = runTool({"--check", "--areas=ctrl/file.ini", "zel_cnt.cfg"}, folder.path);
+    EXPECT_EQ(run.status, 10);
+    EXPECT_NE(run.out.find("removed318: not listed in '"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("zel_cnt: 1 directory, 6 files, 29000 bytes, 0 megabytes; 2 findings\n"),
+              std::string::npos) << run.out;
+}
+
 // The list is looked at before anything is written: a file that is none of
 // the boards' lists is a wrong call, and one that cannot be read a run error
 // where the configuration is read; neither leaves a report.

@@ -1,0 +1,115 @@
+// What every kind of area list shares: a board's name as the report's text,
+// and an area's folder compared with the files its base lists.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "tally/area_list.h"
+#include "test_support.h"
+
+namespace zel {
+namespace {
+
+TEST(AreaNames, NamesBecomeTheReportsCodePage437AndColours) {
+    struct {
+        const char* what;
+        std::string name;
+        TextEncoding encoding;
+        unsigned codes;
+        std::string description;
+        bool notText;
+    } cases[] = {
+        {"pipe foreground, then background", "|04Red|20 on red", TextEncoding::codePage437,
+         kPipeCodes, "@X04Red@X44 on red", false},
+        {"Mystic's blinking backgrounds", "|24X", TextEncoding::codePage437,
+         kPipeCodes | kPipeBlinkCodes, "@X8BX", false},
+        {"a pipe past 23 where the board has none is text", "|24X", TextEncoding::codePage437,
+         kPipeCodes, "|24X", false},
+        {"codes of another board are text", "A|12B", TextEncoding::codePage437, kCtrlACodes,
+         "A|12B", false},
+        {"Ctrl-A background and foreground, the brightness kept", "\x01" "1\x01wWhite on red",
+         TextEncoding::codePage437, kCtrlACodes, "@X4FWhite on red", false},
+        {"Ctrl-A normal, then bright", "\x01nGrey \x01hWhite", TextEncoding::codePage437,
+         kCtrlACodes, "@X07Grey @X0FWhite", false},
+        {"a Ctrl-A code that sets no colour is dropped", "\x01lName", TextEncoding::codePage437,
+         kCtrlACodes, "Name", false},
+        {"a colour with no text after it is not written", "Name|12", TextEncoding::codePage437,
+         kPipeCodes, "Name", false},
+        {"a control byte is dropped, and no text", "Na\x07me", TextEncoding::codePage437, 0,
+         "Name", true},
+        {"UTF-8 as code page 437, the nearest where it has none",
+         "Caf\xC3\xA9 \xE2\x80\x9CQ\xE2\x80\x9D \xC5\x81\xC3\xB3" "d\xC5\xBA\xE2\x80\xA6",
+         TextEncoding::utf8, 0, "Caf\x82 \"Q\" L\xA2" "dz...", false},
+        {"bytes that are no UTF-8", "A\xFF" "B", TextEncoding::utf8, 0, "A?B", true},
+        {"either: code page 437 where the bytes are no UTF-8", "\xC4\xC4 Box", TextEncoding::either,
+         0, "\xC4\xC4 Box", false},
+        {"cut at the description's length", std::string(300, 'A'), TextEncoding::codePage437, 0,
+         std::string(kAreaDescriptionMax, 'A'), false},
+        {"a colour code is cut whole or not at all", std::string(220, 'A') + "|12BCD",
+         TextEncoding::codePage437, kPipeCodes, std::string(220, 'A'), false},
+    };
+    for (const auto& c : cases) {
+        bool notText = false;
+        EXPECT_EQ(areaDescription(c.name, c.encoding, c.codes, notText), c.description) << c.what;
+        EXPECT_EQ(notText, c.notText) << c.what;
+    }
+}
+
+// One area whose folder differs from its base in each way once: a file
+// listed and gone, one there and not listed, one of another size; names
+// matched without regard to case, the exact one first, a long one by the
+// form Synchronet's index shortens it to; dot files and folders are no
+// files of the area.
+TEST(AreaDisk, TheDiskComparedWithTheBase) {
+    test::TempFolder folder;
+    test::writeFile(folder / "A.ZIP", std::string(100, 'a'));
+    test::writeFile(folder / "B.ZIP", std::string(200, 'b'));
+    test::writeFile(folder / "C.ZIP", "c");
+    test::writeFile(folder / ".hidden", "h");
+    test::makeFolders(folder / "sub");
+    // A name past 64 characters, as Synchronet's index shortens it.
+    const std::string longName = std::string(70, 'L') + ".gz";
+    test::writeFile(folder / longName, "long");
+    std::vector<ListedFile> base = {{"a.zip", 100, 1}, {"B.ZIP", 250, 2}, {"D.ZIP", 5, 3},
+                                    {longName.substr(0, 61) + ".gz", 4, 5}};
+#ifndef _WIN32
+    test::writeFile(folder / "e.txt", "12");
+    test::writeFile(folder / "E.TXT", "1234");
+    base.push_back({"E.TXT", 4, 4});
+#endif
+    DiskComparison comparison = compareDiskWithBase(base, folder.path);
+    ASSERT_TRUE(comparison.folderRead);
+    EXPECT_EQ(comparison.notInFolder.count, 1);
+    ASSERT_EQ(comparison.notInFolder.first.size(), 1u);
+    EXPECT_EQ(comparison.notInFolder.first[0].name, "D.ZIP");
+    ASSERT_EQ(comparison.sizeDiffers.count, 1);
+    EXPECT_EQ(comparison.sizeDiffers.first[0].name, "B.ZIP");
+    EXPECT_EQ(comparison.sizeDiffers.first[0].record, 2);
+    EXPECT_EQ(comparison.sizeDiffers.first[0].inBase, 250);
+    EXPECT_EQ(comparison.sizeDiffers.first[0].onDisk, 200);
+#ifndef _WIN32
+    EXPECT_EQ(comparison.notListed.first, (std::vector<std::string>{"C.ZIP", "e.txt"}));
+    EXPECT_EQ(comparison.bytesOfListedOnDisk, 308);
+#else
+    EXPECT_EQ(comparison.notListed.first, std::vector<std::string>{"C.ZIP"});
+    EXPECT_EQ(comparison.bytesOfListedOnDisk, 304);
+#endif
+
+    // Of many differences of a kind, all are counted and the first 20 kept,
+    // the folder's in the order of their names.
+    test::TempFolder many;
+    for (int i = 0; i < 25; ++i) test::writeFile(many / ("F" + std::to_string(100 + i)), "");
+    DiskComparison crowded = compareDiskWithBase({}, many.path);
+    EXPECT_EQ(crowded.notListed.count, 25);
+    ASSERT_EQ(crowded.notListed.first.size(), kDiskSamplesKept);
+    EXPECT_EQ(crowded.notListed.first.back(), "F119");
+
+    DiskComparison gone = compareDiskWithBase({{"A.ZIP", 1, 1}}, folder / "gone");
+    EXPECT_FALSE(gone.folderRead);
+    EXPECT_EQ(gone.folderError, ENOENT);
+}
+
+}  // namespace
+}  // namespace zel

@@ -161,7 +161,8 @@ TEST(AreasRun, TheRealSynchronet318AreaTakesItsSizesFromItsFolder) {
 
 // The list is looked at before anything is written: a file that is none of
 // the boards' lists is a wrong call, and one that cannot be read a run error
-// where the configuration is read; neither leaves a report.
+// where the configuration is read; neither leaves a report. One that does
+// not parse is a note, and the run goes on.
 TEST(AreasRun, AFileThatIsNoListAndAListThatCannotBeRead) {
     TempFolder folder;
     writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
@@ -183,6 +184,15 @@ TEST(AreasRun, AFileThatIsNoListAndAListThatCannotBeRead) {
     run = runTool({"--check", "--areas=zel_cnt.cfg", "zel_cnt.cfg"}, folder.path);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
+
+    // A list that reads but does not parse gives no areas: the run goes on,
+    // and says why on standard error.
+    test::makeFolders(folder / "w");
+    writeFile(folder / "w/dirs.json", "{\n \"dirs\": [\n  {\"name\": \"A\",}\n ]\n}\n");
+    run = runTool({"--areas=w/dirs.json", "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err.substr(0, 32), "zel_cnt: 'w/dirs.json': line 3: ") << run.err;
+    EXPECT_EQ(readFile(folder / "FILECNT.BBS"), kPlainOpening + test::closingBlock(0, 0, 0));
 }
 
 // The check shows what the list's own syntax and each area's record met; a

@@ -88,6 +88,14 @@ DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style) {
     return entry;
 }
 
+std::string boardListNote(const AreaList& list) {
+    std::string note;
+    for (const AreaFinding& finding : list.findings) {
+        note += "zel_cnt: '" + list.path + "': " + finding.detail + "\n";
+    }
+    return note;
+}
+
 std::string boardAreaNote(const AreaList& list, std::size_t index, ListingStyle style) {
     const BoardArea& area = list.areas[index];
     std::string note;

@@ -38,6 +38,10 @@ std::vector<ListedFile> listedFilesOf(const BoardArea& area);
 std::string takeSizesFromFolder(const BoardArea& area, const DirectoryEntry& entry,
                                 DirectoryTally& tally);
 
+// The run's note on standard error for what the list as a whole met (a
+// syntax error, a part that cannot be read), a line each; empty for none.
+std::string boardListNote(const AreaList& list);
+
 // The run's note on standard error for an area that met something on the
 // way: "zel_cnt: 'ctrl/file.ini': area 3 'Games': no file base '...'; 0 files"
 // and a line feed for each. Empty where it met nothing.

@@ -88,6 +88,7 @@ RunTotals countDirectories(TextLineReader& config, ListingStyle style, const Are
         countDirectory(scanner, readEntry(config), style, report, console, totals);
     }
     ListingStyle areaStyle = boardAreaStyle(style);
+    showNote(console, boardListNote(boardAreas));
     for (std::size_t index = 0; index < boardAreas.areas.size(); ++index) {
         stopIfInterrupted();
         totals.directoryCount += 1;

@@ -46,6 +46,7 @@ RunFixture unknownBinary() {
     return {"binary", {{"x.bin", std::string("\x7F" "ELF\2\1\1\0\0\0", 10) + std::string(300, 'x')}},
             "x.bin"};
 }
+RunFixture noListing() { return {"no listing", {}, ""}; }
 RunFixture textListing() {
     return {"text", {{"t.lst", dosLines({listingLine("A.ZIP", "100"), listingLine("B.ZIP", "23")})}},
             "t.lst"};
@@ -82,6 +83,8 @@ const RunCase kRunCases[] = {
      "read as base (auto, by its content): no known base: 0 records, 0 counted, 0 deleted, 0 "
      "offline, 0 unvalidated, 0 cut short; 0 files, 0 bytes",
      "zel_cnt: 'x.bin': no listing the tool knows; nothing counted\n"},
+    // An entry with no listing path opens nothing: no kind, nothing said.
+    {noListing, "base", 0, 0, "base", nullptr, "", ""},
     {textListing, "auto", 2, 123, "pcboard", nullptr, "read as pcboard (auto, step 3", ""},
     // The default knows no bases: a base's bytes are lines to it, as ever
     // (files and bytes -1: whatever its lines give).
@@ -109,11 +112,15 @@ TEST(BaseRuns, GiveTheirFiguresInTheReportAndTheCheck) {
         std::string report = readFile(folder / "r.json");
         EXPECT_NE(report.find(expected), std::string::npos) << what << ": " << report;
         if (!c.kind) {
-            EXPECT_EQ(report.find("\"base\""), std::string::npos) << what;
+            EXPECT_EQ(report.find("\"base\":"), std::string::npos) << what;
         }
         ToolRun check = runTool({"--check", listing, "a.cfg"}, folder.path);
-        EXPECT_EQ(check.out.rfind(fixture.listing + ": " + c.summary, 0), 0u)
-            << what << ": " << check.out;
+        if (fixture.listing.empty()) {
+            EXPECT_EQ(check.out.find("no listing the tool knows"), std::string::npos) << check.out;
+        } else {
+            EXPECT_EQ(check.out.rfind(fixture.listing + ": " + c.summary, 0), 0u)
+                << what << ": " << check.out;
+        }
     }
 }
 

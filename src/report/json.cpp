@@ -61,7 +61,10 @@ void writeJsonDirectory(Report& report, std::int64_t directoryNumber, const Dire
     line += ", \"files\": " + jsonNumber(tally.fileCount);
     line += ", \"bytes\": " + jsonNumber(tally.byteTotal);
     line += ", \"style\": \"" + std::string(listingStyleName(tally.style)) + "\"";
-    if (tally.style == ListingStyle::base) line += ", \"base\": " + jsonString(tally.base);
+    // An entry with no listing path opened no base: it has no kind to give.
+    if (tally.style == ListingStyle::base && !entry.listingPath.empty()) {
+        line += ", \"base\": " + jsonString(tally.base);
+    }
     line += "}";
     writeText(report.file, line);
 }

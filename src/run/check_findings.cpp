@@ -115,7 +115,8 @@ std::string filesNotFoundMessage(const DirectoryEntry& entry, const DirectoryTal
 }
 
 std::string baseNoteMessage(const DirectoryEntry& entry, const DirectoryTally& tally) {
-    if (tally.style != ListingStyle::base) return "";
+    // An entry with no listing path opens nothing, and there is nothing to say of it.
+    if (tally.style != ListingStyle::base || entry.listingPath.empty()) return "";
     std::string named = "zel_cnt: '" + entry.listingPath + "': ";
     if (*tally.base == '\0') return named + "no listing the tool knows; nothing counted\n";
     if (!tally.baseKeepsNoSizes) return "";

@@ -171,16 +171,18 @@ def per_base(rounds):
     """Each round's cost of a base to zel_cnt over its cost to the floor: each
     run less the same program's run with nothing to read, which is what
     starting, reading the configuration, writing the report (and its fsync)
-    cost a run however many bases it reads. Median and quartiles, and the
-    medians in microseconds a base."""
-    ratios, zel, floor = [], [], []
+    cost a run however many bases it reads. The wall time's median and
+    quartiles, the medians in microseconds a base, and the median of the same
+    ratio in CPU time (user + system), steadier on a machine others share."""
+    ratios, cpu, zel, floor = [], [], [], []
     for z, zn, f, fn in zip(rounds[ZEL], rounds[ZEL_NONE], rounds[FLOOR], rounds[FLOOR_NONE]):
         zel.append((z[0] - zn[0]) / AREAS * 1e6)
         floor.append((f[0] - fn[0]) / AREAS * 1e6)
         ratios.append(zel[-1] / floor[-1])
+        cpu.append((z[1] + z[2] - zn[1] - zn[2]) / (f[1] + f[2] - fn[1] - fn[2]))
     quartiles = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else [ratios[0]] * 3
     return (statistics.median(ratios), quartiles[0], quartiles[2], statistics.median(zel),
-            statistics.median(floor))
+            statistics.median(floor), statistics.median(cpu))
 
 
 def bench_bases(work, repeat, build, series, print_series, check_report):
@@ -198,10 +200,10 @@ def bench_bases(work, repeat, build, series, print_series, check_report):
         size = sum(os.path.getsize(os.path.join(folder, p)) for p in paths)
         print_series(f"{kind}: {AREAS} bases of {FILES_PER_BASE} files, {size / 1e6:.1f} MB, "
                      f"median of {repeat}", medians, FLOOR)
-        ratio, low, high, zel_us, floor_us = per_base(rounds)
+        ratio, low, high, zel_us, floor_us, cpu = per_base(rounds)
         print(f"a base of {FILES_PER_BASE} files, the run's fixed costs left out: zel_cnt "
               f"{zel_us:.1f} us, floor {floor_us:.1f} us; {ratio:.2f}x (quartiles {low:.2f} to "
-              f"{high:.2f}; at most 1.10)")
+              f"{high:.2f}; at most 1.10); in CPU time {cpu:.2f}x")
         ok = check_report(folder, files, total, "r.bbs") and ok
     folder = make_enigma(work)
     if not shutil.which("sqlite3"):

@@ -4,7 +4,10 @@ Makes, under the work folder, 1,000 areas of each kind of record base, each of
 2,000 files (Synchronet 3.19+ .sid with its .shd, Synchronet 3.18 .ixb with
 its .dat, Mystic, WWIV, Renegade), and times, interleaved, `zel_cnt
 --listing=base` over the 1,000 areas against the read floor reading the same
-base files' bytes. Then an ENiGMA database of 100 areas of 1,000 files: the
+base files' bytes, and each of the two with nothing to read (a configuration
+of no areas, no file named): what a run costs however many bases it reads.
+Beside the whole runs' ratio it gives a base's: each run less its run with
+nothing, round by round. Then an ENiGMA database of 100 areas of 1,000 files: the
 whole database named once, and the 100 areas each by its tag, against the
 sqlite3 shell answering SELECT area_tag, COUNT(*), SUM(...) GROUP BY
 area_tag on it. Both open it as a file no one writes (no -wal lies beside
@@ -16,6 +19,7 @@ import random
 import re
 import shutil
 import sqlite3
+import statistics
 import struct
 import subprocess
 
@@ -159,18 +163,47 @@ def rss_bases(work):
     return folder
 
 
+FLOOR, ZEL = "floor (read the base files)", "zel_cnt --listing=base"
+FLOOR_NONE, ZEL_NONE = "floor, no file", "zel_cnt, no area"
+
+
+def per_base(rounds):
+    """Each round's cost of a base to zel_cnt over its cost to the floor: each
+    run less the same program's run with nothing to read, which is what
+    starting, reading the configuration, writing the report (and its fsync)
+    cost a run however many bases it reads. The wall time's median and
+    quartiles, the medians in microseconds a base, and the median of the same
+    ratio in CPU time (user + system), steadier on a machine others share."""
+    ratios, cpu, zel, floor = [], [], [], []
+    for z, zn, f, fn in zip(rounds[ZEL], rounds[ZEL_NONE], rounds[FLOOR], rounds[FLOOR_NONE]):
+        zel.append((z[0] - zn[0]) / AREAS * 1e6)
+        floor.append((f[0] - fn[0]) / AREAS * 1e6)
+        ratios.append(zel[-1] / floor[-1])
+        cpu.append((z[1] + z[2] - zn[1] - zn[2]) / (f[1] + f[2] - fn[1] - fn[2]))
+    quartiles = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else [ratios[0]] * 3
+    return (statistics.median(ratios), quartiles[0], quartiles[2], statistics.median(zel),
+            statistics.median(floor), statistics.median(cpu))
+
+
 def bench_bases(work, repeat, build, series, print_series, check_report):
     zel_cnt = os.path.join(build, "zel_cnt")
     floor = os.path.join(build, "zel_read_floor")
     ok = True
     for kind, (folder, paths, files, total) in make_record_bases(work).items():
-        runs = {"floor (read the base files)": ([floor] + paths, folder, (0,)),
-                f"zel_cnt --listing=base": ([zel_cnt, "--listing=base", "bases.cfg", "r.bbs"],
-                                            folder, (0,))}
-        medians = series(runs, repeat)
+        write_config(folder, [], "none.cfg")
+        runs = {FLOOR: ([floor] + paths, folder, (0,)),
+                ZEL: ([zel_cnt, "--listing=base", "bases.cfg", "r.bbs"], folder, (0,)),
+                FLOOR_NONE: ([floor], folder, (0,)),
+                ZEL_NONE: ([zel_cnt, "--listing=base", "none.cfg", "n.bbs"], folder, (0,))}
+        rounds = {}
+        medians = series(runs, repeat, rounds)
         size = sum(os.path.getsize(os.path.join(folder, p)) for p in paths)
         print_series(f"{kind}: {AREAS} bases of {FILES_PER_BASE} files, {size / 1e6:.1f} MB, "
-                     f"median of {repeat}", medians, "floor (read the base files)")
+                     f"median of {repeat}", medians, FLOOR)
+        ratio, low, high, zel_us, floor_us, cpu = per_base(rounds)
+        print(f"a base of {FILES_PER_BASE} files, the run's fixed costs left out: zel_cnt "
+              f"{zel_us:.1f} us, floor {floor_us:.1f} us; {ratio:.2f}x (quartiles {low:.2f} to "
+              f"{high:.2f}; at most 1.10); in CPU time {cpu:.2f}x")
         ok = check_report(folder, files, total, "r.bbs") and ok
     folder = make_enigma(work)
     if not shutil.which("sqlite3"):
@@ -183,9 +216,15 @@ def bench_bases(work, repeat, build, series, print_series, check_report):
                                             folder, (0,)),
             "zel_cnt, 100 areas by tag": ([zel_cnt, "--listing=base", "tags.cfg", "t.bbs"], folder,
                                           (0,))}
-    medians = series(runs, repeat)
+    rounds = {}
+    medians = series(runs, repeat, rounds)
     print_series(f"ENiGMA: {ENIGMA_AREAS} areas of {ENIGMA_FILES} files, median of {repeat}",
                  medians, "sqlite3 shell, GROUP BY")
+    ratios = [tags[0] / shell[0] for tags, shell in zip(rounds["zel_cnt, 100 areas by tag"],
+                                                         rounds["sqlite3 shell, GROUP BY"])]
+    quartiles = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else [ratios[0]] * 3
+    print(f"100 areas by tag / sqlite3 shell: round by round {statistics.median(ratios):.2f} "
+          f"(quartiles {quartiles[0]:.2f} to {quartiles[2]:.2f}; at most 1.5)")
     answer = subprocess.run(["sqlite3", "-readonly", immutable,
                              "SELECT COUNT(*), SUM(CAST(meta_value AS INTEGER)) FROM file_meta "
                              "WHERE meta_name = 'byte_size'"], cwd=folder, capture_output=True,

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tally/file_base.h"
 #include "test_support.h"
 
 namespace zel::test {
@@ -111,6 +112,22 @@ inline std::string repeated(const std::string& record, int times) {
 inline std::string boardsFolder() {
     const char* named = std::getenv("ZEL_BOARDS_DIR");
     return named ? named : ZEL_BOARDS_DIR;
+}
+
+// A base read as a run reads it, for its figures only (through `cache`, as a
+// run's areas are, where one is given).
+inline BaseTally readForTheRun(const std::string& path, BaseCache* cache = nullptr) {
+    BaseSource source = baseSourceOf(path, path);
+    source.cache = cache;
+    source.forCheck = false;
+    return readFileBase(source);
+}
+
+// Every figure of a reading, to set the run's beside the check's.
+inline std::string figuresOf(const BaseTally& tally) {
+    return baseSummary(tally) + "; " + std::to_string(tally.bytes) + " bytes" +
+           (tally.bytesSaturated ? " (saturated)" : "") + "; header count " +
+           std::to_string(tally.headerCount) + "; " + std::to_string(tally.tags.size()) + " tags";
 }
 
 // "FILE07.ZIP", and its 8.3 padded form "FILE07  .ZIP".

@@ -100,6 +100,8 @@ TEST(FileBaseFindings, NameTheRecordAndWhatIsWrong) {
         if (c.counted == 0) {
             EXPECT_EQ(tally.bytes, 0) << c.what;
         }
+        // The run looks for none of these, yet counts as the check does.
+        EXPECT_EQ(figuresOf(readForTheRun(folder / c.listing)), figuresOf(tally)) << c.what;
     }
 }
 
@@ -130,6 +132,8 @@ TEST(FileBaseFindings, BytesSaturate) {
     EXPECT_EQ(past.counted, 33000);
     EXPECT_EQ(past.bytes, INT64_MAX);
     EXPECT_TRUE(past.bytesSaturated);
+    EXPECT_EQ(figuresOf(readForTheRun(folder / "a.sid")), figuresOf(below));
+    EXPECT_EQ(figuresOf(readForTheRun(folder / "b.sid")), figuresOf(past));
 }
 
 struct ErrorCase {

@@ -141,6 +141,16 @@ TEST(FileBaseFixtures, GiveTheirFiguresKindAndSummary) {
     }
 }
 
+// The run reads only what decides the figures; they are the check's.
+TEST(FileBaseFixtures, TheRunsReadingGivesTheChecksFigures) {
+    for (const FixtureCase& c : kFixtures) {
+        TempFolder folder;
+        BaseTally checked = readBuilt(folder, c.build());
+        std::string path = folder / c.build().listing;
+        EXPECT_EQ(figuresOf(readForTheRun(path)), figuresOf(checked)) << c.what;
+    }
+}
+
 // What the readers hand on: names by their length byte (stale bytes past it
 // ignored), 8.3 names without their padding, a 64-character name whole.
 TEST(FileBaseFixtures, HandOnEachCountedFilesNameAndSize) {

@@ -169,6 +169,38 @@ TEST(EnigmaBase, ReadsWhileTheBoardWritesInWalMode) {
     sqlite3_close(board);
 }
 
+// The run reads each area for its figures only, through one cache as a run
+// reads a board's every area: they are the check's; a commit between two
+// areas is seen (the query kept prepared holds no read open); and another
+// database read through the same cache gives its own.
+TEST(EnigmaBase, TheRunsReadingOfEachAreaGivesTheChecksFigures) {
+    TempFolder folder;
+    std::string path = makeEnigma(folder);
+    sqlite3* board = openForWriting(path);
+    execute(board, "BEGIN IMMEDIATE;");
+    addEnigmaFile(board, 20, "retro", "new.zip", "'1'");
+    BaseCache cache;
+    for (std::string named : {"#retro", "#tree", "#bad", "#system_temporary_download", "#Retro",
+                              "#", ""}) {
+        EXPECT_EQ(test::figuresOf(test::readForTheRun(path + named, &cache)),
+                  test::figuresOf(readPath(path + named)))
+            << named;
+    }
+    execute(board, "COMMIT;");
+    BaseTally committed = test::readForTheRun(path + "#retro", &cache);
+    EXPECT_EQ(committed.counted, 4);
+    EXPECT_EQ(test::figuresOf(committed), test::figuresOf(readPath(path + "#retro")));
+    sqlite3_close(board);
+
+    TempFolder otherFolder;
+    std::string other = makeEnigma(otherFolder);
+    board = openForWriting(other);
+    addEnigmaFile(board, 20, "retro", "other.zip", "'7'");
+    sqlite3_close(board);
+    EXPECT_EQ(test::readForTheRun(other + "#retro", &cache).bytes, 1234 + 100 + 5000000000 + 7);
+    EXPECT_EQ(test::readForTheRun(path + "#retro", &cache).bytes, 1234 + 100 + 5000000000 + 1);
+}
+
 // A WAL database no one has open is read without a file made beside it.
 TEST(EnigmaBase, AClosedWalDatabaseIsReadLeavingNothingBesideIt) {
     TempFolder folder;

@@ -19,15 +19,25 @@ namespace {
 // The columns every query gives: file_id, file_name, storage_tag,
 // storage_tag_rel_path, the size's value, area_tag. In file_id order, so that
 // a file with two byte_size rows comes twice in a row, and counts once.
-#define ZEL_ENIGMA_COLUMNS                                                                   \
-    "SELECT f.file_id, f.file_name, f.storage_tag, f.storage_tag_rel_path, m.meta_value, "  \
-    "f.area_tag FROM file f LEFT JOIN file_meta m ON m.file_id = f.file_id AND "            \
+#define ZEL_ENIGMA_FILES                                                                    \
+    "FROM file f LEFT JOIN file_meta m ON m.file_id = f.file_id AND "                       \
     "m.meta_name = 'byte_size' "
+#define ZEL_ENIGMA_COLUMNS                                                                  \
+    "SELECT f.file_id, f.file_name, f.storage_tag, f.storage_tag_rel_path, m.meta_value, "  \
+    "f.area_tag " ZEL_ENIGMA_FILES
+// The run's: the same rows in the same order, without the name and the
+// storage its figures do not need, so that SQLite reads less of each row
+// (of one area, only the indexes).
+#define ZEL_ENIGMA_FIGURES "SELECT f.file_id, NULL, NULL, NULL, m.meta_value, f.area_tag " ZEL_ENIGMA_FILES
+#define ZEL_ENIGMA_ONE_AREA "WHERE f.area_tag = ?1 ORDER BY f.file_id"
+#define ZEL_ENIGMA_EVERY_AREA                                                               \
+    "WHERE f.area_tag NOT IN ('system_message_attachment', 'system_temporary_download') "   \
+    "ORDER BY f.file_id"
 
-constexpr char kOneArea[] = ZEL_ENIGMA_COLUMNS "WHERE f.area_tag = ?1 ORDER BY f.file_id";
-constexpr char kEveryArea[] = ZEL_ENIGMA_COLUMNS
-    "WHERE f.area_tag NOT IN ('system_message_attachment', 'system_temporary_download') "
-    "ORDER BY f.file_id";
+constexpr char kOneArea[] = ZEL_ENIGMA_COLUMNS ZEL_ENIGMA_ONE_AREA;
+constexpr char kEveryArea[] = ZEL_ENIGMA_COLUMNS ZEL_ENIGMA_EVERY_AREA;
+constexpr char kOneAreaFigures[] = ZEL_ENIGMA_FIGURES ZEL_ENIGMA_ONE_AREA;
+constexpr char kEveryAreaFigures[] = ZEL_ENIGMA_FIGURES ZEL_ENIGMA_EVERY_AREA;
 constexpr char kTags[] = "SELECT DISTINCT area_tag FROM file ORDER BY area_tag";
 
 std::string_view columnText(sqlite3_stmt* statement, int column) {
@@ -53,9 +63,10 @@ void countRows(const BaseSource& source, Statement& rows, BaseTally& tally,
         last = id;
         tally.records += 1;
         std::string_view name = columnText(row, 1);
-        checkName(tally, id, name);
+        if (source.forCheck) checkName(tally, id, name);
         std::int64_t size;
-        if (!columnSize(row, 4, size, why) && keepsFinding(tally, BaseFindingKind::badSize))
+        if (!columnSize(row, 4, size, why) && source.forCheck &&
+            keepsFinding(tally, BaseFindingKind::badSize))
             tally.findings.push_back({BaseFindingKind::badSize, id, "byte_size " + why + "; 0 bytes"});
         if (visit) {
             folder.assign(columnText(row, 2));
@@ -85,7 +96,31 @@ std::string heldTags(const BaseSource& source) {
     return list.empty() ? "none" : list;
 }
 
+// The run's reading of one area, for its figures: each file once, its size
+// read as the check reads it. The statement is kept prepared in the cache,
+// since a board's every area is a tag of this one database.
+void countOneArea(const BaseSource& source, BaseTally& tally) {
+    KeptStatement rows;
+    keepStatement(source, source.cache->areaFigures, kOneAreaFigures, rows);
+    sqlite3_bind_text(rows.handle, 1, source.tag.data(), static_cast<int>(source.tag.size()),
+                      SQLITE_TRANSIENT);
+    RunFigures figures;
+    std::string why;
+    std::int64_t last = 0;
+    while (stepRow(source, rows.handle)) {
+        std::int64_t id = sqlite3_column_int64(rows.handle, 0);
+        if (figures.counted > 0 && id == last) continue;  // a second byte_size row
+        last = id;
+        std::int64_t size;
+        columnSize(rows.handle, 4, size, why);
+        figures.count(size);
+    }
+    tally.records = figures.counted;
+    addRunFigures(tally, figures);
+}
+
 void readOneArea(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit) {
+    if (!source.forCheck && !visit) return countOneArea(source, tally);
     Statement rows;
     prepare(source, rows, kOneArea);
     sqlite3_bind_text(rows.handle, 1, source.tag.data(), static_cast<int>(source.tag.size()),
@@ -102,7 +137,7 @@ void readOneArea(const BaseSource& source, BaseTally& tally, const BaseFileVisit
 // however many files they hold.
 void readEveryArea(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit) {
     Statement rows;
-    prepare(source, rows, kEveryArea);
+    prepare(source, rows, source.forCheck || visit ? kEveryArea : kEveryAreaFigures);
     std::map<std::string, BaseTagFigures, std::less<>> areas;
     BaseTagFigures* area = nullptr;
     countRows(source, rows, tally, visit, [&](std::string_view tag, std::int64_t size) {

@@ -13,14 +13,10 @@ namespace zel {
 
 namespace {
 
-// The base the place names: as written; else its file found the DOS way,
-// the database before a "#" where the whole path is no file. Not found is
-// the listing's run error.
-BaseSource findBase(ListingScanner& scanner, const ListingPlace& place) {
-    BaseSource source = baseSourceOf(place.path, place.written);
-    source.cache = &scanner.cache->bases;
-    struct stat info;
-    if (fileServices.status(source.path.c_str(), &info) == 0) return source;
+// The base the place names, found the DOS way where it is not as written:
+// the file, or the database before a "#" where the whole path is no file.
+// Not found is the listing's run error.
+BaseSource findDosBase(BaseSource source, const ListingPlace& place) {
     DosPathFound found = findDosPath(source.path);
     std::size_t hash = source.path.rfind('#');
     if (found.path.empty() && hash != std::string::npos) {
@@ -36,6 +32,24 @@ BaseSource findBase(ListingScanner& scanner, const ListingPlace& place) {
     return source;
 }
 
+// Reads the base the place names, opened as written first: the open tells
+// whether it is there, so that a base costs no status call of its own. Only
+// where that open fails is it looked for the DOS way.
+BaseTally readPlacedBase(ListingScanner& scanner, const ListingPlace& place, bool forCheck) {
+    BaseSource source = baseSourceOf(place.path, place.written);
+    source.cache = &scanner.cache->bases;
+    source.forCheck = forCheck;
+    try {
+        return readFileBase(source);
+    } catch (const RunError& failure) {
+        struct stat info;
+        if (failure.point != FailurePoint::openListing ||
+            fileServices.status(source.path.c_str(), &info) == 0)
+            throw;  // there, but not to be opened or read
+    }
+    return readFileBase(findDosBase(source, place));
+}
+
 DirectoryTally tallyOfBase(const BaseTally& base) {
     DirectoryTally tally;
     tally.fileCount = base.counted;
@@ -48,11 +62,11 @@ DirectoryTally tallyOfBase(const BaseTally& base) {
 }
 
 DirectoryTally countBase(ListingScanner& scanner, ListingPlace& place) {
-    return tallyOfBase(readFileBase(findBase(scanner, place)));
+    return tallyOfBase(readPlacedBase(scanner, place, false));
 }
 
 void surveyBase(ListingScanner& scanner, ListingPlace& place, ListingSurvey& survey) {
-    survey.baseRead = readFileBase(findBase(scanner, place));
+    survey.baseRead = readPlacedBase(scanner, place, true);
     survey.base.tally = tallyOfBase(survey.baseRead);
     survey.style = ListingStyle::base;
 }

@@ -27,17 +27,48 @@ BaseFit recogniseMystic(const BaseSource&, std::string_view head, std::int64_t s
     return recogniseRecords(head, size, kMysticRecord, kNameRoom, mysticMisfit);
 }
 
-void readMystic(const BaseSource&, RecordStream& file, BaseTally& tally,
-              const BaseFileVisit& visit) {
+void noteMisfit(BaseTally& tally, std::int64_t number, const char* why) {
+    addFinding(tally, BaseFindingKind::notThisKind, number,
+               std::string("no Mystic 1.12 base: ") + why +
+                   " (1.12 A49's 256-byte records are not known); nothing counted");
+}
+
+// The run's reading: only what decides the figures (the records' ranges,
+// the deleted flag, the size).
+void countMystic(RecordStream& file, BaseTally& tally) {
+    RunFigures figures;
     bool misfit = false;
     tally.records = forEachRecord(file, kMysticRecord, tally, [&](const unsigned char* record,
                                                                     std::int64_t number) {
         if (misfit) return;
         if (const char* why = mysticMisfit(record)) {
             misfit = true;
-            addFinding(tally, BaseFindingKind::notThisKind, number,
-                       std::string("no Mystic 1.12 base: ") + why +
-                           " (1.12 A49's 256-byte records are not known); nothing counted");
+            noteMisfit(tally, number, why);
+            return;
+        }
+        unsigned flags = record[110];
+        if (flags & kDeleted) {
+            figures.deleted += 1;
+            return;
+        }
+        figures.unvalidated += (flags & (kUnvalidated | kFailed)) != 0;
+        figures.offline += flags & kOffline;
+        figures.count(le32(record + 71));
+    });
+    addRunFigures(tally, figures);
+    if (misfit) dropFigures(tally);
+}
+
+void readMystic(const BaseSource& source, RecordStream& file, BaseTally& tally,
+                const BaseFileVisit& visit) {
+    if (!source.forCheck && !visit) return countMystic(file, tally);
+    bool misfit = false;
+    tally.records = forEachRecord(file, kMysticRecord, tally, [&](const unsigned char* record,
+                                                                    std::int64_t number) {
+        if (misfit) return;
+        if (const char* why = mysticMisfit(record)) {
+            misfit = true;
+            noteMisfit(tally, number, why);
             return;
         }
         unsigned flags = record[110];
@@ -47,7 +78,7 @@ void readMystic(const BaseSource&, RecordStream& file, BaseTally& tally,
         }
         bool fits;
         std::string_view name = pascalString(record, kNameRoom, fits);
-        checkFieldName(tally, number, name);
+        if (source.forCheck) checkFieldName(tally, number, name);
         if (flags & (kUnvalidated | kFailed)) tally.unvalidated += 1;
         countFile(tally, visit, {number, name, {}, le32(record + 71), (flags & kOffline) != 0, {}});
     });

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -12,8 +13,28 @@
 
 namespace zel {
 
+namespace {
+
+// Reads until the block holds `most` bytes or the file ends.
+void fillRecords(RecordStream& stream, std::size_t most) {
+    unsigned char* data = stream.buffer->data();
+    while (!stream.atEnd && stream.end < most) {
+        ssize_t got = retryWhileInterrupted(
+            [&] { return fileServices.read(stream.fd, data + stream.end, most - stream.end); });
+        if (got < 0) {
+            int error = errno;
+            failRun(FailurePoint::readListing, runErrorCode(error), "read listing", stream.written,
+                    error);
+        }
+        if (got == 0) stream.atEnd = true;
+        stream.end += static_cast<std::size_t>(got);
+    }
+}
+
+}  // namespace
+
 void openRecords(RecordStream& stream, const std::string& path, const std::string& written,
-                 std::vector<unsigned char>& block) {
+                 std::vector<unsigned char>& block, std::size_t first) {
     int fd = retryWhileInterrupted([&] { return fileServices.open(path.c_str(), O_RDONLY); });
     if (fd < 0) {
         int error = errno;
@@ -26,7 +47,7 @@ void openRecords(RecordStream& stream, const std::string& path, const std::strin
     stream.buffer = &block;
     stream.pos = stream.end = 0;
     stream.atEnd = false;
-    refillRecords(stream);
+    fillRecords(stream, std::min(first, block.size()));
 }
 
 RecordStream::~RecordStream() {
@@ -51,19 +72,7 @@ void refillRecords(RecordStream& stream) {
     std::memmove(data, data + stream.pos, kept);
     stream.pos = 0;
     stream.end = kept;
-    while (!stream.atEnd && stream.end < stream.buffer->size()) {
-        ssize_t got = retryWhileInterrupted([&] {
-            return fileServices.read(stream.fd, data + stream.end,
-                                     stream.buffer->size() - stream.end);
-        });
-        if (got < 0) {
-            int error = errno;
-            failRun(FailurePoint::readListing, runErrorCode(error), "read listing", stream.written,
-                    error);
-        }
-        if (got == 0) stream.atEnd = true;
-        stream.end += static_cast<std::size_t>(got);
-    }
+    fillRecords(stream, stream.buffer->size());
 }
 
 HeadRead readFileHead(const std::string& path, std::size_t most, std::string& into) {

@@ -33,10 +33,12 @@ struct RecordStream {
 constexpr std::size_t kRecordBlock = 256 * 1024;
 
 // Opens `path` for reading and reads its first block into `block` (made
-// kRecordBlock long the first time); a file that cannot be opened fails the
-// run at the listing-open point, named as `written`.
+// kRecordBlock long the first time), or only its first `first` bytes where
+// those are all it is likely to need (a database, which SQLite reads
+// itself); a file that cannot be opened fails the run at the listing-open
+// point, named as `written`.
 void openRecords(RecordStream& stream, const std::string& path, const std::string& written,
-                 std::vector<unsigned char>& block);
+                 std::vector<unsigned char>& block, std::size_t first = kRecordBlock);
 void closeRecords(RecordStream& stream);
 
 // Moves the bytes not yet taken to the front and reads until the block is
@@ -180,6 +182,28 @@ inline void countFile(BaseTally& tally, const BaseFileVisit& visit, const BaseFi
     if (file.size > 0 && addBytes(tally.bytes, file.size)) tally.bytesSaturated = true;
     if (file.offline) tally.offline += 1;
     if (visit) visit(file);
+}
+
+// The run's figures of a base, kept apart from its tally while the records
+// are read: a record's bytes may be any memory to the compiler, so the
+// tally's fields would be stored back for every record, where these stay in
+// registers; addRunFigures adds them in at the end.
+struct RunFigures {
+    std::int64_t counted = 0, deleted = 0, offline = 0, unvalidated = 0, bytes = 0;
+    bool saturated = false;
+    void count(std::int64_t size) {  // one more file of `size` bytes (0 or more)
+        counted += 1;
+        if (addBytes(bytes, size)) saturated = true;
+    }
+};
+// Inline, so that the figures' address never leaves the reader: were it to,
+// the compiler would keep them in memory after all.
+inline void addRunFigures(BaseTally& tally, const RunFigures& figures) {
+    tally.counted += figures.counted;
+    tally.deleted += figures.deleted;
+    tally.offline += figures.offline;
+    tally.unvalidated += figures.unvalidated;
+    if (addBytes(tally.bytes, figures.bytes) || figures.saturated) tally.bytesSaturated = true;
 }
 
 // Figures counted while the records read as their kind, dropped when one

@@ -24,8 +24,37 @@ BaseFit recogniseRenegade(const BaseSource&, std::string_view head, std::int64_t
     return recogniseRecords(head, size, kRenegadeRecord, kNameRoom, renegadeMisfit);
 }
 
-void readRenegade(const BaseSource&, RecordStream& file, BaseTally& tally,
-              const BaseFileVisit& visit) {
+void noteMisfit(BaseTally& tally, std::int64_t number, const char* why) {
+    addFinding(tally, BaseFindingKind::notThisKind, number,
+               std::string("no Renegade 1.20 base: ") + why + "; nothing counted");
+}
+
+// The run's reading: only what decides the figures (the records' ranges, the
+// size), a size below 0 counted as 0 bytes as the check's finding says.
+void countRenegade(RecordStream& file, BaseTally& tally) {
+    RunFigures figures;
+    bool misfit = false;
+    tally.records = forEachRecord(file, kRenegadeRecord, tally, [&](const unsigned char* record,
+                                                                      std::int64_t number) {
+        if (misfit) return;
+        if (const char* why = renegadeMisfit(record)) {
+            misfit = true;
+            noteMisfit(tally, number, why);
+            return;
+        }
+        std::int32_t size = static_cast<std::int32_t>(le32(record + 70));
+        unsigned flags = record[123];
+        figures.unvalidated += flags & kNotValidated;
+        figures.offline += (flags & kOffline) != 0;
+        figures.count(size < 0 ? 0 : size);
+    });
+    addRunFigures(tally, figures);
+    if (misfit) dropFigures(tally);
+}
+
+void readRenegade(const BaseSource& source, RecordStream& file, BaseTally& tally,
+                  const BaseFileVisit& visit) {
+    if (!source.forCheck && !visit) return countRenegade(file, tally);
     bool misfit = false;
     std::string name;
     tally.records = forEachRecord(file, kRenegadeRecord, tally, [&](const unsigned char* record,
@@ -33,18 +62,19 @@ void readRenegade(const BaseSource&, RecordStream& file, BaseTally& tally,
         if (misfit) return;
         if (const char* why = renegadeMisfit(record)) {
             misfit = true;
-            addFinding(tally, BaseFindingKind::notThisKind, number,
-                       std::string("no Renegade 1.20 base: ") + why + "; nothing counted");
+            noteMisfit(tally, number, why);
             return;
         }
         bool fits;
         std::string_view padded = pascalString(record, kNameRoom, fits);
-        checkFieldName(tally, number, padded, true);
+        if (source.forCheck) checkFieldName(tally, number, padded, true);
         if (visit) unpadDotted(padded, name);
         std::int64_t size = static_cast<std::int32_t>(le32(record + 70));
         if (size < 0) {
-            addFinding(tally, BaseFindingKind::badSize, number,
-                       "the size " + std::to_string(size) + " is below 0; counted as 0 bytes");
+            if (source.forCheck) {
+                addFinding(tally, BaseFindingKind::badSize, number,
+                           "the size " + std::to_string(size) + " is below 0; counted as 0 bytes");
+            }
             size = 0;
         }
         unsigned flags = record[123];

@@ -47,26 +47,52 @@ BaseFit recogniseSmb(const BaseSource& source, std::string_view, std::int64_t) {
 
 // Removing a file rewrites the index without it, yet a record numbered 0 or
 // marked deleted is no file either. The size is all 48 bits the record keeps.
-void readSmb(const BaseSource&, RecordStream& file, BaseTally& tally,
-              const BaseFileVisit& visit) {
+bool isSmbFile(const unsigned char* record) {
+    return le32(record + 12) != 0 && !(le16(record + 6) & kSmbDeleted);
+}
+std::int64_t smbSize(const unsigned char* record) {
+    return static_cast<std::int64_t>(le32(record)) | static_cast<std::int64_t>(le16(record + 4))
+                                                         << 32;
+}
+
+// The name, up to its NUL; one that fills its field is a finding.
+std::string_view smbName(BaseTally& tally, std::int64_t number, const unsigned char* record,
+                         bool forCheck) {
+    bool ended;
+    std::string_view name = cString(record + 20, kSmbNameField, ended);
+    if (ended) {
+        if (forCheck) checkFieldName(tally, number, name);
+        return name;
+    }
+    if (forCheck) {
+        addFinding(tally, BaseFindingKind::badName, number, "the name fills its field with no end");
+    }
+    return name.substr(0, kSmbNameField - 1);
+}
+
+void readSmb(const BaseSource& source, RecordStream& file, BaseTally& tally,
+             const BaseFileVisit& visit) {
+    if (!source.forCheck && !visit) {  // the run: the figures only
+        RunFigures figures;
+        tally.records = forEachRecord(file, kSmbIndexRecord, tally,
+                                      [&](const unsigned char* record, std::int64_t) {
+                                          if (isSmbFile(record)) {
+                                              figures.count(smbSize(record));
+                                          } else {
+                                              figures.deleted += 1;
+                                          }
+                                      });
+        addRunFigures(tally, figures);
+        return;
+    }
     tally.records = forEachRecord(file, kSmbIndexRecord, tally, [&](const unsigned char* record,
                                                                       std::int64_t number) {
-        if (le32(record + 12) == 0 || (le16(record + 6) & kSmbDeleted)) {
+        if (!isSmbFile(record)) {
             tally.deleted += 1;
             return;
         }
-        bool ended;
-        std::string_view name = cString(record + 20, kSmbNameField, ended);
-        if (!ended) {
-            addFinding(tally, BaseFindingKind::badName, number,
-                       "the name fills its field with no end");
-            name = name.substr(0, kSmbNameField - 1);
-        } else {
-            checkFieldName(tally, number, name);
-        }
-        std::int64_t size = static_cast<std::int64_t>(le32(record)) |
-                            static_cast<std::int64_t>(le16(record + 4)) << 32;
-        countFile(tally, visit, {number, name, {}, size, false, {}});
+        std::string_view name = smbName(tally, number, record, source.forCheck);
+        countFile(tally, visit, {number, name, {}, smbSize(record), false, {}});
     });
 }
 
@@ -84,21 +110,27 @@ BaseFit recogniseIxb(const BaseSource& source, std::string_view head, std::int64
 // with blanks and no dot. The .dat must lie beside it, and each record's
 // offset into it (a multiple of its record) is checked against its length.
 void readIxb(const BaseSource& source, RecordStream& file, BaseTally& tally,
-              const BaseFileVisit& visit) {
+             const BaseFileVisit& visit) {
     tally.sizesKnown = false;
     struct stat info;
     std::string dat = besideWithExtension(source.path, ".dat");
     if (fileServices.status(dat.c_str(), &info) != 0) failBeside(source, dat, "its data file", errno);
     const std::int64_t datSize = info.st_size;
+    if (!source.forCheck && !visit) {
+        tally.records = forEachRecord(file, kIxbRecord, tally,
+                                      [&](const unsigned char*, std::int64_t) {});
+        tally.counted = tally.records;
+        return;
+    }
     std::string name;
     tally.records = forEachRecord(file, kIxbRecord, tally, [&](const unsigned char* record,
                                                                  std::int64_t number) {
         const char* text = reinterpret_cast<const char*>(record);
-        checkFieldName(tally, number, {text, 11}, true);
+        if (source.forCheck) checkFieldName(tally, number, {text, 11}, true);
         if (visit) unpaddedName({text, 8}, {text + 8, 3}, name);
         std::int64_t offset = le24(record + 11);
-        if (offset % static_cast<std::int64_t>(kDatRecord) != 0 ||
-            offset + static_cast<std::int64_t>(kDatRecord) > datSize) {
+        if (source.forCheck && (offset % static_cast<std::int64_t>(kDatRecord) != 0 ||
+                                offset + static_cast<std::int64_t>(kDatRecord) > datSize)) {
             addFinding(tally, BaseFindingKind::badOffset, number,
                        "its description at " + std::to_string(offset) +
                            " is no record of the .dat's " + std::to_string(datSize) + " bytes");

@@ -35,21 +35,66 @@ void checkHeaderCount(BaseTally& tally) {
                    std::to_string(tally.records) + "; the records count");
 }
 
-void readWwiv(const BaseSource&, RecordStream& file, BaseTally& tally,
-              const BaseFileVisit& visit) {
-    bool misfit = false;
-    std::string name;
+// The first record: the header, its count kept; false where it is none.
+bool readHeader(BaseTally& tally, const unsigned char* record) {
+    if (isWwivHeader(record)) {
+        tally.headerCount = le32(record + 140);
+        return true;
+    }
+    addFinding(tally, BaseFindingKind::notThisKind, 0,
+               "no WWIV base: the first record is no |MARKER| header; nothing counted");
+    return false;
+}
+
+void noteNameRunsPast(BaseTally& tally, std::int64_t file) {
+    addFinding(tally, BaseFindingKind::notThisKind, file,
+               "no WWIV base: a name runs past its field; nothing counted");
+}
+
+// Whether the name field holds its NUL: two words, the second from byte 5,
+// cover its 13 bytes.
+bool nameEnds(const unsigned char* record) {
+    std::uint64_t first, last;
+    std::memcpy(&first, record, 8);
+    std::memcpy(&last, record + kNameField - 8, 8);
+    auto holdsNul = [](std::uint64_t word) {
+        return ((word - kEachByte) & ~word & kEachByte * 0x80) != 0;
+    };
+    return holdsNul(first) || holdsNul(last);
+}
+
+// The run's reading of the records after the header: only what decides the
+// figures (each name ends within its field, the size).
+std::int64_t countWwiv(RecordStream& file, BaseTally& tally, bool& misfit) {
+    RunFigures figures;
     std::int64_t read = forEachRecord(file, kWwivRecord, tally, [&](const unsigned char* record,
                                                                       std::int64_t number) {
         if (misfit) return;
         if (number == 1) {
-            if (isWwivHeader(record)) {
-                tally.headerCount = le32(record + 140);
-                return;
-            }
+            misfit = !readHeader(tally, record);
+            return;
+        }
+        if (!nameEnds(record)) {
             misfit = true;
-            addFinding(tally, BaseFindingKind::notThisKind, 0,
-                       "no WWIV base: the first record is no |MARKER| header; nothing counted");
+            noteNameRunsPast(tally, number - 1);
+            return;
+        }
+        figures.count(le32(record + 140));
+    });
+    addRunFigures(tally, figures);
+    return read;
+}
+
+// The check's reading, and that of a run handing the files on: the names
+// read and checked.
+std::int64_t readNamedWwiv(const BaseSource& source, RecordStream& file, BaseTally& tally,
+                           const BaseFileVisit& visit, bool& misfit) {
+    std::string name;
+    return forEachRecord(file, kWwivRecord, tally, [&](const unsigned char* record,
+                                                       std::int64_t number) {
+        if (misfit) return;
+        if (number == 1) {
+            misfit = !readHeader(tally, record);
             return;
         }
         const std::int64_t file = number - 1;  // the header is record 0
@@ -57,14 +102,21 @@ void readWwiv(const BaseSource&, RecordStream& file, BaseTally& tally,
         std::string_view padded = cString(record, kNameField, ended);
         if (!ended) {
             misfit = true;
-            addFinding(tally, BaseFindingKind::notThisKind, file,
-                       "no WWIV base: a name runs past its field; nothing counted");
+            noteNameRunsPast(tally, file);
             return;
         }
-        checkFieldName(tally, file, padded, true);
+        if (source.forCheck) checkFieldName(tally, file, padded, true);
         if (visit) unpadDotted(padded, name);
         countFile(tally, visit, {file, name, {}, le32(record + 140), false, {}});
     });
+}
+
+void readWwiv(const BaseSource& source, RecordStream& file, BaseTally& tally,
+              const BaseFileVisit& visit) {
+    bool misfit = false;
+    std::int64_t read = !source.forCheck && !visit
+                            ? countWwiv(file, tally, misfit)
+                            : readNamedWwiv(source, file, tally, visit, misfit);
     tally.records = read > 0 ? read - 1 : 0;
     if (misfit) {
         dropFigures(tally);

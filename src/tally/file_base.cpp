@@ -113,7 +113,9 @@ BaseTally readFileBase(const BaseSource& source, const BaseFileVisit& visit) {
     BaseSource cached = source;
     if (!cached.cache) cached.cache = &forTheCall;
     RecordStream file;
-    openRecords(file, source.path, source.written, cached.cache->block);
+    // A tag names an area of a database: its first block tells the kind.
+    openRecords(file, source.path, source.written, cached.cache->block,
+                source.tagGiven ? kBaseHeadSize : kRecordBlock);
     std::string_view head(reinterpret_cast<const char*>(file.buffer->data()),
                           std::min(file.end, kBaseHeadSize));
     BaseTally tally;

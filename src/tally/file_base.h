@@ -17,6 +17,7 @@
 #include "tally/base_tally.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace zel {
 
@@ -29,6 +30,7 @@ struct BaseCache {
     sqlite3* handle = nullptr;
     int tables = -1;           // which of the boards' tables it holds; -1: not looked at yet
     std::string immutableWhy;  // SQLite's reason, where it could only be opened immutable
+    sqlite3_stmt* areaFigures = nullptr;  // ENiGMA: the run's query of one area, kept prepared
     BaseCache() = default;
     BaseCache(const BaseCache&) = delete;
     BaseCache& operator=(const BaseCache&) = delete;
@@ -45,6 +47,10 @@ struct BaseSource {
     std::string tag;
     bool tagGiven = false;
     BaseCache* cache = nullptr;
+    // False for the run, which wants the figures only: the records are read
+    // for what decides them, and what only the check shows (a name that is
+    // not text, an offset past the .dat, a tag with no rows) is not looked for.
+    bool forCheck = true;
 };
 
 // What the first bytes of a file and its neighbours tell: no; records that

@@ -39,6 +39,20 @@ void prepare(const BaseSource& source, Statement& statement, const char* sql);
 // the listing-read point.
 bool stepRow(const BaseSource& source, Statement& statement);
 
+// A statement kept prepared in the run's cache, in `slot`, prepared there the
+// first time it is wanted (the cache finalizes it with its database). Reset
+// when it goes, so that it holds no read of the database open between areas.
+struct KeptStatement {
+    sqlite3_stmt* handle = nullptr;
+    KeptStatement() = default;
+    KeptStatement(const KeptStatement&) = delete;
+    KeptStatement& operator=(const KeptStatement&) = delete;
+    ~KeptStatement();
+};
+void keepStatement(const BaseSource& source, sqlite3_stmt*& slot, const char* sql,
+                   KeptStatement& statement);
+bool stepRow(const BaseSource& source, sqlite3_stmt* statement);
+
 // A column holding a size: an integer, or text of digits that may end in
 // ".0" (ENiGMA keeps them so). False, with `why`, for anything else (a
 // fraction, below 0, past 64 bits, no value); the size is then 0.

@@ -84,17 +84,26 @@ int openAs(sqlite3*& handle, const std::string& name, int flags) {
     return result;
 }
 
+// Closes the cache's database, the statement it keeps first: a connection
+// with a statement left is not closed.
+void closeCached(BaseCache& cache) {
+    sqlite3_finalize(cache.areaFigures);
+    cache.areaFigures = nullptr;
+    sqlite3_close(cache.handle);
+    cache.handle = nullptr;
+}
+
 }  // namespace
 
-BaseCache::~BaseCache() { sqlite3_close(handle); }
+BaseCache::~BaseCache() { closeCached(*this); }
 Statement::~Statement() { sqlite3_finalize(handle); }
+KeptStatement::~KeptStatement() { sqlite3_reset(handle); }
 
 namespace {
 
 // Opens the database into the cache, in place of the one it held.
 void openIntoCache(BaseCache& cache, const BaseSource& source) {
-    sqlite3_close(cache.handle);
-    cache.handle = nullptr;
+    closeCached(cache);
     cache.path.clear();
     cache.tables = -1;
     cache.immutableWhy.clear();
@@ -129,8 +138,7 @@ sqlite3* openDatabase(const BaseSource& source, BaseTally& tally) {
         try {
             openIntoCache(cache, source);
         } catch (const RunError&) {
-            sqlite3_close(cache.handle);
-            cache.handle = nullptr;
+            closeCached(cache);
             cache.path.clear();
             throw;
         }
@@ -171,11 +179,29 @@ void prepare(const BaseSource& source, Statement& statement, const char* sql) {
 }
 
 bool stepRow(const BaseSource& source, Statement& statement) {
+    return stepRow(source, statement.handle);
+}
+
+bool stepRow(const BaseSource& source, sqlite3_stmt* statement) {
     stopIfInterrupted();
-    int result = sqlite3_step(statement.handle);
+    int result = sqlite3_step(statement);
     if (result == SQLITE_ROW) return true;
     if (result == SQLITE_DONE) return false;
     failSqlite(FailurePoint::readListing, source.cache->handle, result, source.written);
+}
+
+void keepStatement(const BaseSource& source, sqlite3_stmt*& slot, const char* sql,
+                   KeptStatement& statement) {
+    if (!slot) {
+        sqlite3* handle = source.cache->handle;
+        int result = sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
+        if (result != SQLITE_OK) {
+            sqlite3_finalize(slot);
+            slot = nullptr;
+            failSqlite(FailurePoint::openListing, handle, result, source.written);
+        }
+    }
+    statement.handle = slot;
 }
 
 namespace {

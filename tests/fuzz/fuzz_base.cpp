@@ -3,8 +3,8 @@
 // file base's .shd beside it, 1: a Synchronet 3.18 .ixb with a .dat of 118
 // bytes times the second byte, else a .dir of Mystic, WWIV or Renegade);
 // the rest is the file. Whatever it holds, the figures agree with each other
-// and with the files handed on, and come out the same however the reads are
-// cut up.
+// and with the files handed on, come out the same however the reads are cut
+// up, and the run's reading, which looks for no findings, gives them too.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,20 +23,35 @@ struct Outcome {
     std::vector<std::pair<std::string, std::int64_t>> files;
 };
 
-Outcome readWithReadsOf(const std::string& listing, std::size_t readLimit) {
+// The check's reading, handing every file on; or (forTheRun) the run's,
+// which hands none on and looks for no findings.
+Outcome readWithReadsOf(const std::string& listing, std::size_t readLimit,
+                        bool forTheRun = false) {
     fuzz::memoryReadLimit = readLimit;
     Outcome outcome;
     static BaseCache cache;  // the block, made once as a run makes it
     BaseSource source = baseSourceOf(listing, listing);
     source.cache = &cache;
-    try {
-        outcome.tally = readFileBase(source, [&](const BaseFile& file) {
+    source.forCheck = !forTheRun;
+    BaseFileVisit visit;
+    if (!forTheRun) {
+        visit = [&](const BaseFile& file) {
             outcome.files.emplace_back(std::string(file.name), file.size);
-        });
+        };
+    }
+    try {
+        outcome.tally = readFileBase(source, visit);
     } catch (const RunError&) {
         std::abort();  // every file the base needs is there
     }
     return outcome;
+}
+
+bool sameFigures(const BaseTally& x, const BaseTally& y) {
+    return std::string(x.kind) == y.kind && x.records == y.records && x.counted == y.counted &&
+           x.bytes == y.bytes && x.bytesSaturated == y.bytesSaturated && x.deleted == y.deleted &&
+           x.offline == y.offline && x.unvalidated == y.unvalidated && x.cutShort == y.cutShort &&
+           x.sizesKnown == y.sizesKnown && x.headerCount == y.headerCount;
 }
 
 void checkFigures(const Outcome& outcome) {
@@ -103,5 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkFigures(whole);
     Outcome pieces = readWithReadsOf(listing, 1 + data[1] % 97);
     if (!sameOutcome(whole, pieces)) std::abort();
+    // The run reads only what decides the figures, however the reads are cut up.
+    if (!sameFigures(readWithReadsOf(listing, 1 << 20, true).tally, whole.tally)) std::abort();
+    if (!sameFigures(readWithReadsOf(listing, 1 + data[1] % 97, true).tally, whole.tally))
+        std::abort();
     return 0;
 }

@@ -126,7 +126,6 @@ struct Library {
     std::string lowerName;
     std::string codePrefix;
     std::string parentPath;  // resolved from ctrl/; empty where not set
-    std::vector<BoardArea> directories;
 };
 
 // The main data folder: [dir] data in ctrl/main.ini, by default ../data/,
@@ -176,6 +175,18 @@ BoardArea directoryArea(const ptree& section, const std::string& code, const Lib
     return area;
 }
 
+// The directories into the list, each library's in their file order, the
+// libraries in theirs; `libraryOf` gives each directory's library.
+void takeByLibrary(std::vector<BoardArea>& directories, const std::vector<std::size_t>& libraryOf,
+                   std::size_t libraries, AreaList& list) {
+    list.areas.reserve(list.areas.size() + directories.size());
+    for (std::size_t library = 0; library < libraries; ++library) {
+        for (std::size_t index = 0; index < directories.size(); ++index) {
+            if (libraryOf[index] == library) list.areas.push_back(std::move(directories[index]));
+        }
+    }
+}
+
 }  // namespace
 
 bool synchronetListFits(const AreaListFile& file) {
@@ -208,8 +219,12 @@ void readSynchronetList(const AreaListFile& file, AreaList& list) {
         if (!sectionOf(name, "lib:", libraryName)) continue;
         std::string parent = systemPathOf(valueOf(section, "parent_path"), TextEncoding::either);
         libraries.push_back({lowerCase(libraryName), valueOf(section, "code_prefix"),
-                             parent.empty() ? "" : joinPath(ctrl, parent), {}});
+                             parent.empty() ? "" : joinPath(ctrl, parent)});
     }
+    std::vector<BoardArea> directories;
+    std::vector<std::size_t> libraryOf;
+    directories.reserve(tree.size());
+    libraryOf.reserve(tree.size());
     for (const auto& [name, section] : tree) {
         std::string libraryAndCode;
         if (!sectionOf(name, "dir:", libraryAndCode)) continue;
@@ -224,11 +239,10 @@ void readSynchronetList(const AreaListFile& file, AreaList& list) {
             continue;
         }
         std::string code = libraryAndCode.substr(colon + 1);
-        library->directories.push_back(directoryArea(section, code, *library, ctrl, data, folders));
+        directories.push_back(directoryArea(section, code, *library, ctrl, data, folders));
+        libraryOf.push_back(static_cast<std::size_t>(library - libraries.data()));
     }
-    for (Library& library : libraries) {
-        for (BoardArea& area : library.directories) list.areas.push_back(std::move(area));
-    }
+    takeByLibrary(directories, libraryOf, libraries.size(), list);
 }
 
 }  // namespace zel

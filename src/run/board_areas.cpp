@@ -98,9 +98,10 @@ std::string boardListNote(const AreaList& list) {
 
 std::string boardAreaNote(const AreaList& list, std::size_t index, ListingStyle style) {
     const BoardArea& area = list.areas[index];
+    std::string why = whyNotRead(area, style);
+    if (why.empty() && area.findings.empty()) return "";  // the most areas: nothing to tell
     std::string note;
     std::string where = "zel_cnt: '" + list.path + "': " + areaNamed(index, area, false) + ": ";
-    std::string why = whyNotRead(area, style);
     for (const AreaFinding& finding : area.findings) {
         if (finding.detail == why || readsNoBase(style, finding)) continue;
         note += where + finding.detail + "\n";

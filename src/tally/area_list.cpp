@@ -2,7 +2,9 @@
 #include "tally/area_list.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iterator>
 
@@ -49,6 +51,11 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::size_t limi
         notOpened = true;
         return false;
     }
+    // Room for the whole file at once: a list of thousands of areas grown
+    // block by block would be moved, and its pages touched, again and again.
+    struct stat info;
+    if (fileServices.descriptorStatus(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), limit) + 1);
     char block[64 * 1024];
     for (;;) {
         ssize_t got = retryWhileInterrupted([&] { return fileServices.read(fd, block, sizeof block); });

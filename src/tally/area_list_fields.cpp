@@ -21,7 +21,11 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     if (isAbsolutePath(name) || folder.empty() || folder == ".") return name;
     if (name.empty()) return folder;
     char last = folder.back();
-    return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder);
+    if (last != '/' && last != '\\') path += '/';
+    return path.append(name);
 }
 
 std::string systemPathOf(const std::string& bytes, TextEncoding encoding) {
@@ -81,16 +85,21 @@ bool baseIsAt(const std::string& path) {
 // the DOS way. Empty where it is not there; `looked` false where the folder
 // could not be read (a DOS-made path, say).
 std::string foundInFolder(BaseFolders& folders, const std::string& candidate, bool& looked) {
-    std::string folder = parentFolder(candidate);
-    auto readable = folders.readable.find(folder);
-    if (readable == folders.readable.end()) {
-        int error;
-        readable = folders.readable.emplace(folder, readDosFolder(folder, folders.names[folder], error)).first;
+    std::string path = parentFolder(candidate);
+    if (!folders.last || *folders.lastPath != path) {
+        auto known = folders.byPath.find(path);
+        if (known == folders.byPath.end()) {
+            known = folders.byPath.emplace(path, BaseFolder{}).first;
+            int error;
+            known->second.readable = readDosFolder(path, known->second.names, error);
+        }
+        folders.lastPath = &known->first;
+        folders.last = &known->second;
     }
-    looked = readable->second;
+    looked = folders.last->readable;
     if (!looked) return "";
     std::string_view name = std::string_view(candidate).substr(nameStart(candidate));
-    std::string found = findDosName(folders.names[folder], name);
+    std::string found = findDosName(folders.last->names, name);
     if (found.empty()) return "";
     bool exact = std::string_view(found).substr(nameStart(found)) == name;
     return exact || kSystemHasDrives ? candidate : found;
@@ -113,7 +122,7 @@ void locateBase(BoardArea& area, BaseFolders& folders,
         std::string found = foundInFolder(folders, candidate, looked);
         if (!looked) found = foundByItself(candidate);
         if (!found.empty()) {
-            area.basePath = found;
+            area.basePath = std::move(found);
             area.baseThere = true;
             return;
         }

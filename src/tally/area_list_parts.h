@@ -41,9 +41,15 @@ std::uint32_t littleEndian32(std::string_view record, std::size_t offset);
 // The folders an area list's bases are in, each read once for its names: a
 // board keeps thousands of bases in one folder, and a look at each base
 // would be a status call of its own.
+struct BaseFolder {
+    DosFolder names;
+    bool readable = false;
+};
 struct BaseFolders {
-    std::unordered_map<std::string, DosFolder> names;  // by the folder's path
-    std::unordered_map<std::string, bool> readable;
+    std::unordered_map<std::string, BaseFolder> byPath;
+    // The folder looked in last: a list's bases are mostly all in one.
+    const std::string* lastPath = nullptr;
+    const BaseFolder* last = nullptr;
 };
 
 // Sets the area's base to the first of `candidates` that is there, as

@@ -36,45 +36,59 @@ bool sameLetters(std::string_view text, std::string_view lower) {
 constexpr std::string_view kKeysRead[] = {"description", "name",        "path", "data_dir",
                                           "code_prefix", "parent_path", "data"};
 
-// A key of no name Synchronet writes, after each section line.
+// A key of no name, after a section line where nothing of the section is
+// kept: the parser drops a section of no keys; Synchronet takes it with its
+// defaults.
 constexpr std::string_view kSectionMark = "\x01=\n";
+
+// Whether the key (of no trailing blanks) is one of those read: most keys of
+// a board's file are not, and are known by their length and first letter.
+bool isKeyRead(std::string_view key) {
+    if (key.empty()) return false;
+    char first = key[0];
+    if (first >= 'A' && first <= 'Z') first = static_cast<char>(first + 32);
+    for (std::string_view read : kKeysRead) {
+        if (read.size() == key.size() && read[0] == first && sameLetters(key, read)) return true;
+    }
+    return false;
+}
 
 bool keyIsRead(std::string_view line) {
     std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return true;
-    // An empty value is as no value: SCFG writes "data_dir=" for the default.
-    if (line.find_first_not_of(" \t\r", equals + 1) == std::string_view::npos) return false;
     std::string_view key = line.substr(0, equals);
-    std::size_t last = key.find_last_not_of(" \t");
-    key = key.substr(0, last == std::string_view::npos ? 0 : last + 1);
-    for (std::string_view read : kKeysRead) {
-        if (sameLetters(key, read)) return true;
-    }
-    return false;
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.remove_suffix(1);
+    if (!isKeyRead(key)) return false;
+    // An empty value is as no value: SCFG writes "data_dir=" for the default.
+    return line.find_first_not_of(" \t\r", equals + 1) != std::string_view::npos;
 }
 
 std::string linesRead(const std::string& bytes, std::vector<std::size_t>& lineOf) {
     std::string kept;
     kept.reserve(bytes.size() / 4);
-    std::size_t number = 0;
+    std::size_t number = 0, sectionLine = 0;
+    bool sectionBare = false;  // a section line is kept, and nothing of its section yet
+    auto markBareSection = [&] {
+        if (!sectionBare) return;
+        kept += kSectionMark;
+        lineOf.push_back(sectionLine);
+    };
     for (std::size_t start = 0; start < bytes.size();) {
         number += 1;
         std::size_t end = bytes.find('\n', start);
         if (end == std::string::npos) end = bytes.size();
         std::string_view line(bytes.data() + start, end - start);
-        std::size_t first = line.find_first_not_of(" \t");
-        line.remove_prefix(first == std::string_view::npos ? line.size() : first);
+        while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.remove_prefix(1);
         if (!line.empty() && line[0] != ';' && line[0] != '#' && (line[0] == '[' || keyIsRead(line))) {
+            if (line[0] == '[') markBareSection();
             kept.append(line).append(1, '\n');
             lineOf.push_back(number);
-            // The parser drops a section of no keys; Synchronet takes it with its defaults.
-            if (line[0] == '[') {
-                kept += kSectionMark;
-                lineOf.push_back(number);
-            }
+            sectionBare = line[0] == '[';
+            sectionLine = number;
         }
         start = end + 1;
     }
+    markBareSection();
     return kept;
 }
 
@@ -112,7 +126,6 @@ struct Library {
     std::string lowerName;
     std::string codePrefix;
     std::string parentPath;  // resolved from ctrl/; empty where not set
-    std::vector<BoardArea> directories;
 };
 
 // The main data folder: [dir] data in ctrl/main.ini, by default ../data/,
@@ -162,6 +175,18 @@ BoardArea directoryArea(const ptree& section, const std::string& code, const Lib
     return area;
 }
 
+// The directories into the list, each library's in their file order, the
+// libraries in theirs; `libraryOf` gives each directory's library.
+void takeByLibrary(std::vector<BoardArea>& directories, const std::vector<std::size_t>& libraryOf,
+                   std::size_t libraries, AreaList& list) {
+    list.areas.reserve(list.areas.size() + directories.size());
+    for (std::size_t library = 0; library < libraries; ++library) {
+        for (std::size_t index = 0; index < directories.size(); ++index) {
+            if (libraryOf[index] == library) list.areas.push_back(std::move(directories[index]));
+        }
+    }
+}
+
 }  // namespace
 
 bool synchronetListFits(const AreaListFile& file) {
@@ -194,8 +219,12 @@ void readSynchronetList(const AreaListFile& file, AreaList& list) {
         if (!sectionOf(name, "lib:", libraryName)) continue;
         std::string parent = systemPathOf(valueOf(section, "parent_path"), TextEncoding::either);
         libraries.push_back({lowerCase(libraryName), valueOf(section, "code_prefix"),
-                             parent.empty() ? "" : joinPath(ctrl, parent), {}});
+                             parent.empty() ? "" : joinPath(ctrl, parent)});
     }
+    std::vector<BoardArea> directories;
+    std::vector<std::size_t> libraryOf;
+    directories.reserve(tree.size());
+    libraryOf.reserve(tree.size());
     for (const auto& [name, section] : tree) {
         std::string libraryAndCode;
         if (!sectionOf(name, "dir:", libraryAndCode)) continue;
@@ -210,11 +239,10 @@ void readSynchronetList(const AreaListFile& file, AreaList& list) {
             continue;
         }
         std::string code = libraryAndCode.substr(colon + 1);
-        library->directories.push_back(directoryArea(section, code, *library, ctrl, data, folders));
+        directories.push_back(directoryArea(section, code, *library, ctrl, data, folders));
+        libraryOf.push_back(static_cast<std::size_t>(library - libraries.data()));
     }
-    for (Library& library : libraries) {
-        for (BoardArea& area : library.directories) list.areas.push_back(std::move(area));
-    }
+    takeByLibrary(directories, libraryOf, libraries.size(), list);
 }
 
 }  // namespace zel

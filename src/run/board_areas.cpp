@@ -8,8 +8,6 @@
 
 #include "report/coded_text.h"
 #include "run/findings.h"
-#include "tally/dos_path.h"
-#include "tally/file_base.h"
 #include "textio/file_services.h"
 #include "textio/run_error.h"
 
@@ -33,20 +31,12 @@ std::string entryPathOf(const std::string& systemPath) {
 #endif
 }
 
-// Whether the folder is there, as written or the DOS way: a board's folder
-// that is not there yet (never uploaded to) is an area of no files.
-bool folderThere(const std::string& path) {
-    struct stat info;
-    if (fileServices.status(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
-    return !kSystemHasDrives && !findDosPath(path).path.empty();
-}
-
 // What keeps an area from being read in the style: no base (or a record cut
 // short), or no folder. Empty where nothing does.
 std::string whyNotRead(const BoardArea& area, ListingStyle style) {
     if (style == ListingStyle::folder) {
         if (area.folderPath.empty()) return "names no folder";
-        return folderThere(area.folderPath) ? "" : "no folder '" + area.folderPath + "'";
+        return areaFolderThere(area.folderPath) ? "" : "no folder '" + area.folderPath + "'";
     }
     if (area.baseThere) return "";
     for (const AreaFinding& finding : area.findings) {
@@ -135,12 +125,9 @@ std::string areaListFindings(const AreaList& list, ListingStyle style, bool utf8
 }
 
 std::vector<ListedFile> listedFilesOf(const BoardArea& area) {
-    std::vector<ListedFile> listed;
-    if (!area.baseThere) return listed;
-    readFileBase(baseSourceOf(area.basePath, entryPathOf(area.basePath)), [&](const BaseFile& file) {
-        listed.push_back({std::string(file.name), file.size, file.record});
-    });
-    return listed;
+    // A board's area with no base yet (never uploaded to) lists no files.
+    if (!area.baseThere) return {};
+    return filesListedInBase(area.basePath, entryPathOf(area.basePath));
 }
 
 std::string takeSizesFromFolder(const BoardArea& area, const DirectoryEntry& entry,

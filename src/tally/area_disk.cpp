@@ -9,6 +9,8 @@
 #include "tally/area_list.h"
 #include "tally/area_list_parts.h"
 #include "tally/dos_path.h"
+#include "tally/file_base.h"
+#include "textio/file_services.h"
 
 namespace zel {
 
@@ -107,6 +109,20 @@ DiskComparison compareDiskWithBase(const std::vector<ListedFile>& files, const s
     std::sort(notListed.begin(), notListed.end());
     for (std::string& name : notListed) keep(comparison.notListed, std::move(name));
     return comparison;
+}
+
+bool areaFolderThere(const std::string& path) {
+    struct stat info;
+    if (fileServices.status(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+    return !kSystemHasDrives && !findDosPath(path).path.empty();
+}
+
+std::vector<ListedFile> filesListedInBase(const std::string& basePath, const std::string& written) {
+    std::vector<ListedFile> listed;
+    readFileBase(baseSourceOf(basePath, written), [&](const BaseFile& file) {
+        listed.push_back({std::string(file.name), file.size, file.record});
+    });
+    return listed;
 }
 
 }  // namespace zel

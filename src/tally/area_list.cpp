@@ -42,13 +42,14 @@ const char* areaListKindName(AreaListKind kind) {
 }
 
 bool readWholeFile(const std::string& path, std::string& bytes, std::size_t limit,
-                   bool& tooLarge, bool& notOpened) {
+                   bool& tooLarge, bool& notOpened, int& osError) {
     bytes.clear();
     tooLarge = false;
     notOpened = false;
     int fd = retryWhileInterrupted([&] { return fileServices.open(path.c_str(), O_RDONLY); });
     if (fd < 0) {
         notOpened = true;
+        osError = errno;
         return false;
     }
     // Room for the whole file at once: a list of thousands of areas grown
@@ -60,9 +61,8 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::size_t limi
     for (;;) {
         ssize_t got = retryWhileInterrupted([&] { return fileServices.read(fd, block, sizeof block); });
         if (got < 0) {
-            int error = errno;
+            osError = errno;
             fileServices.close(fd);
-            errno = error;
             return false;
         }
         if (got == 0) break;
@@ -84,10 +84,9 @@ bool readAreaList(const std::string& path, AreaList& list) {
     file.folder = parentFolder(path);
     file.name = path.substr(nameStart(path));
     bool tooLarge, notOpened;
-    if (!readWholeFile(path, file.bytes, kAreaListLimit, tooLarge, notOpened)) {
-        int error = errno;
-        int code = notOpened ? openErrorCode(path, error) : runErrorCode(error);
-        failRun(FailurePoint::readConfig, code, "read area list", path, error);
+    int osError = 0;
+    if (!readWholeFile(path, file.bytes, kAreaListLimit, tooLarge, notOpened, osError)) {
+        failAreaListRead(path, !notOpened, osError);
     }
     if (tooLarge) return false;
     for (const AreaListKindRow& row : kAreaListKinds) {

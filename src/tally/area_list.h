@@ -128,6 +128,13 @@ struct DiskComparison {
 // folder area; a name matches its file exactly, else without regard to case.
 DiskComparison compareDiskWithBase(const std::vector<ListedFile>& files, const std::string& folder);
 
+// Whether an area's folder is there, as written or the DOS way.
+bool areaFolderThere(const std::string& path);
+
+// The files an area's base lists, read from it again (`written` the base's
+// path as the directory entry holds it, for a failure's message).
+std::vector<ListedFile> filesListedInBase(const std::string& basePath, const std::string& written);
+
 // Which colour codes a board writes in its names.
 enum ColourCodes : unsigned {
     kPipeCodes = 1,       // |00-|15 foreground, |16-|23 background (Mystic, Renegade, WWIV 5, Talisman)

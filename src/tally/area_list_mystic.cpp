@@ -45,7 +45,8 @@ std::string versionBeside(const AreaListFile& file) {
     }
     std::string bytes;
     bool tooLarge, notOpened;
-    if (!readWholeFile(path, bytes, 64 * 1024, tooLarge, notOpened)) return "";
+    int osError = 0;
+    if (!readWholeFile(path, bytes, 64 * 1024, tooLarge, notOpened, osError)) return "";
     bool pastField = false;
     return std::string(pascalField(bytes, 0, 8, pastField));
 }

@@ -92,10 +92,11 @@ void readRenegadeList(const AreaListFile& file, AreaList& list);
 bool talismanListFits(const AreaListFile& file);
 void readTalismanList(const AreaListFile& file, AreaList& list);
 
-// A whole file read through the file services. False, with errno, where it
-// cannot be opened (setting `notOpened`) or read; more than `limit` bytes is
-// read as far as the limit, and sets `tooLarge`.
+// A whole file read through the file services. False, with the system's
+// reason in `osError`, where it cannot be opened (setting `notOpened`) or
+// read; more than `limit` bytes is read as far as the limit, and sets
+// `tooLarge`.
 bool readWholeFile(const std::string& path, std::string& bytes, std::size_t limit,
-                   bool& tooLarge, bool& notOpened);
+                   bool& tooLarge, bool& notOpened, int& osError);
 
 }  // namespace zel

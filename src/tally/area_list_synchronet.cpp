@@ -136,7 +136,8 @@ std::string mainDataFolder(const std::string& ctrl, AreaList& list) {
     bool tooLarge, notOpened;
     std::string mainIni = joinPath(ctrl, "main.ini");
     ptree tree;
-    if (readWholeFile(mainIni, bytes, 1u << 20, tooLarge, notOpened)) {
+    int osError = 0;
+    if (readWholeFile(mainIni, bytes, 1u << 20, tooLarge, notOpened, osError)) {
         if (!parseIni(bytes, tree, error)) {
             list.findings.push_back({AreaProblem::syntaxError, "'" + mainIni + "' " + error});
         }

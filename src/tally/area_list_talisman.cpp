@@ -62,9 +62,10 @@ void readConference(const std::string& data, const std::string& config, BaseFold
     std::string path = joinPath(data, config + ".toml");
     std::string bytes, error;
     bool tooLarge, notOpened, codePage437;
-    if (!readWholeFile(path, bytes, 16u << 20, tooLarge, notOpened)) {
+    int osError = 0;
+    if (!readWholeFile(path, bytes, 16u << 20, tooLarge, notOpened, osError)) {
         list.findings.push_back({AreaProblem::unreadable, "cannot read conference '" + path +
-                                                              "': " + std::strerror(errno)});
+                                                              "': " + std::strerror(osError)});
         return;
     }
     toml::table table;

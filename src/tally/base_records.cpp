@@ -22,9 +22,7 @@ void fillRecords(RecordStream& stream, std::size_t most) {
         ssize_t got = retryWhileInterrupted(
             [&] { return fileServices.read(stream.fd, data + stream.end, most - stream.end); });
         if (got < 0) {
-            int error = errno;
-            failRun(FailurePoint::readListing, runErrorCode(error), "read listing", stream.written,
-                    error);
+            failListingRead(stream.written, errno);
         }
         if (got == 0) stream.atEnd = true;
         stream.end += static_cast<std::size_t>(got);
@@ -37,9 +35,7 @@ void openRecords(RecordStream& stream, const std::string& path, const std::strin
                  std::vector<unsigned char>& block, std::size_t first) {
     int fd = retryWhileInterrupted([&] { return fileServices.open(path.c_str(), O_RDONLY); });
     if (fd < 0) {
-        int error = errno;
-        failRun(FailurePoint::openListing, openErrorCode(path, error), "open listing", written,
-                error);
+        failListingOpen(path, written, errno);
     }
     stream.fd = fd;
     stream.written = written;
@@ -58,9 +54,7 @@ void closeRecords(RecordStream& stream) {
     int fd = stream.fd;
     stream.fd = -1;
     if (fd >= 0 && fileServices.close(fd) != 0 && errno != EINTR) {
-        int error = errno;
-        failRun(FailurePoint::closeListing, runErrorCode(error), "close listing", stream.written,
-                error);
+        failListingClose(stream.written, errno);
     }
 }
 

@@ -39,12 +39,10 @@ std::string readHead(const BaseSource& source) {
     std::string head;
     HeadRead read = readFileHead(source.path, kBaseHeadSize, head);
     if (read.error != 0 && !read.opened) {
-        failRun(FailurePoint::openListing, openErrorCode(source.path, read.error), "open listing",
-                source.written, read.error);
+        failListingOpen(source.path, source.written, read.error);
     }
     if (read.error != 0) {
-        failRun(FailurePoint::readListing, runErrorCode(read.error), "read listing",
-                source.written, read.error);
+        failListingRead(source.written, read.error);
     }
     return head;
 }

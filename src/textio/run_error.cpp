@@ -135,6 +135,24 @@ void failFolderRead(const std::string& written, int osError) {
     failRun(FailurePoint::readListing, "read folder", written, osError);
 }
 
+void failListingOpen(const std::string& path, const std::string& written, int osError) {
+    failRun(FailurePoint::openListing, openErrorCode(path, osError), "open listing", written,
+            osError);
+}
+
+void failListingRead(const std::string& written, int osError) {
+    failRun(FailurePoint::readListing, "read listing", written, osError);
+}
+
+void failListingClose(const std::string& written, int osError) {
+    failRun(FailurePoint::closeListing, "close listing", written, osError);
+}
+
+void failAreaListRead(const std::string& path, bool opened, int osError) {
+    int code = opened ? runErrorCode(osError) : openErrorCode(path, osError);
+    failRun(FailurePoint::readConfig, code, "read area list", path, osError);
+}
+
 void failStandardOutput(int osError) {
     throw RunError{runErrorCode(osError), FailurePoint::writeOutput,
                    std::string("cannot write to standard output: ") + std::strerror(osError)};

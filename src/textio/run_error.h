@@ -90,6 +90,15 @@ int dosPathMissingCode(MissingPart missing, const std::string& written, bool has
 [[noreturn]] void failFolderOpen(const std::string& path, const std::string& written, int osError);
 // A folder area that could not be read on, at the listing-read location.
 [[noreturn]] void failFolderRead(const std::string& written, int osError);
+// A listing or file base the system would not open (`path` as the system
+// was given it, `written` as the configuration has it), at the listing-open
+// location; one that could not be read on, or closed, at theirs.
+[[noreturn]] void failListingOpen(const std::string& path, const std::string& written, int osError);
+[[noreturn]] void failListingRead(const std::string& written, int osError);
+[[noreturn]] void failListingClose(const std::string& written, int osError);
+// The board's list of areas could not be opened (`opened` false) or read,
+// at the configuration-read location.
+[[noreturn]] void failAreaListRead(const std::string& path, bool opened, int osError);
 
 // Standard output could not take what the run writes there: the status is
 // the code of `osError`; no "Runtime error" line is written (standard output

@@ -33,9 +33,12 @@ void noteMisfit(BaseTally& tally, std::int64_t number, const char* why) {
                    " (1.12 A49's 256-byte records are not known); nothing counted");
 }
 
-// The run's reading: only what decides the figures (the records' ranges,
-// the deleted flag, the size).
-void countMystic(RecordStream& file, BaseTally& tally) {
+// The figures are kept in RunFigures while the records are read, so that
+// they stay in registers; the check (or a visit) also reads each record's
+// name, which the run has no use for.
+void readMystic(const BaseSource& source, RecordStream& file, BaseTally& tally,
+                const BaseFileVisit& visit) {
+    const bool whole = source.forCheck || visit;
     RunFigures figures;
     bool misfit = false;
     tally.records = forEachRecord(file, kMysticRecord, tally, [&](const unsigned char* record,
@@ -54,34 +57,13 @@ void countMystic(RecordStream& file, BaseTally& tally) {
         figures.unvalidated += (flags & (kUnvalidated | kFailed)) != 0;
         figures.offline += flags & kOffline;
         figures.count(le32(record + 71));
-    });
-    addRunFigures(tally, figures);
-    if (misfit) dropFigures(tally);
-}
-
-void readMystic(const BaseSource& source, RecordStream& file, BaseTally& tally,
-                const BaseFileVisit& visit) {
-    if (!source.forCheck && !visit) return countMystic(file, tally);
-    bool misfit = false;
-    tally.records = forEachRecord(file, kMysticRecord, tally, [&](const unsigned char* record,
-                                                                    std::int64_t number) {
-        if (misfit) return;
-        if (const char* why = mysticMisfit(record)) {
-            misfit = true;
-            noteMisfit(tally, number, why);
-            return;
-        }
-        unsigned flags = record[110];
-        if (flags & kDeleted) {
-            tally.deleted += 1;
-            return;
-        }
+        if (!whole) return;
         bool fits;
         std::string_view name = pascalString(record, kNameRoom, fits);
         if (source.forCheck) checkFieldName(tally, number, name);
-        if (flags & (kUnvalidated | kFailed)) tally.unvalidated += 1;
-        countFile(tally, visit, {number, name, {}, le32(record + 71), (flags & kOffline) != 0, {}});
+        if (visit) visit({number, name, {}, le32(record + 71), (flags & kOffline) != 0, {}});
     });
+    addRunFigures(tally, figures);
     if (misfit) dropFigures(tally);
 }
 

@@ -29,11 +29,16 @@ void noteMisfit(BaseTally& tally, std::int64_t number, const char* why) {
                std::string("no Renegade 1.20 base: ") + why + "; nothing counted");
 }
 
-// The run's reading: only what decides the figures (the records' ranges, the
-// size), a size below 0 counted as 0 bytes as the check's finding says.
-void countRenegade(RecordStream& file, BaseTally& tally) {
+// The figures are kept in RunFigures while the records are read, so that
+// they stay in registers; the check (or a visit) also reads each record's
+// name, which the run has no use for. A size below 0 counts 0 bytes, and the
+// check says so.
+void readRenegade(const BaseSource& source, RecordStream& file, BaseTally& tally,
+                  const BaseFileVisit& visit) {
+    const bool whole = source.forCheck || visit;
     RunFigures figures;
     bool misfit = false;
+    std::string name;
     tally.records = forEachRecord(file, kRenegadeRecord, tally, [&](const unsigned char* record,
                                                                       std::int64_t number) {
         if (misfit) return;
@@ -47,40 +52,21 @@ void countRenegade(RecordStream& file, BaseTally& tally) {
         figures.unvalidated += flags & kNotValidated;
         figures.offline += (flags & kOffline) != 0;
         figures.count(size < 0 ? 0 : size);
-    });
-    addRunFigures(tally, figures);
-    if (misfit) dropFigures(tally);
-}
-
-void readRenegade(const BaseSource& source, RecordStream& file, BaseTally& tally,
-                  const BaseFileVisit& visit) {
-    if (!source.forCheck && !visit) return countRenegade(file, tally);
-    bool misfit = false;
-    std::string name;
-    tally.records = forEachRecord(file, kRenegadeRecord, tally, [&](const unsigned char* record,
-                                                                      std::int64_t number) {
-        if (misfit) return;
-        if (const char* why = renegadeMisfit(record)) {
-            misfit = true;
-            noteMisfit(tally, number, why);
-            return;
-        }
+        if (!whole) return;
         bool fits;
         std::string_view padded = pascalString(record, kNameRoom, fits);
-        if (source.forCheck) checkFieldName(tally, number, padded, true);
-        if (visit) unpadDotted(padded, name);
-        std::int64_t size = static_cast<std::int32_t>(le32(record + 70));
-        if (size < 0) {
-            if (source.forCheck) {
+        if (source.forCheck) {
+            checkFieldName(tally, number, padded, true);
+            if (size < 0) {
                 addFinding(tally, BaseFindingKind::badSize, number,
                            "the size " + std::to_string(size) + " is below 0; counted as 0 bytes");
             }
-            size = 0;
         }
-        unsigned flags = record[123];
-        if (flags & kNotValidated) tally.unvalidated += 1;
-        countFile(tally, visit, {number, name, {}, size, (flags & kOffline) != 0, {}});
+        if (!visit) return;
+        unpadDotted(padded, name);
+        visit({number, name, {}, size < 0 ? 0 : size, (flags & kOffline) != 0, {}});
     });
+    addRunFigures(tally, figures);
     if (misfit) dropFigures(tally);
 }
 

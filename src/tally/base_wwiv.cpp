@@ -63,10 +63,14 @@ bool nameEnds(const unsigned char* record) {
     return holdsNul(first) || holdsNul(last);
 }
 
-// The run's reading of the records after the header: only what decides the
-// figures (each name ends within its field, the size).
-std::int64_t countWwiv(RecordStream& file, BaseTally& tally, bool& misfit) {
+// The records after the header. The figures are kept in RunFigures while
+// they are read, so that they stay in registers; the check (or a visit) also
+// reads each name, which the run has no use for.
+std::int64_t readWwivRecords(const BaseSource& source, RecordStream& file, BaseTally& tally,
+                             const BaseFileVisit& visit, bool& misfit) {
+    const bool whole = source.forCheck || visit;
     RunFigures figures;
+    std::string name;
     std::int64_t read = forEachRecord(file, kWwivRecord, tally, [&](const unsigned char* record,
                                                                       std::int64_t number) {
         if (misfit) return;
@@ -74,49 +78,29 @@ std::int64_t countWwiv(RecordStream& file, BaseTally& tally, bool& misfit) {
             misfit = !readHeader(tally, record);
             return;
         }
+        const std::int64_t fileNumber = number - 1;  // the header is record 0
         if (!nameEnds(record)) {
             misfit = true;
-            noteNameRunsPast(tally, number - 1);
+            noteNameRunsPast(tally, fileNumber);
             return;
         }
         figures.count(le32(record + 140));
+        if (!whole) return;
+        bool ended;
+        std::string_view padded = cString(record, kNameField, ended);
+        if (source.forCheck) checkFieldName(tally, fileNumber, padded, true);
+        if (!visit) return;
+        unpadDotted(padded, name);
+        visit({fileNumber, name, {}, le32(record + 140), false, {}});
     });
     addRunFigures(tally, figures);
     return read;
 }
 
-// The check's reading, and that of a run handing the files on: the names
-// read and checked.
-std::int64_t readNamedWwiv(const BaseSource& source, RecordStream& file, BaseTally& tally,
-                           const BaseFileVisit& visit, bool& misfit) {
-    std::string name;
-    return forEachRecord(file, kWwivRecord, tally, [&](const unsigned char* record,
-                                                       std::int64_t number) {
-        if (misfit) return;
-        if (number == 1) {
-            misfit = !readHeader(tally, record);
-            return;
-        }
-        const std::int64_t file = number - 1;  // the header is record 0
-        bool ended;
-        std::string_view padded = cString(record, kNameField, ended);
-        if (!ended) {
-            misfit = true;
-            noteNameRunsPast(tally, file);
-            return;
-        }
-        if (source.forCheck) checkFieldName(tally, file, padded, true);
-        if (visit) unpadDotted(padded, name);
-        countFile(tally, visit, {file, name, {}, le32(record + 140), false, {}});
-    });
-}
-
 void readWwiv(const BaseSource& source, RecordStream& file, BaseTally& tally,
               const BaseFileVisit& visit) {
     bool misfit = false;
-    std::int64_t read = !source.forCheck && !visit
-                            ? countWwiv(file, tally, misfit)
-                            : readNamedWwiv(source, file, tally, visit, misfit);
+    std::int64_t read = readWwivRecords(source, file, tally, visit, misfit);
     tally.records = read > 0 ? read - 1 : 0;
     if (misfit) {
         dropFigures(tally);

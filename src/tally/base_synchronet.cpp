@@ -70,30 +70,25 @@ std::string_view smbName(BaseTally& tally, std::int64_t number, const unsigned c
     return name.substr(0, kSmbNameField - 1);
 }
 
+// The figures are kept in RunFigures while the records are read, so that
+// they stay in registers; the check (or a visit) also reads each name, which
+// the run has no use for.
 void readSmb(const BaseSource& source, RecordStream& file, BaseTally& tally,
              const BaseFileVisit& visit) {
-    if (!source.forCheck && !visit) {  // the run: the figures only
-        RunFigures figures;
-        tally.records = forEachRecord(file, kSmbIndexRecord, tally,
-                                      [&](const unsigned char* record, std::int64_t) {
-                                          if (isSmbFile(record)) {
-                                              figures.count(smbSize(record));
-                                          } else {
-                                              figures.deleted += 1;
-                                          }
-                                      });
-        addRunFigures(tally, figures);
-        return;
-    }
+    const bool whole = source.forCheck || visit;
+    RunFigures figures;
     tally.records = forEachRecord(file, kSmbIndexRecord, tally, [&](const unsigned char* record,
                                                                       std::int64_t number) {
         if (!isSmbFile(record)) {
-            tally.deleted += 1;
+            figures.deleted += 1;
             return;
         }
+        figures.count(smbSize(record));
+        if (!whole) return;
         std::string_view name = smbName(tally, number, record, source.forCheck);
-        countFile(tally, visit, {number, name, {}, smbSize(record), false, {}});
+        if (visit) visit({number, name, {}, smbSize(record), false, {}});
     });
+    addRunFigures(tally, figures);
 }
 
 BaseFit recogniseIxb(const BaseSource& source, std::string_view head, std::int64_t) {

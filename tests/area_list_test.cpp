@@ -158,6 +158,17 @@ const AreaListCase kAreaListCases[] = {
       {"Fido @X0CNews", "%/bbs/ctrl/../mydata/dirs/fido.sid", "%/bbs/ctrl/../mydata/fido/", false,
        {P::missingBase}}},
      {P::notAnArea}, "Gone:OLD"},
+    {"Synchronet: of two keys of one name the first counts, in any case; the name only where "
+     "the description is empty, before it or after",
+     {{"s/ctrl/file.ini", "[lib:Main]\ncode_prefix=\n"
+                          "[dir:Main:A]\n\tdescription=First\n\tDescription=Second\n\tpath=a/\n\tPATH=b/\n"
+                          "[dir:Main:B]\n\tname = Bee \n\tdescription=\n"
+                          "[dir:Main:C]\n\tname=Sea\n\tdescription=See\n"}},
+     "s/ctrl/file.ini", true, AreaListKind::synchronet,
+     {{"First", "%/s/ctrl/../data/dirs/a.sid", "%/s/ctrl/../data/a/", false, {P::missingBase}},
+      {"Bee", "%/s/ctrl/../data/dirs/b.sid", "%/s/ctrl/../data/b", false, {P::missingBase}},
+      {"See", "%/s/ctrl/../data/dirs/c.sid", "%/s/ctrl/../data/c", false, {P::missingBase}}},
+     {}, ""},
     {"Synchronet: a syntax error gives its line, after keys not read, and no areas",
      {{"sbbs/file.ini", "[lib:Main]\n\tcode_prefix=\n\tsort=0\n\tsettings=0\n[dir:Main:A\n\tpath=a\n"}},
      "sbbs/file.ini", true, AreaListKind::synchronet, {}, {P::syntaxError}, "line 5"},

@@ -108,6 +108,25 @@ TEST(AreasRun, TheBoardsAreasAreCountedFromTheirBases) {
     EXPECT_NE(run.out.find("; 3 findings\n"), std::string::npos) << run.out;
 }
 
+// A run opens each base where the list puts it; one not there as written
+// (a board made under DOS, its names in capitals) is found the DOS way.
+TEST(AreasRun, ABaseNotThereAsWrittenIsFoundTheDosWay) {
+    TempFolder folder;
+    makeWwivBoard(folder);
+    writeFile(folder / "bbs/data/RED.DIR", test::wwivHeader(2) + test::wwivRecord("A       .ZIP", 1000) +
+                                               test::wwivRecord("B       .ZIP", 234));
+    writeFile(folder / "bbs/data/Plain.Dir", test::wwivHeader(1) + test::wwivRecord("C       .ZIP", 7));
+    writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+    ToolRun run = runTool({"--areas=bbs/data/dirs.json", "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(folder / "FILECNT.BBS"),
+              kPlainOpening + directoryLine(1, 2, 1234, "@X0CRed Files") +
+                  directoryLine(2, 1, 7, "Plain") + directoryLine(3, 0, 0, "Never Uploaded") +
+                  test::closingBlock(3, 3, 0));
+    EXPECT_EQ(run.err, "zel_cnt: 'bbs/data/dirs.json': area 3 'Never Uploaded': no file base "
+                       "'bbs/data/never.dir'; 0 files\n");
+}
+
 // Synchronet 3.18's index keeps no sizes: the area's folder gives them, as
 // Synchronet's own listings show them, and a listed file not there is 0 bytes.
 TEST(AreasRun, ABaseThatKeepsNoSizesTakesThemFromTheFolder) {

@@ -38,7 +38,7 @@ std::string whyNotRead(const BoardArea& area, ListingStyle style) {
         if (area.folderPath.empty()) return "names no folder";
         return areaFolderThere(area.folderPath) ? "" : "no folder '" + area.folderPath + "'";
     }
-    if (area.baseThere) return "";
+    if (area.baseThere || area.baseToLookFor) return "";
     for (const AreaFinding& finding : area.findings) {
         if (finding.problem == AreaProblem::missingBase || finding.problem == AreaProblem::cutShort)
             return finding.detail;
@@ -57,10 +57,15 @@ std::string areaNamed(std::size_t index, const BoardArea& area, bool utf8) {
            shownText(plainText(area.description), utf8) + "'";
 }
 
+// "zel_cnt: 'ctrl/file.ini': area 3 'Games': "
+std::string noteStart(const AreaList& list, std::size_t index) {
+    return "zel_cnt: '" + list.path + "': " + areaNamed(index, list.areas[index], false) + ": ";
+}
+
 }  // namespace
 
-bool readBoardAreas(const std::string& path, AreaList& list) {
-    if (readAreaList(path, list)) return true;
+bool readBoardAreas(const std::string& path, AreaList& list, BaseLookup lookup) {
+    if (readAreaList(path, list, lookup)) return true;
     writeMessage(STDERR_FILENO, "zel_cnt: '" + path + "' is no list of file areas: " +
                                     kKindsNamed + "\nTry 'zel_cnt --help' for more information.\n");
     return false;
@@ -78,6 +83,24 @@ DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style) {
     return entry;
 }
 
+DirectoryTally scanBoardArea(ListingScanner& scanner, AreaList& list, std::size_t index,
+                             ListingStyle style, DirectoryEntry& entry, std::string& note) {
+    BoardArea& area = list.areas[index];
+    if (style == ListingStyle::base && area.baseToLookFor) {
+        entry = boardAreaEntry(area, style);
+        DirectoryTally tally;
+        if (scanBaseWhereWritten(scanner, entry, tally)) {
+            area.baseToLookFor = false;
+            area.baseThere = true;
+            return tally;
+        }
+        lookForBase(list, index);
+        if (!area.baseThere) note = noteStart(list, index) + whyNotRead(area, style) + "; 0 files\n";
+    }
+    entry = boardAreaEntry(area, style);
+    return scanListing(scanner, entry, style);
+}
+
 std::string boardListNote(const AreaList& list) {
     std::string note;
     for (const AreaFinding& finding : list.findings) {
@@ -91,7 +114,7 @@ std::string boardAreaNote(const AreaList& list, std::size_t index, ListingStyle 
     std::string why = whyNotRead(area, style);
     if (why.empty() && area.findings.empty()) return "";  // the most areas: nothing to tell
     std::string note;
-    std::string where = "zel_cnt: '" + list.path + "': " + areaNamed(index, area, false) + ": ";
+    std::string where = noteStart(list, index);
     for (const AreaFinding& finding : area.findings) {
         if (finding.detail == why || readsNoBase(style, finding)) continue;
         note += where + finding.detail + "\n";

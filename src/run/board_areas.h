@@ -12,10 +12,11 @@
 
 namespace zel {
 
-// Reads the list at `path`. False, with the two-line complaint of a wrong
-// call on standard error, where the file is no list of areas; one that
-// cannot be read is its run error at the configuration-read location.
-bool readBoardAreas(const std::string& path, AreaList& list);
+// Reads the list at `path`, its bases looked for as `lookup` says. False,
+// with the two-line complaint of a wrong call on standard error, where the
+// file is no list of areas; one that cannot be read is its run error at the
+// configuration-read location.
+bool readBoardAreas(const std::string& path, AreaList& list, BaseLookup lookup = BaseLookup::now);
 
 // How a board's areas are read: by their folders with --listing=folder, else
 // by their file bases.
@@ -24,6 +25,13 @@ ListingStyle boardAreaStyle(ListingStyle requested);
 // The area as a directory entry of that style: its base or its folder; no
 // path (no files) where the area has none to read.
 DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style);
+
+// The run's scan of an area, as a directory's listing, into `entry` and the
+// tally. A base not looked for yet is read at its first place as written;
+// only where it is not there is it looked for at the board's other places
+// and the DOS way, and `note` then says where none is found.
+DirectoryTally scanBoardArea(ListingScanner& scanner, AreaList& list, std::size_t index,
+                             ListingStyle style, DirectoryEntry& entry, std::string& note);
 
 // The files the area's base lists, read from it again, for the comparison
 // with its folder. None where it has no base to read.
@@ -44,7 +52,8 @@ std::string boardListNote(const AreaList& list);
 
 // The run's note on standard error for an area that met something on the
 // way: "zel_cnt: 'ctrl/file.ini': area 3 'Games': no file base '...'; 0 files"
-// and a line feed for each. Empty where it met nothing.
+// and a line feed for each. Empty where it met nothing. Of a base not
+// looked for yet, only what the area's record met.
 std::string boardAreaNote(const AreaList& list, std::size_t index, ListingStyle style);
 
 // The check's findings of the list as a whole and of each area's record,

@@ -65,20 +65,21 @@ void countDirectory(ListingScanner& scanner, const DirectoryEntry& entry, Listin
 // One of the board's areas: what its record met, then its base (or folder)
 // scanned as a directory's listing; a base that keeps no sizes takes them
 // from the area's folder.
-void countBoardArea(ListingScanner& scanner, const AreaList& list, std::size_t index,
+void countBoardArea(ListingScanner& scanner, AreaList& list, std::size_t index,
                     ListingStyle style, Report& report, ConsoleScreen& console,
                     RunTotals& totals) {
-    const BoardArea& area = list.areas[index];
     showNote(console, boardAreaNote(list, index, style));
-    DirectoryEntry entry = boardAreaEntry(area, style);
-    DirectoryTally tally = scanListing(scanner, entry, style);
-    showNote(console, takeSizesFromFolder(area, entry, tally));
+    DirectoryEntry entry;
+    std::string notFound;
+    DirectoryTally tally = scanBoardArea(scanner, list, index, style, entry, notFound);
+    showNote(console, notFound);
+    showNote(console, takeSizesFromFolder(list.areas[index], entry, tally));
     addDirectoryLine(entry, tally, report, console, totals);
 }
 
 // Every entry line of the configuration, each directory in its turn, then
 // the board's own areas in theirs.
-RunTotals countDirectories(TextLineReader& config, ListingStyle style, const AreaList& boardAreas,
+RunTotals countDirectories(TextLineReader& config, ListingStyle style, AreaList& boardAreas,
                            Report& report, ConsoleScreen& console) {
     RunTotals totals;
     ListingScanner scanner;
@@ -107,10 +108,11 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
     const RunOptions& options = command.options;
     if (options.check) return runCheck(options);
     // The board's list is read before anything is shown or written: a file
-    // that is no list of areas is a wrong call.
+    // that is no list of areas is a wrong call. Each area's base is looked
+    // for as it is scanned.
     AreaList boardAreas;
     if (!options.areasPath.empty() && options.plainArguments.size() >= 2 &&
-        !readBoardAreas(options.areasPath, boardAreas)) {
+        !readBoardAreas(options.areasPath, boardAreas, BaseLookup::whenScanned)) {
         return kExitUsage;
     }
     startConsole(console);

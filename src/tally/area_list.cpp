@@ -76,7 +76,7 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::size_t limi
     return true;
 }
 
-bool readAreaList(const std::string& path, AreaList& list) {
+bool readAreaList(const std::string& path, AreaList& list, BaseLookup lookup) {
     list = AreaList{};
     list.path = path;
     AreaListFile file;
@@ -93,6 +93,9 @@ bool readAreaList(const std::string& path, AreaList& list) {
         if (!row.fits(file)) continue;
         list.kind = row.kind;
         row.read(file, list);
+        if (lookup == BaseLookup::now) {
+            for (std::size_t index = 0; index < list.areas.size(); ++index) lookForBase(list, index);
+        }
         return true;
     }
     return false;

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,14 +49,23 @@ struct BoardArea {
     std::string basePath;    // the area's file base: as found, else where the board would keep it
     std::string folderPath;  // the folder of its files; empty where the list names none
     bool baseThere = false;  // false: the area counts no files (its findings say why)
+    // Not looked for yet (BaseLookup::whenScanned): basePath is the first
+    // place the board would keep the base, laterBasePaths the others in the
+    // board's order (Synchronet 3.18's index after 3.19's base).
+    bool baseToLookFor = false;
+    std::vector<std::string> laterBasePaths;
     std::vector<AreaFinding> findings;
 };
+
+// The folders a list's bases are looked for in, each read once.
+struct BaseFolders;
 
 struct AreaList {
     AreaListKind kind{};
     std::string path;  // the list as named
     std::vector<BoardArea> areas;
     std::vector<AreaFinding> findings;  // of the list as a whole: a syntax error, a part unread
+    std::shared_ptr<BaseFolders> baseFolders;  // made by the first look for a base
 };
 
 // A configuration line holds 255 characters and its description starts in
@@ -85,11 +95,24 @@ extern const AreaListKindRow kAreaListKinds[6];
 
 const char* areaListKindName(AreaListKind kind);
 
+// When the areas' bases are looked for: as the list is read (each base's
+// folder read once for its names, which the check wants), or only where a
+// base is not at its first place as written (the run, which opens each base
+// there anyway, so that a board of thousands of areas costs no look of its
+// own at each).
+enum class BaseLookup { now, whenScanned };
+
 // Reads the list at `path` (a system path). False, with `list` empty, when the
 // file is none of the kinds. A list that cannot be opened or read is a run
 // error at the configuration-read location; anything wrong inside it is a
 // finding, and the areas it still gives are kept.
-bool readAreaList(const std::string& path, AreaList& list);
+bool readAreaList(const std::string& path, AreaList& list, BaseLookup lookup = BaseLookup::now);
+
+// Looks for the base of an area read with BaseLookup::whenScanned, at each of
+// its places as written or found the DOS way (names without regard to case):
+// sets basePath to the first that is there and baseThere; where none is, the
+// area keeps its first place and gets a missingBase finding.
+void lookForBase(AreaList& list, std::size_t index);
 
 // One file as an area's base lists it, for the comparison with the disk.
 struct ListedFile {

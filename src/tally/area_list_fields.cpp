@@ -115,9 +115,22 @@ std::string foundByItself(const std::string& candidate) {
 
 }  // namespace
 
-void locateBase(BoardArea& area, BaseFolders& folders,
-                std::initializer_list<std::string> candidates) {
-    for (const std::string& candidate : candidates) {
+void placeBase(BoardArea& area, std::initializer_list<std::string> places) {
+    auto place = places.begin();
+    area.basePath = *place;
+    area.laterBasePaths.assign(place + 1, places.end());
+    area.baseToLookFor = true;
+}
+
+void lookForBase(AreaList& list, std::size_t index) {
+    BoardArea& area = list.areas[index];
+    if (!area.baseToLookFor) return;
+    area.baseToLookFor = false;
+    if (!list.baseFolders) list.baseFolders = std::make_shared<BaseFolders>();
+    BaseFolders& folders = *list.baseFolders;
+    std::string first = area.basePath;
+    for (std::size_t place = 0; place <= area.laterBasePaths.size(); ++place) {
+        const std::string& candidate = place == 0 ? first : area.laterBasePaths[place - 1];
         bool looked;
         std::string found = foundInFolder(folders, candidate, looked);
         if (!looked) found = foundByItself(candidate);
@@ -127,7 +140,6 @@ void locateBase(BoardArea& area, BaseFolders& folders,
             return;
         }
     }
-    area.basePath = *candidates.begin();
     area.baseThere = false;
     area.findings.push_back({AreaProblem::missingBase, "no file base '" + area.basePath + "'"});
 }

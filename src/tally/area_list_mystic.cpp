@@ -104,7 +104,6 @@ bool mysticListFits(const AreaListFile& file) {
 void readMysticList(const AreaListFile& file, AreaList& list) {
     if (file.bytes.empty()) return;
     const MysticLayout& layout = *layoutOf(file);
-    BaseFolders folders;
     std::size_t size = file.bytes.size();
     for (std::size_t index = 0; index * layout.size < size; ++index) {
         std::string record = recordAt(file.bytes, index, layout.size);
@@ -113,7 +112,7 @@ void readMysticList(const AreaListFile& file, AreaList& list) {
         if (got < layout.size) {
             area.findings.push_back(cutShortFinding(index + 1, got, layout.size));
         } else {
-            locateBase(area, folders, {area.basePath});
+            placeBase(area, {area.basePath});
         }
         list.areas.push_back(std::move(area));
     }

@@ -52,11 +52,9 @@ struct BaseFolders {
     const BaseFolder* last = nullptr;
 };
 
-// Sets the area's base to the first of `candidates` that is there, as
-// written or found the DOS way (names without regard to case); where none
-// is, to the first, with a missingBase finding.
-void locateBase(BoardArea& area, BaseFolders& folders,
-                std::initializer_list<std::string> candidates);
+// Sets the places the area's base may be at, the first first, to be looked
+// for by lookForBase.
+void placeBase(BoardArea& area, std::initializer_list<std::string> places);
 
 // The finding of a record cut short at the end of the list: record
 // `number` (from 1) has `got` of `size` bytes.

@@ -47,14 +47,13 @@ bool renegadeListFits(const AreaListFile& file) {
 
 void readRenegadeList(const AreaListFile& file, AreaList& list) {
     std::size_t size = file.bytes.size();
-    BaseFolders folders;
     for (std::size_t index = 0; index * kRecordSize < size; ++index) {
         BoardArea area = renegadeArea(recordAt(file.bytes, index, kRecordSize), file);
         std::size_t got = size - index * kRecordSize;
         if (got < kRecordSize) {
             area.findings.push_back(cutShortFinding(index + 1, got, kRecordSize));
         } else {
-            locateBase(area, folders, {area.basePath});
+            placeBase(area, {area.basePath});
         }
         list.areas.push_back(std::move(area));
     }

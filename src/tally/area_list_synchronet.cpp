@@ -6,6 +6,7 @@
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -28,67 +29,108 @@ bool sameLetters(std::string_view text, std::string_view lower) {
     return true;
 }
 
-// The keys the areas are read from: only their lines with a value and the
-// sections' go to the parser, so that a board's file of thousands of directories of twenty
-// keys each is parsed in a fraction of the time; `lineOf` keeps each line's
-// number in the file for the parser's errors. Lines that are no key and
-// value stay, for the parser to find what is wrong with them.
+// The keys the areas are read from: only the first value of each and the
+// section lines go to the parser, so that a board's file of thousands of
+// directories of twenty keys each is parsed in a fraction of the time;
+// `lineOf` keeps each line's number in the file for the parser's errors.
+// Lines that are no key and value stay, for the parser to find what is
+// wrong with them.
 constexpr std::string_view kKeysRead[] = {"description", "name",        "path", "data_dir",
                                           "code_prefix", "parent_path", "data"};
+constexpr std::size_t kKeysReadCount = std::size(kKeysRead);
+constexpr std::size_t kDescriptionKey = 0, kNameKey = 1, kNoKeyRead = kKeysReadCount;
 
 // A key of no name, after a section line where nothing of the section is
 // kept: the parser drops a section of no keys; Synchronet takes it with its
 // defaults.
 constexpr std::string_view kSectionMark = "\x01=\n";
 
-// Whether the key (of no trailing blanks) is one of those read: most keys of
-// a board's file are not, and are known by their length and first letter.
-bool isKeyRead(std::string_view key) {
-    if (key.empty()) return false;
-    char first = key[0];
-    if (first >= 'A' && first <= 'Z') first = static_cast<char>(first + 32);
-    for (std::string_view read : kKeysRead) {
-        if (read.size() == key.size() && read[0] == first && sameLetters(key, read)) return true;
-    }
-    return false;
+// The blanks the parser trims: the C locale's white space.
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r' && c != '\n'); }
+
+std::string_view trimmed(std::string_view text) {
+    std::size_t first = 0, end = text.size();
+    while (first < end && isBlank(text[first])) ++first;
+    while (end > first && isBlank(text[end - 1])) --end;
+    return text.substr(first, end - first);
 }
 
-bool keyIsRead(std::string_view line) {
-    std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return true;
-    std::string_view key = line.substr(0, equals);
-    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.remove_suffix(1);
-    if (!isKeyRead(key)) return false;
-    // An empty value is as no value: SCFG writes "data_dir=" for the default.
-    return line.find_first_not_of(" \t\r", equals + 1) != std::string_view::npos;
+// Which of kKeysRead the key (of no trailing blanks) is: most keys of a
+// board's file are none, and are known by their length and first letter.
+std::size_t keyRead(std::string_view key) {
+    if (key.empty()) return kNoKeyRead;
+    char first = key[0];
+    if (first >= 'A' && first <= 'Z') first = static_cast<char>(first + 32);
+    for (std::size_t index = 0; index < kKeysReadCount; ++index) {
+        std::string_view read = kKeysRead[index];
+        if (read.size() == key.size() && read[0] == first && sameLetters(key, read)) return index;
+    }
+    return kNoKeyRead;
+}
+
+// The keys read of the section being read. Of two keys of one name the
+// first counts, as Synchronet reads them; an empty value is as no value
+// (SCFG writes "data_dir=" for the default); `name` is only read where the
+// section has no description.
+struct SectionKept {
+    std::string_view values[kKeysReadCount];
+    std::size_t lines[kKeysReadCount] = {};
+    std::size_t sectionLine = 0;  // 0: the keys before the first section
+    bool linesKept = false;       // of the section, in `kept` already
+};
+
+void keepLine(std::string& kept, std::vector<std::size_t>& lineOf, std::string_view line,
+              std::size_t number) {
+    kept.append(line).append(1, '\n');
+    lineOf.push_back(number);
+}
+
+void keepSection(std::string& kept, std::vector<std::size_t>& lineOf, SectionKept& section) {
+    for (std::size_t key = 0; key < kKeysReadCount; ++key) {
+        std::string_view value = section.values[key];
+        if (value.empty() || (key == kNameKey && !section.values[kDescriptionKey].empty())) continue;
+        kept.append(kKeysRead[key]).append(1, '=');
+        keepLine(kept, lineOf, value, section.lines[key]);
+        section.linesKept = true;
+    }
+    if (section.sectionLine != 0 && !section.linesKept) {
+        kept += kSectionMark;
+        lineOf.push_back(section.sectionLine);
+    }
+    section = SectionKept{};
 }
 
 std::string linesRead(const std::string& bytes, std::vector<std::size_t>& lineOf) {
     std::string kept;
-    kept.reserve(bytes.size() / 4);
-    std::size_t number = 0, sectionLine = 0;
-    bool sectionBare = false;  // a section line is kept, and nothing of its section yet
-    auto markBareSection = [&] {
-        if (!sectionBare) return;
-        kept += kSectionMark;
-        lineOf.push_back(sectionLine);
-    };
+    kept.reserve(bytes.size() / 8);
+    SectionKept section;
+    std::size_t number = 0;
     for (std::size_t start = 0; start < bytes.size();) {
         number += 1;
         std::size_t end = bytes.find('\n', start);
         if (end == std::string::npos) end = bytes.size();
-        std::string_view line(bytes.data() + start, end - start);
-        while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.remove_prefix(1);
-        if (!line.empty() && line[0] != ';' && line[0] != '#' && (line[0] == '[' || keyIsRead(line))) {
-            if (line[0] == '[') markBareSection();
-            kept.append(line).append(1, '\n');
-            lineOf.push_back(number);
-            sectionBare = line[0] == '[';
-            sectionLine = number;
-        }
+        std::string_view line = trimmed(std::string_view(bytes.data() + start, end - start));
         start = end + 1;
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line[0] == '[') {
+            keepSection(kept, lineOf, section);
+            keepLine(kept, lineOf, line, number);
+            section.sectionLine = number;
+            continue;
+        }
+        std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            keepLine(kept, lineOf, line, number);
+            section.linesKept = true;
+            continue;
+        }
+        std::size_t key = keyRead(trimmed(line.substr(0, equals)));
+        std::string_view value = trimmed(line.substr(equals + 1));
+        if (key == kNoKeyRead || value.empty() || !section.values[key].empty()) continue;
+        section.values[key] = value;
+        section.lines[key] = number;
     }
-    markBareSection();
+    keepSection(kept, lineOf, section);
     return kept;
 }
 
@@ -107,16 +149,18 @@ bool parseIni(const std::string& bytes, ptree& tree, std::string& error) {
     }
 }
 
-std::string valueOf(const ptree& section, std::string_view key) {
+const std::string& valueOf(const ptree& section, std::string_view key) {
+    static const std::string none;
     for (const auto& [name, value] : section) {
         if (sameLetters(name, key)) return value.data();
     }
-    return "";
+    return none;
 }
 
 // "lib:Main" gives "Main" for the prefix "lib:"; false for any other section.
 bool sectionOf(const std::string& section, std::string_view prefix, std::string& rest) {
-    if (section.size() <= prefix.size() || lowerCase(section.substr(0, prefix.size())) != prefix)
+    if (section.size() <= prefix.size() ||
+        !sameLetters(std::string_view(section).substr(0, prefix.size()), prefix))
         return false;
     rest = section.substr(prefix.size());
     return true;
@@ -149,11 +193,13 @@ std::string mainDataFolder(const std::string& ctrl, AreaList& list) {
     return joinPath(ctrl, systemPathOf(data, TextEncoding::either));
 }
 
+// `dirs` is the main data folder's dirs/, where the bases are unless the
+// directory has a data folder of its own.
 BoardArea directoryArea(const ptree& section, const std::string& code, const Library& library,
-                        const std::string& ctrl, const std::string& data, BaseFolders& folders) {
+                        const std::string& ctrl, const std::string& data, const std::string& dirs) {
     BoardArea area;
-    std::string name = valueOf(section, "description");
-    if (name.empty()) name = valueOf(section, "name");
+    const std::string& description = valueOf(section, "description");
+    const std::string& name = description.empty() ? valueOf(section, "name") : description;
     bool notText = false;
     area.description = areaDescription(name, TextEncoding::either, kCtrlACodes, notText);
     if (notText) area.findings.push_back({AreaProblem::nameNotText, "the name is not text"});
@@ -163,12 +209,11 @@ BoardArea directoryArea(const ptree& section, const std::string& code, const Lib
     // 3.19's SMB base, else 3.18's index where a board kept its bases from then.
     std::string sid = internalCode + ".sid", ixb = internalCode + ".ixb";
     if (ownData.empty()) {
-        std::string dirs = joinPath(data, "dirs");
-        locateBase(area, folders, {joinPath(dirs, sid), joinPath(dirs, ixb)});
+        placeBase(area, {joinPath(dirs, sid), joinPath(dirs, ixb)});
     } else {
-        std::string folder = joinPath(ctrl, ownData), dirs = joinPath(folder, "dirs");
-        locateBase(area, folders, {joinPath(dirs, sid), joinPath(folder, sid), joinPath(dirs, ixb),
-                          joinPath(folder, ixb)});
+        std::string folder = joinPath(ctrl, ownData), ownDirs = joinPath(folder, "dirs");
+        placeBase(area, {joinPath(ownDirs, sid), joinPath(folder, sid), joinPath(ownDirs, ixb),
+                         joinPath(folder, ixb)});
     }
     std::string path = systemPathOf(valueOf(section, "path"), TextEncoding::either);
     if (path.empty()) path = internalCode;
@@ -213,8 +258,8 @@ void readSynchronetList(const AreaListFile& file, AreaList& list) {
     }
     const std::string& ctrl = file.folder;
     std::string data = mainDataFolder(ctrl, list);
+    std::string dirs = joinPath(data, "dirs");
     std::vector<Library> libraries;
-    BaseFolders folders;
     for (const auto& [name, section] : tree) {
         std::string libraryName;
         if (!sectionOf(name, "lib:", libraryName)) continue;
@@ -240,7 +285,7 @@ void readSynchronetList(const AreaListFile& file, AreaList& list) {
             continue;
         }
         std::string code = libraryAndCode.substr(colon + 1);
-        directories.push_back(directoryArea(section, code, *library, ctrl, data, folders));
+        directories.push_back(directoryArea(section, code, *library, ctrl, data, dirs));
         libraryOf.push_back(static_cast<std::size_t>(library - libraries.data()));
     }
     takeByLibrary(directories, libraryOf, libraries.size(), list);

@@ -36,7 +36,7 @@ std::string tomlString(const toml::table& table, const char* key) {
 }
 
 void addFileArea(const toml::table& entry, const std::string& data, bool codePage437,
-                 const std::string& conference, BaseFolders& folders, AreaList& list) {
+                 const std::string& conference, AreaList& list) {
     std::string name = tomlString(entry, "name");
     TextEncoding encoding = codePage437 ? TextEncoding::codePage437 : TextEncoding::utf8;
     std::string database = systemPathOf(listBytesOf(tomlString(entry, "database"), codePage437), encoding);
@@ -50,14 +50,14 @@ void addFileArea(const toml::table& entry, const std::string& data, bool codePag
     bool notText = false;
     area.description = areaDescription(name, TextEncoding::utf8, kPipeCodes, notText);
     if (notText) area.findings.push_back({AreaProblem::nameNotText, "the name is not text"});
-    locateBase(area, folders, {joinPath(data, database + ".sqlite3")});
+    placeBase(area, {joinPath(data, database + ".sqlite3")});
     area.folderPath = joinPath(data == "." ? ".." : parentFolder(data), folder);
     list.areas.push_back(std::move(area));
 }
 
 // One conference's areas, from its own file; a file that cannot be read or
 // parsed is a finding, and the other conferences are read all the same.
-void readConference(const std::string& data, const std::string& config, BaseFolders& folders,
+void readConference(const std::string& data, const std::string& config,
                     AreaList& list) {
     std::string path = joinPath(data, config + ".toml");
     std::string bytes, error;
@@ -76,7 +76,7 @@ void readConference(const std::string& data, const std::string& config, BaseFold
     if (const toml::array* areas = table["filearea"].as_array()) {
         for (const toml::node& entry : *areas) {
             if (const toml::table* area = entry.as_table())
-                addFileArea(*area, data, codePage437, path, folders, list);
+                addFileArea(*area, data, codePage437, path, list);
         }
     }
 }
@@ -99,13 +99,12 @@ void readTalismanList(const AreaListFile& file, AreaList& list) {
     }
     const toml::array* conferences = table["fileconf"].as_array();
     if (!conferences) return;
-    BaseFolders folders;
     for (const toml::node& entry : *conferences) {
         const toml::table* conference = entry.as_table();
         if (!conference) continue;
         std::string config = listBytesOf(tomlString(*conference, "config"), codePage437);
         if (!config.empty()) {
-            readConference(file.folder, systemPathOf(config, TextEncoding::either), folders, list);
+            readConference(file.folder, systemPathOf(config, TextEncoding::either), list);
         }
     }
 }

@@ -35,7 +35,7 @@ std::string jsonString(const nlohmann::json& entry, const char* key, bool& notTe
 }
 
 void addJsonArea(const nlohmann::json& entry, std::size_t number, const AreaListFile& file,
-                 bool codePage437, BaseFolders& folders, AreaList& list) {
+                 bool codePage437, AreaList& list) {
     if (!entry.is_object()) {
         list.findings.push_back(
             {AreaProblem::notAnArea, "entry " + std::to_string(number) + " of \"dirs\" is no area"});
@@ -51,7 +51,7 @@ void addJsonArea(const nlohmann::json& entry, std::size_t number, const AreaList
     auto pathOf = [&](const char* key) {
         return systemPathOf(listBytesOf(jsonString(entry, key, pathsNotText), codePage437), encoding);
     };
-    locateBase(area, folders, {joinPath(file.folder, pathOf("filename") + ".dir")});
+    placeBase(area, {joinPath(file.folder, pathOf("filename") + ".dir")});
     std::string folder = pathOf("path");
     if (!folder.empty()) area.folderPath = joinPath(bbsFolderOf(file.folder), folder);
     if (pathsNotText)
@@ -89,9 +89,8 @@ void readWwivJsonList(const AreaListFile& file, AreaList& list) {
         return;
     }
     std::size_t number = 0;
-    BaseFolders folders;
     for (const nlohmann::json& entry : *dirs) {
-        addJsonArea(entry, ++number, file, codePage437, folders, list);
+        addJsonArea(entry, ++number, file, codePage437, list);
     }
 }
 
@@ -106,7 +105,6 @@ bool wwivDatListFits(const AreaListFile& file) {
 void readWwivDatList(const AreaListFile& file, AreaList& list) {
     const std::string& bytes = file.bytes;
     std::size_t count = (bytes.size() + kDirsDatRecord - 1) / kDirsDatRecord;
-    BaseFolders folders;
     for (std::size_t index = 0; index < count; ++index) {
         std::string record = recordAt(bytes, index, kDirsDatRecord);
         BoardArea area;
@@ -124,7 +122,7 @@ void readWwivDatList(const AreaListFile& file, AreaList& list) {
             area.basePath = base;
             area.findings.push_back(cutShortFinding(index + 1, got, kDirsDatRecord));
         } else {
-            locateBase(area, folders, {base});
+            placeBase(area, {base});
         }
         list.areas.push_back(std::move(area));
     }

@@ -32,21 +32,35 @@ BaseSource findDosBase(BaseSource source, const ListingPlace& place) {
     return source;
 }
 
-// Reads the base the place names, opened as written first: the open tells
-// whether it is there, so that a base costs no status call of its own. Only
-// where that open fails is it looked for the DOS way.
-BaseTally readPlacedBase(ListingScanner& scanner, const ListingPlace& place, bool forCheck) {
+BaseSource sourceOfPlace(ListingScanner& scanner, const ListingPlace& place, bool forCheck) {
     BaseSource source = baseSourceOf(place.path, place.written);
     source.cache = &scanner.cache->bases;
     source.forCheck = forCheck;
+    return source;
+}
+
+// Reads the base at the source's path as written into `base`; false where
+// no file is there. One there but not to be opened or read fails the run.
+bool readBaseWhereWritten(const BaseSource& source, BaseTally& base) {
     try {
-        return readFileBase(source);
+        base = readFileBase(source);
+        return true;
     } catch (const RunError& failure) {
         struct stat info;
         if (failure.point != FailurePoint::openListing ||
             fileServices.status(source.path.c_str(), &info) == 0)
-            throw;  // there, but not to be opened or read
+            throw;
     }
+    return false;
+}
+
+// Reads the base the place names, opened as written first: the open tells
+// whether it is there, so that a base costs no status call of its own. Only
+// where that open fails is it looked for the DOS way.
+BaseTally readPlacedBase(ListingScanner& scanner, const ListingPlace& place, bool forCheck) {
+    BaseSource source = sourceOfPlace(scanner, place, forCheck);
+    BaseTally base;
+    if (readBaseWhereWritten(source, base)) return base;
     return readFileBase(findDosBase(source, place));
 }
 
@@ -74,6 +88,15 @@ void surveyBase(ListingScanner& scanner, ListingPlace& place, ListingSurvey& sur
 }  // namespace
 
 const ListingReader kBaseReader = {PathWanted::named, countBase, surveyBase};
+
+bool scanBaseWhereWritten(ListingScanner& scanner, const DirectoryEntry& entry,
+                          DirectoryTally& tally) {
+    ListingPlace place = placeListing(scanner, entry.listingPath, PathWanted::named);
+    BaseTally base;
+    if (!readBaseWhereWritten(sourceOfPlace(scanner, place, false), base)) return false;
+    tally = tallyOfBase(base);
+    return true;
+}
 
 bool readsAsFileBase(ListingScanner& scanner, const ListingPlace& place) {
     std::string_view first = bytesAhead(scanner.text);

@@ -220,6 +220,13 @@ struct ListingScanner {
 DirectoryTally scanListing(ListingScanner& scanner, const DirectoryEntry& entry,
                            ListingStyle style = ListingStyle::pcboard);
 
+// A board area's file base at the path as written, which the board may not
+// have made yet (an area never uploaded to): scanned as scanListing scans
+// it where a file is there; false, with nothing read, where none is. The
+// open tells which, so that it costs no look of its own.
+bool scanBaseWhereWritten(ListingScanner& scanner, const DirectoryEntry& entry,
+                          DirectoryTally& tally);
+
 // The same listing read for the check, with each style's findings kept. A
 // failure is a RunError, with the listing given up.
 ListingSurvey surveyListing(ListingScanner& scanner, const DirectoryEntry& entry,

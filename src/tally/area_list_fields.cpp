@@ -115,10 +115,12 @@ std::string foundByItself(const std::string& candidate) {
 
 }  // namespace
 
-void placeBase(BoardArea& area, std::initializer_list<std::string> places) {
-    auto place = places.begin();
-    area.basePath = *place;
-    area.laterBasePaths.assign(place + 1, places.end());
+void addBasePlace(BoardArea& area, std::string place) {
+    if (area.baseToLookFor) {
+        area.laterBasePaths.push_back(std::move(place));
+        return;
+    }
+    area.basePath = std::move(place);
     area.baseToLookFor = true;
 }
 

@@ -112,7 +112,7 @@ void readMysticList(const AreaListFile& file, AreaList& list) {
         if (got < layout.size) {
             area.findings.push_back(cutShortFinding(index + 1, got, layout.size));
         } else {
-            placeBase(area, {area.basePath});
+            addBasePlace(area, area.basePath);
         }
         list.areas.push_back(std::move(area));
     }

@@ -52,9 +52,9 @@ struct BaseFolders {
     const BaseFolder* last = nullptr;
 };
 
-// Sets the places the area's base may be at, the first first, to be looked
-// for by lookForBase.
-void placeBase(BoardArea& area, std::initializer_list<std::string> places);
+// Adds a place the area's base may be at, after those added before, to be
+// looked in by lookForBase.
+void addBasePlace(BoardArea& area, std::string place);
 
 // The finding of a record cut short at the end of the list: record
 // `number` (from 1) has `got` of `size` bytes.

@@ -53,7 +53,7 @@ void readRenegadeList(const AreaListFile& file, AreaList& list) {
         if (got < kRecordSize) {
             area.findings.push_back(cutShortFinding(index + 1, got, kRecordSize));
         } else {
-            placeBase(area, {area.basePath});
+            addBasePlace(area, area.basePath);
         }
         list.areas.push_back(std::move(area));
     }

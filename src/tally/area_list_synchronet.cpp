@@ -6,6 +6,7 @@
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include <algorithm>
 #include <iterator>
 #include <sstream>
 #include <vector>
@@ -209,11 +210,14 @@ BoardArea directoryArea(const ptree& section, const std::string& code, const Lib
     // 3.19's SMB base, else 3.18's index where a board kept its bases from then.
     std::string sid = internalCode + ".sid", ixb = internalCode + ".ixb";
     if (ownData.empty()) {
-        placeBase(area, {joinPath(dirs, sid), joinPath(dirs, ixb)});
+        addBasePlace(area, joinPath(dirs, sid));
+        addBasePlace(area, joinPath(dirs, ixb));
     } else {
         std::string folder = joinPath(ctrl, ownData), ownDirs = joinPath(folder, "dirs");
-        placeBase(area, {joinPath(ownDirs, sid), joinPath(folder, sid), joinPath(ownDirs, ixb),
-                         joinPath(folder, ixb)});
+        for (const std::string* name : {&sid, &ixb}) {
+            addBasePlace(area, joinPath(ownDirs, *name));
+            addBasePlace(area, joinPath(folder, *name));
+        }
     }
     std::string path = systemPathOf(valueOf(section, "path"), TextEncoding::either);
     if (path.empty()) path = internalCode;
@@ -225,6 +229,11 @@ BoardArea directoryArea(const ptree& section, const std::string& code, const Lib
 // libraries in theirs; `libraryOf` gives each directory's library.
 void takeByLibrary(std::vector<BoardArea>& directories, const std::vector<std::size_t>& libraryOf,
                    std::size_t libraries, AreaList& list) {
+    // Mostly they are in that order already, as SCFG writes them.
+    if (list.areas.empty() && std::is_sorted(libraryOf.begin(), libraryOf.end())) {
+        list.areas = std::move(directories);
+        return;
+    }
     list.areas.reserve(list.areas.size() + directories.size());
     for (std::size_t library = 0; library < libraries; ++library) {
         for (std::size_t index = 0; index < directories.size(); ++index) {

@@ -51,7 +51,7 @@ void addJsonArea(const nlohmann::json& entry, std::size_t number, const AreaList
     auto pathOf = [&](const char* key) {
         return systemPathOf(listBytesOf(jsonString(entry, key, pathsNotText), codePage437), encoding);
     };
-    placeBase(area, {joinPath(file.folder, pathOf("filename") + ".dir")});
+    addBasePlace(area, joinPath(file.folder, pathOf("filename") + ".dir"));
     std::string folder = pathOf("path");
     if (!folder.empty()) area.folderPath = joinPath(bbsFolderOf(file.folder), folder);
     if (pathsNotText)
@@ -122,7 +122,7 @@ void readWwivDatList(const AreaListFile& file, AreaList& list) {
             area.basePath = base;
             area.findings.push_back(cutShortFinding(index + 1, got, kDirsDatRecord));
         } else {
-            placeBase(area, {base});
+            addBasePlace(area, base);
         }
         list.areas.push_back(std::move(area));
     }

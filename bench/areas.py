@@ -2,7 +2,10 @@
 2,000 directories in ctrl/file.ini (each section with the twenty-odd keys
 SCFG writes), each with an SMB file base of 100 files, counted whole with
 --areas=ctrl/file.ini against the same run from a written configuration
-that names the same 2,000 bases as entry lines (--listing=base)."""
+that names the same 2,000 bases as entry lines (--listing=base), by the
+paths the list gives them (ctrl/../data/dirs/CODE.sid): both runs open the
+same files by the same paths, and what differs is where the entries come
+from."""
 import os
 import struct
 
@@ -33,31 +36,39 @@ def smb_base(folder, code, area):
     return total
 
 
+HEADERS = "Files of the board\r\n\r\n\r\n\r\n\r\n"
+
+
+def write_configurations(folder):
+    """The header lines alone, and the written configuration of the same areas."""
+    entries = [f"ctrl/../data/dirs/d{area:04d}.sid".ljust(32) + f"Area {area}"
+               for area in range(AREAS)]
+    with open(os.path.join(folder, "headers.cfg"), "w", newline="") as f:
+        f.write(HEADERS)
+    with open(os.path.join(folder, "written.cfg"), "w", newline="") as f:
+        f.write(HEADERS + "\r\n".join(entries) + "\r\n")
+
+
 def board(work):
     """The board, made once: its folder, files and bytes."""
     folder = os.path.join(work, f"sbbs-{AREAS}x{FILES}")
     totals = os.path.join(folder, "totals")
     if os.path.exists(totals):
+        write_configurations(folder)
         files, total = map(int, open(totals).read().split())
         return folder, files, total
     for sub in ("ctrl", os.path.join("data", "dirs")):
         os.makedirs(os.path.join(folder, sub), exist_ok=True)
     ini = ["[lib:Main]", "\tdescription=Main Library", "\tparent_path=../files", "\tcode_prefix="]
-    entries = []
     total = 0
     for area in range(AREAS):
         code = f"d{area:04d}"
         ini += [f"[dir:Main:{code.upper()}]", f"\tdescription=Area {area}", f"\tname=A{area}",
                 "\tpath="] + ["\t" + key for key in DIRECTORY_KEYS]
-        entries.append(f"data/dirs/{code}.sid".ljust(32) + f"Area {area}")
         total += smb_base(folder, code, area)
-    headers = "Files of the board\r\n\r\n\r\n\r\n\r\n"
     with open(os.path.join(folder, "ctrl", "file.ini"), "w", newline="") as f:
         f.write("\r\n".join(ini) + "\r\n")
-    with open(os.path.join(folder, "headers.cfg"), "w", newline="") as f:
-        f.write(headers)
-    with open(os.path.join(folder, "written.cfg"), "w", newline="") as f:
-        f.write(headers + "\r\n".join(entries) + "\r\n")
+    write_configurations(folder)
     with open(totals, "w") as f:
         f.write(f"{AREAS * FILES} {total}")
     return folder, AREAS * FILES, total

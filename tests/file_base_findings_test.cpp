@@ -76,6 +76,22 @@ TEST(FileBaseFindings, NameTheRecordAndWhatIsWrong) {
          "a.dir", BaseFindingKind::notThisKind, 35, "no Mystic 1.12 base", 0},
         {"Mystic flags above 0x3F", {{"a.dir", firstBlock + mysticRecord("C.ZIP", 3, 0x40)}},
          "a.dir", BaseFindingKind::notThisKind, 35, "flags", 0},
+        // One odd record in the second 256 KiB block, plain blocks around it:
+        // the run counts a plain block in one pass, this one record by record.
+        {"a Mystic record not of 1.12 in the second block",
+         {{"a.dir", repeated(mysticRecord("A.ZIP", 1), 2200) + mysticRecord("C.ZIP", 3, 0x40) +
+                        repeated(mysticRecord("B.ZIP", 2), 2200)}},
+         "a.dir", BaseFindingKind::notThisKind, 2201, "flags", 0},
+        {"a Renegade record not of 1.20 in the second block",
+         {{"A.DIR", repeated(renegadeRecord("A       .ZIP", 1), 2200) + std::string(1, '\x0D') +
+                        renegadeRecord("C       .ZIP", 3).substr(1) +
+                        repeated(renegadeRecord("B       .ZIP", 2), 2200)}},
+         "A.DIR", BaseFindingKind::notThisKind, 2201, "a name's length byte", 0},
+        {"a WWIV name past its field in the second block",
+         {{"a.dir", wwivHeader(4401) + repeated(wwivRecord("A       .ZIP", 1), 2200) +
+                        wwivRecord("NAME_RUNS_PAST", 3) +
+                        repeated(wwivRecord("B       .ZIP", 2), 2200)}},
+         "a.dir", BaseFindingKind::notThisKind, 2201, "a name runs past its field", 0},
         {"a first block not of Mystic 1.12", {{"a.dir", mysticRecord("C.ZIP", 3, 0x40)}}, "a.dir",
          BaseFindingKind::unknownBinary, 0, "no 121-byte Mystic 1.12 records", 0},
         // 1.12 A49's 256-byte records: not Mystic 1.12's, nor any other kind.

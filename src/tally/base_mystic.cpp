@@ -15,12 +15,18 @@ constexpr std::size_t kUploaderRoom = 30;
 constexpr unsigned kFlagsKnown = 0x3F;
 constexpr unsigned kOffline = 0x01, kUnvalidated = 0x02, kDeleted = 0x04, kFailed = 0x08;
 
-// Why a record is no Mystic 1.12 record, or nullptr.
+// What makes a record no Mystic 1.12 record.
+constexpr ByteLimit kMysticLimits[] = {
+    {0, kNameRoom, "its name's length byte runs past the field"},
+    {79, kUploaderRoom, "its uploader's length byte runs past the field"},
+    {110, kFlagsKnown, "its flags hold bits 1.12 never sets"},
+};
+
 const char* mysticMisfit(const unsigned char* record) {
-    if (record[0] > kNameRoom) return "its name's length byte runs past the field";
-    if (record[79] > kUploaderRoom) return "its uploader's length byte runs past the field";
-    if (record[110] > kFlagsKnown) return "its flags hold bits 1.12 never sets";
-    return nullptr;
+    return firstLimitPassed(record, kMysticLimits);
+}
+inline bool isMysticMisfit(const unsigned char* record) {
+    return passesALimit(record, kMysticLimits);
 }
 
 BaseFit recogniseMystic(const BaseSource&, std::string_view head, std::int64_t size) {
@@ -33,6 +39,16 @@ void noteMisfit(BaseTally& tally, std::int64_t number, const char* why) {
                    " (1.12 A49's 256-byte records are not known); nothing counted");
 }
 
+inline bool isMysticFile(const unsigned char* record) { return !(record[110] & kDeleted); }
+
+inline void countMystic(RunFigures& figures, const unsigned char* record) {
+    unsigned flags = record[110];
+    bool file = isMysticFile(record);
+    figures.unvalidated += file && (flags & (kUnvalidated | kFailed)) != 0;
+    figures.offline += file && (flags & kOffline) != 0;
+    figures.countRecord(file, le32(record + 71));
+}
+
 // The figures are kept in RunFigures while the records are read, so that
 // they stay in registers; the check (or a visit) also reads each record's
 // name, which the run has no use for.
@@ -41,28 +57,22 @@ void readMystic(const BaseSource& source, RecordStream& file, BaseTally& tally,
     const bool whole = source.forCheck || visit;
     RunFigures figures;
     bool misfit = false;
-    tally.records = forEachRecord(file, kMysticRecord, tally, [&](const unsigned char* record,
-                                                                    std::int64_t number) {
-        if (misfit) return;
+    auto read = [&](const unsigned char* record, std::int64_t number) {
         if (const char* why = mysticMisfit(record)) {
             misfit = true;
             noteMisfit(tally, number, why);
-            return;
+            return false;
         }
-        unsigned flags = record[110];
-        if (flags & kDeleted) {
-            figures.deleted += 1;
-            return;
-        }
-        figures.unvalidated += (flags & (kUnvalidated | kFailed)) != 0;
-        figures.offline += flags & kOffline;
-        figures.count(le32(record + 71));
-        if (!whole) return;
+        countMystic(figures, record);
+        if (!whole || !isMysticFile(record)) return true;
         bool fits;
         std::string_view name = pascalString(record, kNameRoom, fits);
         if (source.forCheck) checkFieldName(tally, number, name);
-        if (visit) visit({number, name, {}, le32(record + 71), (flags & kOffline) != 0, {}});
-    });
+        if (visit) visit({number, name, {}, le32(record + 71), (record[110] & kOffline) != 0, {}});
+        return true;
+    };
+    tally.records =
+        readRecords<isMysticMisfit, countMystic>(file, kMysticRecord, tally, figures, !whole, read);
     addRunFigures(tally, figures);
     if (misfit) dropFigures(tally);
 }

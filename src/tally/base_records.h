@@ -63,23 +63,33 @@ HeadRead readFileHead(const std::string& path, std::size_t most, std::string& in
 [[noreturn]] void failBase(FailurePoint point, int code, const std::string& written,
                            const std::string& reason);
 
-// Reads every record of the stream, from where it is, with read(record,
-// number), numbers from 1, a block at a time; a record cut short at the end
-// is left out, and counted and found as one. Returns the number of whole
-// records.
+// Reads every record of the stream, from where it is, a block at a time with
+// read(records, count, first): the block's whole records and the number of
+// the first, numbers from 1. A record cut short at the end is left out, and
+// counted and found as one. Returns the number of whole records.
 template <typename Read>
-std::int64_t forEachRecord(RecordStream& stream, std::size_t size, BaseTally& tally, Read read) {
+std::int64_t forEachBlock(RecordStream& stream, std::size_t size, BaseTally& tally, Read read) {
     std::int64_t number = 0;
     for (;;) {
-        const unsigned char* record = stream.buffer->data() + stream.pos;
         std::size_t whole = (stream.end - stream.pos) / size;
-        for (std::size_t i = 0; i < whole; ++i, record += size) read(record, ++number);
+        read(stream.buffer->data() + stream.pos, whole, number + 1);
+        number += static_cast<std::int64_t>(whole);
         stream.pos += whole * size;
         if (stream.atEnd) break;
         refillRecords(stream);
     }
     if (stream.end > stream.pos) noteCutShort(tally, number + 1, stream.end - stream.pos, size);
     return number;
+}
+
+// The same, record by record with read(record, number).
+template <typename Read>
+std::int64_t forEachRecord(RecordStream& stream, std::size_t size, BaseTally& tally, Read read) {
+    return forEachBlock(stream, size, tally,
+                        [&](const unsigned char* record, std::size_t count, std::int64_t first) {
+                            for (std::size_t i = 0; i < count; ++i, record += size)
+                                read(record, first + i);
+                        });
 }
 
 inline std::uint32_t le16(const unsigned char* at) {
@@ -195,6 +205,21 @@ struct RunFigures {
         counted += 1;
         if (addBytes(bytes, size)) saturated = true;
     }
+    // One more record: a file of `size` bytes, or one that is none (deleted).
+    void countRecord(bool file, std::int64_t size) {
+        counted += file;
+        deleted += !file;
+        if (addBytes(bytes, file ? size : 0)) saturated = true;
+    }
+    // A block's figures. The sizes are never below 0, so that the bytes
+    // saturate where the same sizes added one by one would.
+    void add(const RunFigures& block) {
+        counted += block.counted;
+        deleted += block.deleted;
+        offline += block.offline;
+        unvalidated += block.unvalidated;
+        if (addBytes(bytes, block.bytes) || block.saturated) saturated = true;
+    }
 };
 // Inline, so that the figures' address never leaves the reader: were it to,
 // the compiler would keep them in memory after all.
@@ -204,6 +229,66 @@ inline void addRunFigures(BaseTally& tally, const RunFigures& figures) {
     tally.offline += figures.offline;
     tally.unvalidated += figures.unvalidated;
     if (addBytes(tally.bytes, figures.bytes) || figures.saturated) tally.bytesSaturated = true;
+}
+
+// A byte of a record that stays within a limit in every record the board
+// writes: a Pascal string's length byte, flags with bits it never sets.
+struct ByteLimit {
+    std::size_t at;
+    unsigned most;
+    const char* why;  // what a record past it is found to be
+};
+
+// The first limit of `limits` a record passes: its why; nullptr where none.
+template <std::size_t N>
+const char* firstLimitPassed(const unsigned char* record, const ByteLimit (&limits)[N]) {
+    for (const ByteLimit& limit : limits) {
+        if (record[limit.at] > limit.most) return limit.why;
+    }
+    return nullptr;
+}
+
+// Whether a record passes any, tested without a branch for each.
+template <std::size_t N>
+bool passesALimit(const unsigned char* record, const ByteLimit (&limits)[N]) {
+    bool past = false;
+    for (const ByteLimit& limit : limits) past |= record[limit.at] > limit.most;
+    return past;
+}
+
+inline bool neverOdd(const unsigned char*) { return false; }
+
+// Reads every record of the stream, from where it is (see forEachBlock),
+// with read(record, number) until read gives false: the base is found not of
+// its kind, and the records after that one are only numbered. For the run
+// (`runOnly`) a block is first counted in one pass with no branch for a
+// record, count(figures, record) for each and odd(record) ORed over them;
+// only a block with an odd record in it goes on to read, which counts each
+// record by the same count and tells what is odd.
+template <bool (*odd)(const unsigned char*), void (*count)(RunFigures&, const unsigned char*),
+          typename Read>
+std::int64_t readRecords(RecordStream& stream, std::size_t size, BaseTally& tally,
+                         RunFigures& figures, bool runOnly, Read read) {
+    bool ofTheKind = true;
+    auto readBlock = [&](const unsigned char* records, std::size_t n, std::int64_t first) {
+        if (!ofTheKind) return;
+        if (runOnly) {
+            RunFigures block;  // in registers: added only where no record is odd
+            bool anyOdd = false;
+            const unsigned char* record = records;
+            for (std::size_t i = 0; i < n; ++i, record += size) {
+                anyOdd |= odd(record);
+                count(block, record);
+            }
+            if (!anyOdd) {
+                figures.add(block);
+                return;
+            }
+        }
+        for (std::size_t i = 0; i < n && ofTheKind; ++i)
+            ofTheKind = read(records + i * size, first + i);
+    };
+    return forEachBlock(stream, size, tally, readBlock);
 }
 
 // Figures counted while the records read as their kind, dropped when one

@@ -12,12 +12,18 @@ constexpr std::size_t kNameRoom = 12, kDescriptionRoom = 50, kOwnerRoom = 36;
 constexpr unsigned kFlagsKnown = 0x0F;
 constexpr unsigned kNotValidated = 0x01, kOffline = 0x02;
 
+constexpr ByteLimit kRenegadeLimits[] = {
+    {0, kNameRoom, "a name's length byte runs past the field"},
+    {13, kDescriptionRoom, "a description's length byte runs past the field"},
+    {76, kOwnerRoom, "an owner's length byte runs past the field"},
+    {123, kFlagsKnown, "flags hold bits 1.20 never sets"},
+};
+
 const char* renegadeMisfit(const unsigned char* record) {
-    if (record[0] > kNameRoom) return "a name's length byte runs past the field";
-    if (record[13] > kDescriptionRoom) return "a description's length byte runs past the field";
-    if (record[76] > kOwnerRoom) return "an owner's length byte runs past the field";
-    if (record[123] > kFlagsKnown) return "flags hold bits 1.20 never sets";
-    return nullptr;
+    return firstLimitPassed(record, kRenegadeLimits);
+}
+inline bool isRenegadeMisfit(const unsigned char* record) {
+    return passesALimit(record, kRenegadeLimits);
 }
 
 BaseFit recogniseRenegade(const BaseSource&, std::string_view head, std::int64_t size) {
@@ -29,30 +35,37 @@ void noteMisfit(BaseTally& tally, std::int64_t number, const char* why) {
                std::string("no Renegade 1.20 base: ") + why + "; nothing counted");
 }
 
+inline std::int32_t renegadeSize(const unsigned char* record) {
+    return static_cast<std::int32_t>(le32(record + 70));
+}
+
+// A size below 0 counts 0 bytes (the check says so).
+inline void countRenegade(RunFigures& figures, const unsigned char* record) {
+    std::int32_t size = renegadeSize(record);
+    unsigned flags = record[123];
+    figures.unvalidated += flags & kNotValidated;
+    figures.offline += (flags & kOffline) != 0;
+    figures.count(size < 0 ? 0 : size);
+}
+
 // The figures are kept in RunFigures while the records are read, so that
 // they stay in registers; the check (or a visit) also reads each record's
-// name, which the run has no use for. A size below 0 counts 0 bytes, and the
-// check says so.
+// name, which the run has no use for.
 void readRenegade(const BaseSource& source, RecordStream& file, BaseTally& tally,
                   const BaseFileVisit& visit) {
     const bool whole = source.forCheck || visit;
     RunFigures figures;
     bool misfit = false;
     std::string name;
-    tally.records = forEachRecord(file, kRenegadeRecord, tally, [&](const unsigned char* record,
-                                                                      std::int64_t number) {
-        if (misfit) return;
+    auto read = [&](const unsigned char* record, std::int64_t number) {
         if (const char* why = renegadeMisfit(record)) {
             misfit = true;
             noteMisfit(tally, number, why);
-            return;
+            return false;
         }
-        std::int32_t size = static_cast<std::int32_t>(le32(record + 70));
-        unsigned flags = record[123];
-        figures.unvalidated += flags & kNotValidated;
-        figures.offline += (flags & kOffline) != 0;
-        figures.count(size < 0 ? 0 : size);
-        if (!whole) return;
+        countRenegade(figures, record);
+        if (!whole) return true;
+        std::int32_t size = renegadeSize(record);
         bool fits;
         std::string_view padded = pascalString(record, kNameRoom, fits);
         if (source.forCheck) {
@@ -62,10 +75,13 @@ void readRenegade(const BaseSource& source, RecordStream& file, BaseTally& tally
                            "the size " + std::to_string(size) + " is below 0; counted as 0 bytes");
             }
         }
-        if (!visit) return;
+        if (!visit) return true;
         unpadDotted(padded, name);
-        visit({number, name, {}, size < 0 ? 0 : size, (flags & kOffline) != 0, {}});
-    });
+        visit({number, name, {}, size < 0 ? 0 : size, (record[123] & kOffline) != 0, {}});
+        return true;
+    };
+    tally.records = readRecords<isRenegadeMisfit, countRenegade>(file, kRenegadeRecord, tally,
+                                                                 figures, !whole, read);
     addRunFigures(tally, figures);
     if (misfit) dropFigures(tally);
 }

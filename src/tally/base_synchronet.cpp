@@ -47,12 +47,15 @@ BaseFit recogniseSmb(const BaseSource& source, std::string_view, std::int64_t) {
 
 // Removing a file rewrites the index without it, yet a record numbered 0 or
 // marked deleted is no file either. The size is all 48 bits the record keeps.
-bool isSmbFile(const unsigned char* record) {
-    return le32(record + 12) != 0 && !(le16(record + 6) & kSmbDeleted);
+inline bool isSmbFile(const unsigned char* record) {
+    return (le32(record + 12) != 0) & !(le16(record + 6) & kSmbDeleted);
 }
-std::int64_t smbSize(const unsigned char* record) {
+inline std::int64_t smbSize(const unsigned char* record) {
     return static_cast<std::int64_t>(le32(record)) | static_cast<std::int64_t>(le16(record + 4))
                                                          << 32;
+}
+inline void countSmb(RunFigures& figures, const unsigned char* record) {
+    figures.countRecord(isSmbFile(record), smbSize(record));
 }
 
 // The name, up to its NUL; one that fills its field is a finding.
@@ -72,22 +75,20 @@ std::string_view smbName(BaseTally& tally, std::int64_t number, const unsigned c
 
 // The figures are kept in RunFigures while the records are read, so that
 // they stay in registers; the check (or a visit) also reads each name, which
-// the run has no use for.
+// the run has no use for. Every record is of the kind.
 void readSmb(const BaseSource& source, RecordStream& file, BaseTally& tally,
              const BaseFileVisit& visit) {
     const bool whole = source.forCheck || visit;
     RunFigures figures;
-    tally.records = forEachRecord(file, kSmbIndexRecord, tally, [&](const unsigned char* record,
-                                                                      std::int64_t number) {
-        if (!isSmbFile(record)) {
-            figures.deleted += 1;
-            return;
-        }
-        figures.count(smbSize(record));
-        if (!whole) return;
+    auto read = [&](const unsigned char* record, std::int64_t number) {
+        countSmb(figures, record);
+        if (!whole || !isSmbFile(record)) return true;
         std::string_view name = smbName(tally, number, record, source.forCheck);
         if (visit) visit({number, name, {}, smbSize(record), false, {}});
-    });
+        return true;
+    };
+    tally.records =
+        readRecords<neverOdd, countSmb>(file, kSmbIndexRecord, tally, figures, !whole, read);
     addRunFigures(tally, figures);
 }
 

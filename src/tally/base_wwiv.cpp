@@ -35,17 +35,6 @@ void checkHeaderCount(BaseTally& tally) {
                    std::to_string(tally.records) + "; the records count");
 }
 
-// The first record: the header, its count kept; false where it is none.
-bool readHeader(BaseTally& tally, const unsigned char* record) {
-    if (isWwivHeader(record)) {
-        tally.headerCount = le32(record + 140);
-        return true;
-    }
-    addFinding(tally, BaseFindingKind::notThisKind, 0,
-               "no WWIV base: the first record is no |MARKER| header; nothing counted");
-    return false;
-}
-
 void noteNameRunsPast(BaseTally& tally, std::int64_t file) {
     addFinding(tally, BaseFindingKind::notThisKind, file,
                "no WWIV base: a name runs past its field; nothing counted");
@@ -53,7 +42,7 @@ void noteNameRunsPast(BaseTally& tally, std::int64_t file) {
 
 // Whether the name field holds its NUL: two words, the second from byte 5,
 // cover its 13 bytes.
-bool nameEnds(const unsigned char* record) {
+inline bool nameEnds(const unsigned char* record) {
     std::uint64_t first, last;
     std::memcpy(&first, record, 8);
     std::memcpy(&last, record + kNameField - 8, 8);
@@ -62,53 +51,59 @@ bool nameEnds(const unsigned char* record) {
     };
     return holdsNul(first) || holdsNul(last);
 }
+inline bool nameRunsPast(const unsigned char* record) { return !nameEnds(record); }
 
-// The records after the header. The figures are kept in RunFigures while
-// they are read, so that they stay in registers; the check (or a visit) also
-// reads each name, which the run has no use for.
-std::int64_t readWwivRecords(const BaseSource& source, RecordStream& file, BaseTally& tally,
-                             const BaseFileVisit& visit, bool& misfit) {
+inline void countWwiv(RunFigures& figures, const unsigned char* record) {
+    figures.count(le32(record + 140));
+}
+
+// The records after the header, numbered from 1 as the files they are. The
+// figures are kept in RunFigures while they are read, so that they stay in
+// registers; the check (or a visit) also reads each name, which the run has
+// no use for.
+std::int64_t readWwivFiles(const BaseSource& source, RecordStream& file, BaseTally& tally,
+                           const BaseFileVisit& visit, bool& misfit) {
     const bool whole = source.forCheck || visit;
     RunFigures figures;
     std::string name;
-    std::int64_t read = forEachRecord(file, kWwivRecord, tally, [&](const unsigned char* record,
-                                                                      std::int64_t number) {
-        if (misfit) return;
-        if (number == 1) {
-            misfit = !readHeader(tally, record);
-            return;
-        }
-        const std::int64_t fileNumber = number - 1;  // the header is record 0
-        if (!nameEnds(record)) {
+    auto read = [&](const unsigned char* record, std::int64_t number) {
+        if (nameRunsPast(record)) {
             misfit = true;
-            noteNameRunsPast(tally, fileNumber);
-            return;
+            noteNameRunsPast(tally, number);
+            return false;
         }
-        figures.count(le32(record + 140));
-        if (!whole) return;
+        countWwiv(figures, record);
+        if (!whole) return true;
         bool ended;
         std::string_view padded = cString(record, kNameField, ended);
-        if (source.forCheck) checkFieldName(tally, fileNumber, padded, true);
-        if (!visit) return;
+        if (source.forCheck) checkFieldName(tally, number, padded, true);
+        if (!visit) return true;
         unpadDotted(padded, name);
-        visit({fileNumber, name, {}, le32(record + 140), false, {}});
-    });
+        visit({number, name, {}, le32(record + 140), false, {}});
+        return true;
+    };
+    std::int64_t files =
+        readRecords<nameRunsPast, countWwiv>(file, kWwivRecord, tally, figures, !whole, read);
     addRunFigures(tally, figures);
-    return read;
+    return files;
 }
 
+// The recogniser found the header at the start of the first block: its
+// count is kept, and the files are read from the record after it.
 void readWwiv(const BaseSource& source, RecordStream& file, BaseTally& tally,
               const BaseFileVisit& visit) {
+    tally.headerCount = le32(file.buffer->data() + file.pos + 140);
+    file.pos += kWwivRecord;
     bool misfit = false;
-    std::int64_t read = readWwivRecords(source, file, tally, visit, misfit);
-    tally.records = read > 0 ? read - 1 : 0;
+    tally.records = readWwivFiles(source, file, tally, visit, misfit);
     if (misfit) {
+        // Not a WWIV base: a record cut short is numbered as a record of
+        // the file, the header record 1.
+        for (BaseFinding& finding : tally.findings) {
+            if (finding.kind == BaseFindingKind::cutShort) finding.record += 1;
+        }
         dropFigures(tally);
         return;
-    }
-    // A record cut short was numbered from the header: number it as a file.
-    for (BaseFinding& finding : tally.findings) {
-        if (finding.kind == BaseFindingKind::cutShort) finding.record -= 1;
     }
     checkHeaderCount(tally);
 }

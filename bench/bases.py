@@ -4,7 +4,8 @@ Makes, under the work folder, 1,000 areas of each kind of record base, each of
 2,000 files (Synchronet 3.19+ .sid with its .shd, Synchronet 3.18 .ixb with
 its .dat, Mystic, WWIV, Renegade), and times, interleaved, `zel_cnt
 --listing=base` over the 1,000 areas against the read floor reading the same
-base files' bytes, and each of the two with nothing to read (a configuration
+base files' bytes (for Synchronet 3.19, the .sid and the .shd whose header
+marks it a file base), and each of the two with nothing to read (a configuration
 of no areas, no file named): what a run costs however many bases it reads.
 Beside the whole runs' ratio it gives a base's: each run less its run with
 nothing, round by round. Then an ENiGMA database of 100 areas of 1,000 files: the
@@ -163,6 +164,11 @@ def rss_bases(work):
     return folder
 
 
+# The file beside a base whose bytes are the base's too, read by every count
+# of it: Synchronet's .shd, whose header tells a file base from a message
+# base. (3.18's .dat is only looked at: it holds no figure the count needs.)
+FLOOR_READS_BESIDE = {"synchronet-3.19": ".shd"}
+
 FLOOR, ZEL = "floor (read the base files)", "zel_cnt --listing=base"
 FLOOR_NONE, ZEL_NONE = "floor, no file", "zel_cnt, no area"
 
@@ -191,7 +197,10 @@ def bench_bases(work, repeat, build, series, print_series, check_report):
     ok = True
     for kind, (folder, paths, files, total) in make_record_bases(work).items():
         write_config(folder, [], "none.cfg")
-        runs = {FLOOR: ([floor] + paths, folder, (0,)),
+        beside = FLOOR_READS_BESIDE.get(kind)
+        floor_paths = [p for path in paths
+                       for p in ([path, path[:-4] + beside] if beside else [path])]
+        runs = {FLOOR: ([floor] + floor_paths, folder, (0,)),
                 ZEL: ([zel_cnt, "--listing=base", "bases.cfg", "r.bbs"], folder, (0,)),
                 FLOOR_NONE: ([floor], folder, (0,)),
                 ZEL_NONE: ([zel_cnt, "--listing=base", "none.cfg", "n.bbs"], folder, (0,))}

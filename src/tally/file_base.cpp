@@ -96,10 +96,11 @@ bool looksBinary(const std::string& path, const std::string& written) {
 
 namespace {
 
-// The file's length: known from its first block where that held all of it.
-std::int64_t lengthOf(const BaseSource& source, const RecordStream& file) {
+// The file's length: known from its first block where that held all of it,
+// else asked of the open file (no second walk of its path).
+std::int64_t lengthOf(const RecordStream& file) {
     struct stat info;
-    if (file.atEnd || fileServices.status(source.path.c_str(), &info) != 0)
+    if (file.atEnd || fileServices.descriptorStatus(file.fd, &info) != 0)
         return static_cast<std::int64_t>(file.end);
     return static_cast<std::int64_t>(info.st_size);
 }
@@ -117,7 +118,7 @@ BaseTally readFileBase(const BaseSource& source, const BaseFileVisit& visit) {
     std::string_view head(reinterpret_cast<const char*>(file.buffer->data()),
                           std::min(file.end, kBaseHeadSize));
     BaseTally tally;
-    const BaseKindRow* row = recogniseFileBase(cached, head, lengthOf(source, file), tally);
+    const BaseKindRow* row = recogniseFileBase(cached, head, lengthOf(file), tally);
     if (row) {
         tally.kind = row->name;
         row->read(cached, file, tally, visit);

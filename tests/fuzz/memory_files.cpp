@@ -99,10 +99,6 @@ int changeOwner(int, uid_t, gid_t) { return 0; }
 int syncFolder(const char*) { return 0; }
 int adviseSequential(int) { return 0; }
 
-int descriptorStatus(int, struct stat*) {
-    errno = EBADF;
-    return -1;
-}
 
 int duplicate(int) {
     errno = EBADF;
@@ -139,6 +135,15 @@ int status(const char* path, struct stat* info) {
     info->st_ino = static_cast<ino_t>(std::hash<std::string>()(found->first)) | 1;
     info->st_size = static_cast<off_t>(found->second.size());
     return 0;
+}
+
+int descriptorStatus(int fd, struct stat* info) {
+    OpenFile* file = fileOf(fd);
+    if (!file) {
+        errno = EBADF;
+        return -1;
+    }
+    return status(file->name.c_str(), info);
 }
 
 ssize_t readLink(const char*, char*, std::size_t) {

@@ -68,6 +68,17 @@ Built mysticDozen() {
     return {{{"dozen.dir", dir + kCutShort}}, "dozen.dir"};
 }
 
+// Names not padded to 8.3, stale bytes after their NUL: still WWIV's.
+Built wwivShortNames() {
+    std::string dir = wwivHeader(2);
+    for (const char* name : {"A.ZIP\0OLDNAME", "B.ZIP\0\0\0\0\0\0\0"}) {
+        std::string record = wwivRecord(std::string(name, 12), 1000);
+        record[12] = 'X';
+        dir += record;
+    }
+    return {{{"short.dir", dir}}, "short.dir"};
+}
+
 Built wwivDozen() {
     std::string dir = wwivHeader(12);
     for (int i = 0; i < 12; ++i) dir += wwivRecord(dozenPadded(i), dozenSize(i, 4000000000u));
@@ -115,6 +126,8 @@ const FixtureCase kFixtures[] = {
      0, 0, 0, 0, "wwiv-5: 0 records, 0 counted, 0 deleted, 0 offline, 0 unvalidated, 0 cut short"},
     {"WWIV dozen", wwivDozen, "wwiv-5", 12, 12, 4000006600, 0, 0, 0, 1,
      "wwiv-5: 12 records, 12 counted, 0 deleted, 0 offline, 0 unvalidated, 1 cut short"},
+    {"WWIV names not padded", wwivShortNames, "wwiv-5", 2, 2, 2000, 0, 0, 0, 0,
+     "wwiv-5: 2 records, 2 counted, 0 deleted, 0 offline, 0 unvalidated, 0 cut short"},
     {"Renegade dozen", renegadeDozen, "renegade-1.20", 12, 12, 2000006600, 0, 1, 1, 1,
      "renegade-1.20: 12 records, 12 counted, 0 deleted, 1 offline, 1 unvalidated, 1 cut short"},
 };

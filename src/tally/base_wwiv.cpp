@@ -53,6 +53,11 @@ inline bool nameEnds(const unsigned char* record) {
 }
 inline bool nameRunsPast(const unsigned char* record) { return !nameEnds(record); }
 
+// The run's first look at a block: WWIV pads every name to 8.3, so that its
+// NUL is the field's last byte. A record where it is not is looked at whole
+// (nameRunsPast) with its block.
+inline bool nameNotPadded(const unsigned char* record) { return record[kNameField - 1] != 0; }
+
 inline void countWwiv(RunFigures& figures, const unsigned char* record) {
     figures.count(le32(record + 140));
 }
@@ -83,7 +88,7 @@ std::int64_t readWwivFiles(const BaseSource& source, RecordStream& file, BaseTal
         return true;
     };
     std::int64_t files =
-        readRecords<nameRunsPast, countWwiv>(file, kWwivRecord, tally, figures, !whole, read);
+        readRecords<nameNotPadded, countWwiv>(file, kWwivRecord, tally, figures, !whole, read);
     addRunFigures(tally, figures);
     return files;
 }

@@ -92,14 +92,23 @@ void readSmb(const BaseSource& source, RecordStream& file, BaseTally& tally,
     addRunFigures(tally, figures);
 }
 
+// Whether a word of eight bytes holds one below 0x20.
+inline bool holdsBelowBlank(std::uint64_t word) {
+    return ((word - kEachByte * 0x20) & ~word & kEachByte * 0x80) != 0;
+}
+
+// Every name in the first block is 8 + 3 bytes of text: two words, the
+// second from byte 3, cover them.
 BaseFit recogniseIxb(const BaseSource& source, std::string_view head, std::int64_t) {
     if (!hasExtension(source.path, ".ixb")) return BaseFit::no;
+    bool control = false;
     for (std::size_t at = 0; at + kIxbRecord <= head.size(); at += kIxbRecord) {
-        for (std::size_t i = 0; i < 11; ++i) {
-            if (static_cast<unsigned char>(head[at + i]) < 0x20) return BaseFit::no;
-        }
+        std::uint64_t first, last;
+        std::memcpy(&first, head.data() + at, 8);
+        std::memcpy(&last, head.data() + at + 3, 8);
+        control |= holdsBelowBlank(first) | holdsBelowBlank(last);
     }
-    return BaseFit::marked;
+    return control ? BaseFit::no : BaseFit::marked;
 }
 
 // Every record of the index is a file; its name is 8 + 3 characters padded

@@ -248,12 +248,13 @@ const char* firstLimitPassed(const unsigned char* record, const ByteLimit (&limi
     return nullptr;
 }
 
-// Whether a record passes any, tested without a branch for each.
+// Whether a record passes any, tested without a branch for each: a byte
+// past its limit carries into bit 8 of byte + 255 - limit.
 template <std::size_t N>
 bool passesALimit(const unsigned char* record, const ByteLimit (&limits)[N]) {
-    bool past = false;
-    for (const ByteLimit& limit : limits) past |= record[limit.at] > limit.most;
-    return past;
+    unsigned carried = 0;
+    for (const ByteLimit& limit : limits) carried |= record[limit.at] + (255u - limit.most);
+    return (carried & 0x100) != 0;
 }
 
 inline bool neverOdd(const unsigned char*) { return false; }

@@ -117,9 +117,9 @@ std::string filesNotFoundMessage(const DirectoryEntry& entry, const DirectoryTal
 std::string baseNoteMessage(const DirectoryEntry& entry, const DirectoryTally& tally) {
     // An entry with no listing path opens nothing, and there is nothing to say of it.
     if (tally.style != ListingStyle::base || entry.listingPath.empty()) return "";
+    if (*tally.base != '\0' && !tally.baseKeepsNoSizes) return "";  // the most bases
     std::string named = "zel_cnt: '" + entry.listingPath + "': ";
     if (*tally.base == '\0') return named + "no listing the tool knows; nothing counted\n";
-    if (!tally.baseKeepsNoSizes) return "";
     return named + tally.base + " keeps no sizes: " +
            std::to_string(tally.fileCount) + (tally.fileCount == 1 ? " file" : " files") +
            " counted as 0 bytes\n";

@@ -222,9 +222,11 @@ std::string besideWithExtension(const std::string& path, std::string_view extens
 }
 
 bool hasExtension(std::string_view path, std::string_view extension) {
-    std::string_view name = lastName(path);
-    if (name.size() <= extension.size()) return false;
-    std::string_view end = name.substr(name.size() - extension.size());
+    // A name of more than the extension: a byte before it, and no "/" or "\\".
+    if (path.size() <= extension.size()) return false;
+    char before = path[path.size() - extension.size() - 1];
+    if (before == '/' || before == '\\') return false;
+    std::string_view end = path.substr(path.size() - extension.size());
     for (std::size_t i = 0; i < end.size(); ++i) {
         char c = end[i];
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

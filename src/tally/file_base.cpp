@@ -47,9 +47,10 @@ std::string readHead(const BaseSource& source) {
     return head;
 }
 
-std::string kindNames(const std::vector<const BaseKindRow*>& rows) {
+std::string kindNames(const BaseKindRow* const* rows, std::size_t count) {
     std::string names;
-    for (const BaseKindRow* row : rows) names += (names.empty() ? "" : " and ") + std::string(row->name);
+    for (std::size_t i = 0; i < count; ++i)
+        names += (names.empty() ? "" : " and ") + std::string(rows[i]->name);
     return names;
 }
 
@@ -69,22 +70,23 @@ void noteNoKnownBase(const BaseSource& source, std::string_view head, BaseTally&
 const BaseKindRow* recogniseFileBase(const BaseSource& source, std::string_view head,
                                      std::int64_t size, BaseTally& tally) {
     BaseFit best = BaseFit::no;
-    std::vector<const BaseKindRow*> fitting;
+    const BaseKindRow* fitting[kBaseKindCount];
+    std::size_t fits = 0;
     for (const BaseKindRow* row : kBaseKinds) {
         BaseFit fit = row->recognise(source, head, size);
         if (fit == BaseFit::no || fit < best) continue;
-        if (fit > best) fitting.clear();
+        if (fit > best) fits = 0;
         best = fit;
-        fitting.push_back(row);
+        fitting[fits++] = row;
     }
     // An empty file holds no records to tell the kinds apart by, and reads
     // as 0 files whichever it is.
-    if (fitting.size() == 1 || (fitting.size() > 1 && size == 0)) return fitting.front();
-    if (fitting.empty()) {
+    if (fits == 1 || (fits > 1 && size == 0)) return fitting[0];
+    if (fits == 0) {
         noteNoKnownBase(source, head, tally);
     } else {
         addFinding(tally, BaseFindingKind::twoKinds, 0,
-                   "its records read as " + kindNames(fitting) + " alike; nothing counted");
+                   "its records read as " + kindNames(fitting, fits) + " alike; nothing counted");
     }
     return nullptr;
 }

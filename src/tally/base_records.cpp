@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "textio/file_services.h"
 #include "textio/interrupt.h"
@@ -17,7 +18,7 @@ namespace {
 
 // Reads until the block holds `most` bytes or the file ends.
 void fillRecords(RecordStream& stream, std::size_t most) {
-    unsigned char* data = stream.buffer->data();
+    unsigned char* data = stream.buffer->bytes;
     while (!stream.atEnd && stream.end < most) {
         ssize_t got = retryWhileInterrupted(
             [&] { return fileServices.read(stream.fd, data + stream.end, most - stream.end); });
@@ -32,18 +33,26 @@ void fillRecords(RecordStream& stream, std::size_t most) {
 }  // namespace
 
 void openRecords(RecordStream& stream, const std::string& path, const std::string& written,
-                 std::vector<unsigned char>& block, std::size_t first) {
+                 RecordBlock& block, std::size_t first) {
     int fd = retryWhileInterrupted([&] { return fileServices.open(path.c_str(), O_RDONLY); });
     if (fd < 0) {
         failListingOpen(path, written, errno);
     }
     stream.fd = fd;
     stream.written = written;
-    if (block.size() < kRecordBlock) block.resize(kRecordBlock);
+    if (!block.bytes) {
+        block.bytes = static_cast<unsigned char*>(
+            ::operator new (kRecordBlock, std::align_val_t{kRecordBlockAlignment}));
+        block.size = kRecordBlock;
+    }
     stream.buffer = &block;
     stream.pos = stream.end = 0;
     stream.atEnd = false;
-    fillRecords(stream, std::min(first, block.size()));
+    fillRecords(stream, std::min(first, block.size));
+}
+
+RecordBlock::~RecordBlock() {
+    if (bytes) ::operator delete (bytes, std::align_val_t{kRecordBlockAlignment});
 }
 
 RecordStream::~RecordStream() {
@@ -62,11 +71,11 @@ void closeRecords(RecordStream& stream) {
 // block is full.
 void refillRecords(RecordStream& stream) {
     std::size_t kept = stream.end - stream.pos;
-    unsigned char* data = stream.buffer->data();
+    unsigned char* data = stream.buffer->bytes;
     std::memmove(data, data + stream.pos, kept);
     stream.pos = 0;
     stream.end = kept;
-    fillRecords(stream, stream.buffer->size());
+    fillRecords(stream, stream.buffer->size);
 }
 
 HeadRead readFileHead(const std::string& path, std::size_t most, std::string& into) {

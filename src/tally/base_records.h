@@ -21,7 +21,7 @@ namespace zel {
 struct RecordStream {
     int fd = -1;
     std::string written;  // for messages: the path as the configuration writes it
-    std::vector<unsigned char>* buffer = nullptr;  // the run's block (BaseCache), kept for the next base
+    RecordBlock* buffer = nullptr;  // the run's block (BaseCache), kept for the next base
     std::size_t pos = 0;
     std::size_t end = 0;
     bool atEnd = false;
@@ -31,6 +31,7 @@ struct RecordStream {
 // Read in blocks as large as the read floor's: a base is read at the speed
 // its bytes are.
 constexpr std::size_t kRecordBlock = 256 * 1024;
+constexpr std::size_t kRecordBlockAlignment = 4096;
 
 // Opens `path` for reading and reads its first block into `block` (made
 // kRecordBlock long the first time), or only its first `first` bytes where
@@ -38,7 +39,7 @@ constexpr std::size_t kRecordBlock = 256 * 1024;
 // itself); a file that cannot be opened fails the run at the listing-open
 // point, named as `written`.
 void openRecords(RecordStream& stream, const std::string& path, const std::string& written,
-                 std::vector<unsigned char>& block, std::size_t first = kRecordBlock);
+                 RecordBlock& block, std::size_t first = kRecordBlock);
 void closeRecords(RecordStream& stream);
 
 // Moves the bytes not yet taken to the front and reads until the block is
@@ -72,7 +73,7 @@ std::int64_t forEachBlock(RecordStream& stream, std::size_t size, BaseTally& tal
     std::int64_t number = 0;
     for (;;) {
         std::size_t whole = (stream.end - stream.pos) / size;
-        read(stream.buffer->data() + stream.pos, whole, number + 1);
+        read(stream.buffer->bytes + stream.pos, whole, number + 1);
         number += static_cast<std::int64_t>(whole);
         stream.pos += whole * size;
         if (stream.atEnd) break;

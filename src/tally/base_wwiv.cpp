@@ -97,7 +97,7 @@ std::int64_t readWwivFiles(const BaseSource& source, RecordStream& file, BaseTal
 // count is kept, and the files are read from the record after it.
 void readWwiv(const BaseSource& source, RecordStream& file, BaseTally& tally,
               const BaseFileVisit& visit) {
-    tally.headerCount = le32(file.buffer->data() + file.pos + 140);
+    tally.headerCount = le32(file.buffer->bytes + file.pos + 140);
     file.pos += kWwivRecord;
     bool misfit = false;
     tally.records = readWwivFiles(source, file, tally, visit, misfit);

@@ -117,7 +117,7 @@ BaseTally readFileBase(const BaseSource& source, const BaseFileVisit& visit) {
     // A tag names an area of a database: its first block tells the kind.
     openRecords(file, source.path, source.written, cached.cache->block,
                 source.tagGiven ? kBaseHeadSize : kRecordBlock);
-    std::string_view head(reinterpret_cast<const char*>(file.buffer->data()),
+    std::string_view head(reinterpret_cast<const char*>(file.buffer->bytes),
                           std::min(file.end, kBaseHeadSize));
     BaseTally tally;
     const BaseKindRow* row = recogniseFileBase(cached, head, lengthOf(file), tally);

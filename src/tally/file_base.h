@@ -21,11 +21,23 @@ struct sqlite3_stmt;
 
 namespace zel {
 
+// The block record files are read into: page-aligned, as the text reader's
+// is, since the kernel copies into an aligned block fastest (the 16 bytes
+// by which malloc's miss a page cost a tenth of a base's read).
+struct RecordBlock {
+    unsigned char* bytes = nullptr;
+    std::size_t size = 0;
+    RecordBlock() = default;
+    RecordBlock(const RecordBlock&) = delete;
+    RecordBlock& operator=(const RecordBlock&) = delete;
+    ~RecordBlock();
+};
+
 // What the reading of bases keeps from one to the next: the block record
 // files are read into, and the SQLite database last opened, since every
 // ENiGMA area is a tag of one database. Closed when it goes.
 struct BaseCache {
-    std::vector<unsigned char> block;
+    RecordBlock block;
     std::string path;          // the database open, as the system names it
     sqlite3* handle = nullptr;
     int tables = -1;           // which of the boards' tables it holds; -1: not looked at yet

@@ -25,7 +25,8 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     path.reserve(folder.size() + 1 + name.size());
     path.append(folder);
     if (last != '/' && last != '\\') path += '/';
-    return path.append(name);
+    path.append(name);
+    return path;  // the string itself, not a copy of it
 }
 
 std::string systemPathOf(const std::string& bytes, TextEncoding encoding) {

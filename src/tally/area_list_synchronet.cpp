@@ -7,6 +7,7 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <sstream>
 #include <vector>
@@ -101,32 +102,46 @@ void keepSection(std::string& kept, std::vector<std::size_t>& lineOf, SectionKep
     section = SectionKept{};
 }
 
+// Whether a key starting with this letter may be one read: most keys of a
+// board's file are told from them by their first letter alone.
+bool mayBeKeyRead(char first) {
+    char lower = static_cast<char>(first | 0x20);
+    return lower == 'd' || lower == 'n' || lower == 'p' || lower == 'c';
+}
+
 std::string linesRead(const std::string& bytes, std::vector<std::size_t>& lineOf) {
     std::string kept;
     kept.reserve(bytes.size() / 8);
     SectionKept section;
     std::size_t number = 0;
+    const char* const data = bytes.data();
     for (std::size_t start = 0; start < bytes.size();) {
         number += 1;
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        std::string_view line = trimmed(std::string_view(bytes.data() + start, end - start));
+        const void* feed = std::memchr(data + start, '\n', bytes.size() - start);
+        std::size_t end = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - data)
+                               : bytes.size();
+        const char* at = data + start;
+        const char* const stop = data + end;
         start = end + 1;
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-        if (line[0] == '[') {
+        while (at < stop && isBlank(*at)) ++at;
+        if (at == stop || *at == ';' || *at == '#') continue;
+        std::string_view rest(at, static_cast<std::size_t>(stop - at));
+        if (*at == '[') {
             keepSection(kept, lineOf, section);
-            keepLine(kept, lineOf, line, number);
+            keepLine(kept, lineOf, trimmed(rest), number);
             section.sectionLine = number;
             continue;
         }
-        std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) {
-            keepLine(kept, lineOf, line, number);
+        const void* sign = std::memchr(at, '=', rest.size());
+        if (!sign) {
+            keepLine(kept, lineOf, trimmed(rest), number);
             section.linesKept = true;
             continue;
         }
-        std::size_t key = keyRead(trimmed(line.substr(0, equals)));
-        std::string_view value = trimmed(line.substr(equals + 1));
+        if (!mayBeKeyRead(*at)) continue;
+        std::size_t equals = static_cast<std::size_t>(static_cast<const char*>(sign) - at);
+        std::size_t key = keyRead(trimmed(rest.substr(0, equals)));
+        std::string_view value = trimmed(rest.substr(equals + 1));
         if (key == kNoKeyRead || value.empty() || !section.values[key].empty()) continue;
         section.values[key] = value;
         section.lines[key] = number;

@@ -48,7 +48,9 @@ BaseFit recogniseSmb(const BaseSource& source, std::string_view, std::int64_t) {
 // Removing a file rewrites the index without it, yet a record numbered 0 or
 // marked deleted is no file either. The size is all 48 bits the record keeps.
 inline bool isSmbFile(const unsigned char* record) {
-    return (le32(record + 12) != 0) & !(le16(record + 6) & kSmbDeleted);
+    // Both tested, with no branch between them.
+    unsigned numbered = le32(record + 12) != 0, deleted = (le16(record + 6) & kSmbDeleted) != 0;
+    return (numbered & ~deleted & 1u) != 0;
 }
 inline std::int64_t smbSize(const unsigned char* record) {
     return static_cast<std::int64_t>(le32(record)) | static_cast<std::int64_t>(le16(record + 4))
@@ -92,23 +94,24 @@ void readSmb(const BaseSource& source, RecordStream& file, BaseTally& tally,
     addRunFigures(tally, figures);
 }
 
-// Whether a word of eight bytes holds one below 0x20.
-inline bool holdsBelowBlank(std::uint64_t word) {
-    return ((word - kEachByte * 0x20) & ~word & kEachByte * 0x80) != 0;
+// The high bit of each byte of the word below 0x20 (exact as a whole: not
+// zero where one is).
+inline std::uint64_t belowBlank(std::uint64_t word) {
+    return (word - kEachByte * 0x20) & ~word & kEachByte * 0x80;
 }
 
 // Every name in the first block is 8 + 3 bytes of text: two words, the
 // second from byte 3, cover them.
 BaseFit recogniseIxb(const BaseSource& source, std::string_view head, std::int64_t) {
     if (!hasExtension(source.path, ".ixb")) return BaseFit::no;
-    bool control = false;
+    std::uint64_t control = 0;
     for (std::size_t at = 0; at + kIxbRecord <= head.size(); at += kIxbRecord) {
         std::uint64_t first, last;
         std::memcpy(&first, head.data() + at, 8);
         std::memcpy(&last, head.data() + at + 3, 8);
-        control |= holdsBelowBlank(first) | holdsBelowBlank(last);
+        control |= belowBlank(first) | belowBlank(last);
     }
-    return control ? BaseFit::no : BaseFit::marked;
+    return control != 0 ? BaseFit::no : BaseFit::marked;
 }
 
 // Every record of the index is a file; its name is 8 + 3 characters padded

@@ -84,7 +84,9 @@ std::size_t foldHash(std::string_view name) {
 // empty one where it would go.
 std::size_t slotOf(const DosFolder& folder, std::string_view name, std::size_t hash,
                    std::uint64_t& tag) {
-    tag = (static_cast<std::uint64_t>(hash >> 32) | 1) << 32;  // never 0
+    // Never 0. Where size_t is 32 bits (armhf) the hash has no high half, and
+    // the tag is the same for every name: the names themselves then decide.
+    tag = ((static_cast<std::uint64_t>(hash) >> 32) | 1) << 32;
     std::size_t mask = folder.slots.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         std::uint64_t held = folder.slots[at];

@@ -23,7 +23,7 @@ namespace zel {
 
 // The block record files are read into: page-aligned, as the text reader's
 // is, since the kernel copies into an aligned block fastest (the 16 bytes
-// by which malloc's miss a page cost a tenth of a base's read).
+// by which malloc's miss a page cost its copy some 13 %).
 struct RecordBlock {
     unsigned char* bytes = nullptr;
     std::size_t size = 0;

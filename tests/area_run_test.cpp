@@ -80,12 +80,14 @@ TEST(AreasRun, TheBoardsAreasFollowTheConfigurationsEntries) {
 
 // Each area counted from its own base, what callers are offered; an area
 // with no base yet has 0 files and its line, and the reason on standard error.
-TEST(AreasRun, TheBoardsAreasAreCountedFromTheirBases) {
-    TempFolder folder;
-    makeWwivBoard(folder);
-    writeFile(folder / "bbs/data/red.dir", test::wwivHeader(2) + test::wwivRecord("A       .ZIP", 1000) +
-                                               test::wwivRecord("B       .ZIP", 234));
-    writeFile(folder / "bbs/data/plain.dir", test::wwivHeader(1) + test::wwivRecord("C       .ZIP", 7));
+// The bases of the board's first two areas, by the names given, and a run
+// with no configuration but the header lines: each counted from its base,
+// the third, never uploaded to, 0 files with the reason on standard error.
+void expectWwivBasesCounted(const TempFolder& folder, const std::string& red,
+                            const std::string& plain) {
+    writeFile(folder / ("bbs/data/" + red), test::wwivHeader(2) + test::wwivRecord("A       .ZIP", 1000) +
+                                                test::wwivRecord("B       .ZIP", 234));
+    writeFile(folder / ("bbs/data/" + plain), test::wwivHeader(1) + test::wwivRecord("C       .ZIP", 7));
     writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
     ToolRun run = runTool({"--areas=bbs/data/dirs.json", "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -95,11 +97,17 @@ TEST(AreasRun, TheBoardsAreasAreCountedFromTheirBases) {
                   test::closingBlock(3, 3, 0));
     EXPECT_EQ(run.err, "zel_cnt: 'bbs/data/dirs.json': area 3 'Never Uploaded': no file base "
                        "'bbs/data/never.dir'; 0 files\n");
+}
+
+TEST(AreasRun, TheBoardsAreasAreCountedFromTheirBases) {
+    TempFolder folder;
+    makeWwivBoard(folder);
+    ASSERT_NO_FATAL_FAILURE(expectWwivBasesCounted(folder, "red.dir", "plain.dir"));
 
     // The check compares each folder with its base: C.ZIP is 1 byte on the
     // disk, 7 in the base; the base of the third is no finding of the disk's.
     writeFile(folder / "bbs/dloads/red/EXTRA.ZIP", "e");
-    run = runTool({"--check", "--areas=bbs/data/dirs.json", "zel_cnt.cfg"}, folder.path);
+    ToolRun run = runTool({"--check", "--areas=bbs/data/dirs.json", "zel_cnt.cfg"}, folder.path);
     EXPECT_EQ(run.status, 10);
     EXPECT_NE(run.out.find("bbs/dloads/red/: not listed in 'bbs/data/red.dir': EXTRA.ZIP\n"),
               std::string::npos) << run.out;
@@ -113,18 +121,7 @@ TEST(AreasRun, TheBoardsAreasAreCountedFromTheirBases) {
 TEST(AreasRun, ABaseNotThereAsWrittenIsFoundTheDosWay) {
     TempFolder folder;
     makeWwivBoard(folder);
-    writeFile(folder / "bbs/data/RED.DIR", test::wwivHeader(2) + test::wwivRecord("A       .ZIP", 1000) +
-                                               test::wwivRecord("B       .ZIP", 234));
-    writeFile(folder / "bbs/data/Plain.Dir", test::wwivHeader(1) + test::wwivRecord("C       .ZIP", 7));
-    writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
-    ToolRun run = runTool({"--areas=bbs/data/dirs.json", "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(readFile(folder / "FILECNT.BBS"),
-              kPlainOpening + directoryLine(1, 2, 1234, "@X0CRed Files") +
-                  directoryLine(2, 1, 7, "Plain") + directoryLine(3, 0, 0, "Never Uploaded") +
-                  test::closingBlock(3, 3, 0));
-    EXPECT_EQ(run.err, "zel_cnt: 'bbs/data/dirs.json': area 3 'Never Uploaded': no file base "
-                       "'bbs/data/never.dir'; 0 files\n");
+    expectWwivBasesCounted(folder, "RED.DIR", "Plain.Dir");
 }
 
 // Synchronet 3.18's index keeps no sizes: the area's folder gives them, as

@@ -47,7 +47,7 @@ LineSink screenLines(ConsoleModel& console) {
 // Without a console the usage goes to standard error as lines of plain text.
 void addText(void* to, std::string_view text) { *static_cast<std::string*>(to) += text; }
 void addNumber(void* to, std::int64_t value, int width) {
-    *static_cast<std::string*>(to) += formatNumber(value, width);
+    appendNumber(*static_cast<std::string*>(to), value, width);
 }
 void addLineEnd(void* to) { *static_cast<std::string*>(to) += '\n'; }
 

@@ -150,16 +150,8 @@ std::size_t addColourCode(void* to, int colour) {
     return 4;
 }
 void addText(void* to, std::string_view text) { static_cast<Report*>(to)->line += text; }
-// As formatNumber gives it, added to the line in place.
 void addNumber(void* to, std::int64_t value, int width) {
-    std::string& line = static_cast<Report*>(to)->line;
-    char digits[kDecimalDigitsMax];
-    char* const end = digits + sizeof digits;
-    char* first = decimalDigits(value, end);
-    std::size_t length = static_cast<std::size_t>(end - first);
-    if (width > 0 && length < static_cast<std::size_t>(width))
-        line.append(static_cast<std::size_t>(width) - length, ' ');
-    line.append(first, length);
+    appendNumber(static_cast<Report*>(to)->line, value, width);
 }
 void writeCodedLine(void* to) {
     Report& report = *static_cast<Report*>(to);

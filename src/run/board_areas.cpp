@@ -1,7 +1,6 @@
 // The board's own list of file areas in a run and in the check.
 #include "run/board_areas.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>

@@ -75,10 +75,7 @@ std::ptrdiff_t matchShortenedName(FolderNames& names, const std::string& wanted)
 DiskComparison compareDiskWithBase(const std::vector<ListedFile>& files, const std::string& folder) {
     DiskComparison comparison;
     DosFolder read;
-    if (!readSizedDosFolder(folder, read)) {
-        comparison.folderError = errno;
-        return comparison;
-    }
+    if (!readSizedDosFolder(folder, read, comparison.folderError)) return comparison;
     comparison.folderRead = true;
     FolderNames names{read, {}, std::vector<bool>(read.names.size(), false)};
     for (std::size_t i = 0; i < read.names.size(); ++i) {

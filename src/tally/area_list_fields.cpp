@@ -29,6 +29,10 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     return path;  // the string itself, not a copy of it
 }
 
+std::string bbsFolderOf(const std::string& listFolder) {
+    return listFolder == "." ? ".." : parentFolder(listFolder);
+}
+
 std::string systemPathOf(const std::string& bytes, TextEncoding encoding) {
     if (encoding == TextEncoding::utf8) return bytes;
     if (encoding == TextEncoding::either && isUtf8(bytes)) return bytes;
@@ -131,9 +135,9 @@ void lookForBase(AreaList& list, std::size_t index) {
     area.baseToLookFor = false;
     if (!list.baseFolders) list.baseFolders = std::make_shared<BaseFolders>();
     BaseFolders& folders = *list.baseFolders;
-    std::string first = area.basePath;
     for (std::size_t place = 0; place <= area.laterBasePaths.size(); ++place) {
-        const std::string& candidate = place == 0 ? first : area.laterBasePaths[place - 1];
+        // basePath changes only when its base is found, just before the return.
+        const std::string& candidate = place == 0 ? area.basePath : area.laterBasePaths[place - 1];
         bool looked;
         std::string found = foundInFolder(folders, candidate, looked);
         if (!looked) found = foundByItself(candidate);

@@ -88,8 +88,8 @@ BoardArea mysticArea(const std::string& record, const MysticLayout& layout,
     area.basePath =
         joinPath(file.folder, systemPathOf(fileName, TextEncoding::codePage437) + extension);
     if (!folder.empty()) {
-        std::string mystic = file.folder == "." ? ".." : parentFolder(file.folder);
-        area.folderPath = joinPath(mystic, systemPathOf(folder, TextEncoding::codePage437));
+        area.folderPath =
+            joinPath(bbsFolderOf(file.folder), systemPathOf(folder, TextEncoding::codePage437));
     }
     return area;
 }

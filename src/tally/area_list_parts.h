@@ -17,6 +17,9 @@ namespace zel {
 // `name` under `folder`, as the board joins them: an absolute name (from the
 // root, or on a drive) stays as it is; "." as the folder adds nothing.
 std::string joinPath(const std::string& folder, const std::string& name);
+// The board's own folder: the one above the folder its list is in, from
+// which the board resolves the relative folders the list names.
+std::string bbsFolderOf(const std::string& listFolder);
 bool isAbsolutePath(std::string_view path);
 
 // A path the list holds, in the form the file services take: code page 437

@@ -29,7 +29,7 @@ BoardArea renegadeArea(const std::string& record, const AreaListFile& file) {
     std::string download(pascalField(record, kDownloadAt, 40, fieldsPast));
     if (fieldsPast)
         area.findings.push_back({AreaProblem::nameNotText, "a file name or folder is not text"});
-    std::string renegade = file.folder == "." ? ".." : parentFolder(file.folder);
+    std::string renegade = bbsFolderOf(file.folder);
     if (!download.empty())
         area.folderPath = joinPath(renegade, systemPathOf(download, TextEncoding::codePage437));
     bool inDownload = static_cast<unsigned char>(record[kFlagsAt]) & kBaseInDownloadFolder;

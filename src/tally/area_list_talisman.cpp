@@ -51,7 +51,7 @@ void addFileArea(const toml::table& entry, const std::string& data, bool codePag
     area.description = areaDescription(name, TextEncoding::utf8, kPipeCodes, notText);
     if (notText) area.findings.push_back({AreaProblem::nameNotText, "the name is not text"});
     addBasePlace(area, joinPath(data, database + ".sqlite3"));
-    area.folderPath = joinPath(data == "." ? ".." : parentFolder(data), folder);
+    area.folderPath = joinPath(bbsFolderOf(data), folder);
     list.areas.push_back(std::move(area));
 }
 

@@ -13,10 +13,6 @@ namespace {
 
 constexpr std::size_t kDirsDatRecord = 141;
 
-std::string bbsFolderOf(const std::string& listFolder) {
-    return listFolder == "." ? ".." : parentFolder(listFolder);
-}
-
 // The part of nlohmann's message after its own "parse error at line L, column C: ".
 std::string parseReason(const std::string& what) {
     std::size_t column = what.find("column");

@@ -40,13 +40,6 @@ constexpr char kOneAreaFigures[] = ZEL_ENIGMA_FIGURES ZEL_ENIGMA_ONE_AREA;
 constexpr char kEveryAreaFigures[] = ZEL_ENIGMA_FIGURES ZEL_ENIGMA_EVERY_AREA;
 constexpr char kTags[] = "SELECT DISTINCT area_tag FROM file ORDER BY area_tag";
 
-std::string_view columnText(sqlite3_stmt* statement, int column) {
-    const unsigned char* text = sqlite3_column_text(statement, column);
-    if (!text) return {};
-    return {reinterpret_cast<const char*>(text),
-            static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
-}
-
 // The rows of a query, each file once, counted: its name checked, its size
 // read, its storage handed on. `each(tag, size)` is told of every file.
 template <typename Each>

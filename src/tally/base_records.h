@@ -127,10 +127,16 @@ std::string_view unpadDotted(std::string_view padded, std::string& into);
 bool isNameText(std::string_view name);
 constexpr std::uint64_t kEachByte = 0x0101010101010101;
 
+// The high bit of each byte of the word below 0x20 (exact as a whole: not
+// zero where one is).
+inline std::uint64_t belowBlank(std::uint64_t word) {
+    return (word - kEachByte * 0x20) & ~word & kEachByte * 0x80;
+}
+
 // Whether a word of eight bytes holds one below 0x20 or 0x7F (DEL): bytes
 // from 0x80 up are code page 437's letters and lines.
 inline bool holdsControl(std::uint64_t word) {
-    std::uint64_t low = (word - kEachByte * 0x20) & ~word & kEachByte * 0x80;
+    std::uint64_t low = belowBlank(word);
     std::uint64_t del = word ^ (kEachByte * 0x7F);
     std::uint64_t isDel = (del - kEachByte) & ~del & kEachByte * 0x80;
     return (low | isDel) != 0;
@@ -297,7 +303,7 @@ std::int64_t readRecords(RecordStream& stream, std::size_t size, BaseTally& tall
 // does not: a base not of its kind counts nothing.
 void dropFigures(BaseTally& tally);
 
-// The name after a path's last "/" or "\", and the folder before it.
+// The name after a path's last "/" or "\".
 std::string_view lastName(std::string_view path);
 // The file beside `path` of the same name and another extension (".shd" for
 // "CODE.sid"), in capitals where the path's own extension is ("CODE.SHD").

@@ -94,12 +94,6 @@ void readSmb(const BaseSource& source, RecordStream& file, BaseTally& tally,
     addRunFigures(tally, figures);
 }
 
-// The high bit of each byte of the word below 0x20 (exact as a whole: not
-// zero where one is).
-inline std::uint64_t belowBlank(std::uint64_t word) {
-    return (word - kEachByte * 0x20) & ~word & kEachByte * 0x80;
-}
-
 // Every name in the first block is 8 + 3 bytes of text: two words, the
 // second from byte 3, cover them.
 BaseFit recogniseIxb(const BaseSource& source, std::string_view head, std::int64_t) {

@@ -15,18 +15,13 @@ void readTalisman(const BaseSource& source, BaseTally& tally, const BaseFileVisi
     while (stepRow(source, rows)) {
         tally.records += 1;
         std::int64_t id = sqlite3_column_int64(rows.handle, 0);
-        const unsigned char* text = sqlite3_column_text(rows.handle, 1);
-        std::string_view path;
-        if (text) {
-            path = {reinterpret_cast<const char*>(text),
-                    static_cast<std::size_t>(sqlite3_column_bytes(rows.handle, 1))};
-        }
+        std::string_view path = columnText(rows.handle, 1);
         std::string_view name = lastName(path);
         std::string_view folder = path.substr(0, path.size() - name.size());
         if (!folder.empty()) folder.remove_suffix(1);  // its separator
-        checkName(tally, id, name);
+        if (source.forCheck) checkName(tally, id, name);
         std::int64_t size;
-        if (!columnSize(rows.handle, 2, size, why))
+        if (!columnSize(rows.handle, 2, size, why) && source.forCheck)
             addFinding(tally, BaseFindingKind::badSize, id, "filesize " + why + "; 0 bytes");
         countFile(tally, visit, {id, name, folder, size, false, {}});
     }

@@ -218,10 +218,13 @@ bool readDosFolder(const std::string& path, DosFolder& folder, int& error) {
     return true;
 }
 
-bool readSizedDosFolder(const std::string& path, DosFolder& folder) {
+bool readSizedDosFolder(const std::string& path, DosFolder& folder, int& error) {
     clear(folder, path);
     FolderStream* stream = fileServices.openFolder(path.c_str());
-    if (!stream) return false;
+    if (!stream) {
+        error = errno;
+        return false;
+    }
     // A folder's own size bounds the number of its entries (each takes 8
     // bytes or more of it where the size says anything): room for that many
     // is only address space until it is used, and spares a large folder the
@@ -237,6 +240,7 @@ bool readSizedDosFolder(const std::string& path, DosFolder& folder) {
         folder.names.emplace_back(name);
         folder.sizes.push_back(size);
     });
+    if (read < 0) error = errno;  // before the close, which may set it again
     fileServices.closeFolder(stream);
     if (read < 0) {
         clear(folder, path);  // a folder that cannot be read holds no files

@@ -43,7 +43,7 @@ struct DosFolder {
 // with the system's reason in `error`.
 bool readDosFolder(const std::string& path, DosFolder& folder, int& error);
 // The same, each entry looked at once as the folder is read, for its size.
-bool readSizedDosFolder(const std::string& path, DosFolder& folder);
+bool readSizedDosFolder(const std::string& path, DosFolder& folder, int& error);
 
 // The path of the folder's entry named `wanted`: the exact name if there is
 // one, else the first in sorted order of those equal to it without regard to

@@ -46,7 +46,8 @@ const DosFolder& cachedFolder(ScanCache& cache, const std::string& path) {
     auto known = cache.folders.find(path);
     if (known != cache.folders.end()) return known->second;
     DosFolder& folder = cache.folders[path];
-    readSizedDosFolder(path, folder);
+    int error;  // a folder that cannot be read lists no files: its listing's files are not found
+    readSizedDosFolder(path, folder, error);
     return folder;
 }
 

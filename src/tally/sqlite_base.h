@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "tally/file_base.h"
 
@@ -52,6 +53,9 @@ struct KeptStatement {
 void keepStatement(const BaseSource& source, sqlite3_stmt*& slot, const char* sql,
                    KeptStatement& statement);
 bool stepRow(const BaseSource& source, sqlite3_stmt* statement);
+
+// A column's text, empty where it holds none (NULL); valid until the row steps on.
+std::string_view columnText(sqlite3_stmt* statement, int column);
 
 // A column holding a size: an integer, or text of digits that may end in
 // ".0" (ENiGMA keeps them so). False, with `why`, for anything else (a

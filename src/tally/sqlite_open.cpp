@@ -138,8 +138,7 @@ sqlite3* openDatabase(const BaseSource& source, BaseTally& tally) {
         try {
             openIntoCache(cache, source);
         } catch (const RunError&) {
-            closeCached(cache);
-            cache.path.clear();
+            closeCached(cache);  // the path is set only once it is open
             throw;
         }
     }
@@ -234,6 +233,13 @@ bool sizeFromText(const unsigned char* text, std::int64_t& size, std::string& wh
 }
 
 }  // namespace
+
+std::string_view columnText(sqlite3_stmt* statement, int column) {
+    const unsigned char* text = sqlite3_column_text(statement, column);
+    if (!text) return {};
+    return {reinterpret_cast<const char*>(text),
+            static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
+}
 
 bool columnSize(sqlite3_stmt* statement, int column, std::int64_t& size, std::string& why) {
     size = 0;

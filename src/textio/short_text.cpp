@@ -31,15 +31,19 @@ char* decimalDigits(std::int64_t value, char* end) {
     return first;
 }
 
-std::string formatNumber(std::int64_t value, int width) {
+void appendNumber(std::string& text, std::int64_t value, int width) {
     char digits[kDecimalDigitsMax];
     char* const end = digits + sizeof digits;
     char* first = decimalDigits(value, end);
     std::size_t length = static_cast<std::size_t>(end - first);
-    std::string field;
     if (width > 0 && length < static_cast<std::size_t>(width))
-        field.assign(static_cast<std::size_t>(width) - length, ' ');
-    field.append(first, length);
+        text.append(static_cast<std::size_t>(width) - length, ' ');
+    text.append(first, length);
+}
+
+std::string formatNumber(std::int64_t value, int width) {
+    std::string field;
+    appendNumber(field, value, width);
     return field;
 }
 

@@ -30,5 +30,7 @@ char* decimalDigits(std::int64_t value, char* end);
 
 // The value right-justified with blanks in `width` characters, never cut.
 std::string formatNumber(std::int64_t value, int width);
+// The same, added to the end of `text` in place.
+void appendNumber(std::string& text, std::int64_t value, int width);
 
 }  // namespace zel

@@ -21,13 +21,13 @@ bool hasSqliteHeader(std::string_view head) {
 
 BaseFit recogniseEnigma(const BaseSource& source, std::string_view head, std::int64_t) {
     if (!hasSqliteHeader(head)) return BaseFit::no;
-    int tables = sqliteTablesOf(source);
+    int tables = sqliteTablesOf(source, head);
     return (tables & kTableFile) && (tables & kTableFileMeta) ? BaseFit::marked : BaseFit::no;
 }
 
 BaseFit recogniseTalisman(const BaseSource& source, std::string_view head, std::int64_t) {
     if (!hasSqliteHeader(head)) return BaseFit::no;
-    return sqliteTablesOf(source) & kTableFiles ? BaseFit::marked : BaseFit::no;
+    return sqliteTablesOf(source, head) & kTableFiles ? BaseFit::marked : BaseFit::no;
 }
 
 // SQLite reads the database itself: the file open at its start is not read on.

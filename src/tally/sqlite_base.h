@@ -16,8 +16,9 @@ namespace zel {
 
 constexpr int kTableFile = 1, kTableFileMeta = 2, kTableFiles = 4;
 
-// Which of ENiGMA's and Talisman's tables the database holds.
-int sqliteTablesOf(const BaseSource& source);
+// Which of ENiGMA's and Talisman's tables the database holds; `head` is the
+// file's first bytes (its SQLite header), as the recogniser has them.
+int sqliteTablesOf(const BaseSource& source, std::string_view head);
 
 void readEnigma(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit);
 void readTalisman(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit);
@@ -28,7 +29,9 @@ void readTalisman(const BaseSource& source, BaseTally& tally, const BaseFileVisi
 // beside it. Where the read-only open cannot make the -shm it wants (a folder
 // the tool may not write), it is opened immutable too, and the finding says
 // so. Failures fail the run at the listing-open point in SQLite's words.
-sqlite3* openDatabase(const BaseSource& source, BaseTally& tally);
+// `head`, where given, is the file's first bytes, so that its header need
+// not be read again.
+sqlite3* openDatabase(const BaseSource& source, BaseTally& tally, std::string_view head = {});
 
 // A statement, finalized when it goes; `sql` is fixed text, never input.
 struct Statement {

@@ -16,7 +16,7 @@ namespace {
 
 BaseCache::~BaseCache() = default;
 
-int sqliteTablesOf(const BaseSource& source) { failWithoutSqlite(source); }
+int sqliteTablesOf(const BaseSource& source, std::string_view) { failWithoutSqlite(source); }
 
 void readEnigma(const BaseSource& source, BaseTally&, const BaseFileVisit&) {
     failWithoutSqlite(source);

@@ -63,11 +63,15 @@ std::string immutableUri(const std::string& path) {
 }
 
 // WAL mode (bytes 18 and 19 of the header are 2) and no -wal beside it: no
-// connection has it open, so nothing changes while it is read.
-bool walWithoutWriter(const std::string& path) {
-    std::string header;
-    if (readFileHead(path, 20, header).error != 0 || header.size() < 20) return false;
-    if (header[18] != 2 || header[19] != 2) return false;
+// connection has it open, so nothing changes while it is read. The header is
+// `head` where given (no SQLite file is empty), else read.
+bool walWithoutWriter(const std::string& path, std::string_view head) {
+    std::string read;
+    if (head.empty()) {
+        if (readFileHead(path, 20, read).error != 0) return false;
+        head = read;
+    }
+    if (head.size() < 20 || head[18] != 2 || head[19] != 2) return false;
     struct stat info;
     return fileServices.status((path + "-wal").c_str(), &info) != 0 && errno == ENOENT;
 }
@@ -102,12 +106,12 @@ KeptStatement::~KeptStatement() { sqlite3_reset(handle); }
 namespace {
 
 // Opens the database into the cache, in place of the one it held.
-void openIntoCache(BaseCache& cache, const BaseSource& source) {
+void openIntoCache(BaseCache& cache, const BaseSource& source, std::string_view head) {
     closeCached(cache);
     cache.path.clear();
     cache.tables = -1;
     cache.immutableWhy.clear();
-    bool immutable = walWithoutWriter(source.path);
+    bool immutable = walWithoutWriter(source.path, head);
     if (!immutable) {
         int result = openAs(cache.handle, source.path, SQLITE_OPEN_READONLY);
         if (result != SQLITE_OK && (result & 0xFF) != SQLITE_CANTOPEN &&
@@ -131,12 +135,12 @@ void openIntoCache(BaseCache& cache, const BaseSource& source) {
 
 }  // namespace
 
-sqlite3* openDatabase(const BaseSource& source, BaseTally& tally) {
+sqlite3* openDatabase(const BaseSource& source, BaseTally& tally, std::string_view head) {
     BaseCache& cache = *source.cache;
     if (!cache.handle || cache.path != source.path) {
         // A failed open leaves the cache empty, not holding the database before.
         try {
-            openIntoCache(cache, source);
+            openIntoCache(cache, source, head);
         } catch (const RunError&) {
             closeCached(cache);  // the path is set only once it is open
             throw;
@@ -150,9 +154,9 @@ sqlite3* openDatabase(const BaseSource& source, BaseTally& tally) {
     return cache.handle;
 }
 
-int sqliteTablesOf(const BaseSource& source) {
+int sqliteTablesOf(const BaseSource& source, std::string_view head) {
     BaseTally unused;
-    openDatabase(source, unused);
+    openDatabase(source, unused, head);
     BaseCache& cache = *source.cache;
     if (cache.tables >= 0) return cache.tables;
     Statement tables;

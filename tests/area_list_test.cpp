@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "tally/area_list.h"
+#include "areas/areas.h"
 #include "textio/file_services.h"
 #include "textio/run_error.h"
 #include "base_fixtures.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tally/area_list.h"
+#include "areas/areas.h"
 #include "test_support.h"
 
 namespace zel {

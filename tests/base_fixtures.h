@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tally/file_base.h"
+#include "bases/bases.h"
 #include "test_support.h"
 
 namespace zel::test {

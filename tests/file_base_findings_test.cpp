@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base_fixtures.h"
-#include "tally/file_base.h"
+#include "bases/bases.h"
 #include "test_support.h"
 #include "textio/file_services.h"
 #include "textio/run_error.h"

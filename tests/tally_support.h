@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tally/dos_path.h"
+#include "textio/dos_path.h"
 #include "tally/tally.h"
 #include "test_support.h"
 

@@ -36,7 +36,6 @@
 #include <memory>
 #include <string_view>
 
-#include "tally/tally.h"
 #include "tally/totals.h"
 
 namespace zel {

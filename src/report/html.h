@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tally/tally.h"
+#include "tally/totals.h"
 
 namespace zel {
 

@@ -14,7 +14,6 @@
 #include <string>
 
 #include "report/html.h"
-#include "tally/tally.h"
 #include "tally/totals.h"
 #include "textio/report_file.h"
 

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tally/tally.h"
 #include "tally/totals.h"
 
 namespace zel {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "areas/areas.h"
 #include "tally/tally.h"
 
 namespace zel {

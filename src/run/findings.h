@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "areas/areas.h"
 #include "tally/tally.h"
 
 namespace zel {

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tally/dos_path.h"
-#include "tally/file_base.h"
+#include "textio/dos_path.h"
+#include "bases/bases.h"
 #include "tally/tally.h"
 #include "textio/file_services.h"
 

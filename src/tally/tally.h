@@ -34,70 +34,12 @@
 #include <utility>
 #include <vector>
 
-#include "tally/base_tally.h"
-#include "tally/area_list.h"  // the boards' own lists of areas, read through this door too
+#include "bases/bases.h"
 #include "tally/totals.h"
 #include "textio/line_reader.h"
 #include "textio/short_text.h"
 
 namespace zel {
-
-using HeaderLines = std::array<ShortText, 5>;
-
-struct DirectoryEntry {
-    ShortText listingPath;  // columns 1 to 31, trailing blanks dropped
-    ShortText description;  // column 33 to the end, taken unchanged
-};
-
-// Five lines; a file with fewer gives empty texts for the missing ones.
-HeaderLines readHeaderLines(TextLineReader& config);
-
-// Cuts one entry line by column; nothing in the line marks where the path ends.
-DirectoryEntry cutEntry(std::string_view line);
-DirectoryEntry readEntry(TextLineReader& config);
-
-// What an entry line's columns lose or hold that a sysop may not have meant.
-struct EntryLineFaults {
-    bool tabInPath = false;      // a tab in columns 1 to 31: it is part of the path
-    bool pathCut = false;        // the path runs past column 31
-    bool column32Lost = false;   // text in column 32, which is neither path nor description
-    bool blank = false;          // nothing but blanks: a directory of no listing
-};
-EntryLineFaults entryLineFaults(std::string_view line);
-
-constexpr std::size_t kPathColumns = 31;
-constexpr std::size_t kHeaderLineCount = 5;
-
-// How a listing's lines are read:
-// - pcboard: every line not empty and not starting with a blank is a file,
-//   its size in columns 14 to 21 (blanks, an optional sign, decimal digits or
-//   "$" and hexadecimal digits; anything else counts 0 bytes);
-// - entries: only a line that reads as a file entry is a file: a name from
-//   column 1, a size and a date, by their columns or by their shape;
-//   titles, rules and headings count nothing;
-// - filesBbs: every line not empty and not starting with a blank (a space or
-//   a tab) or "-" is a file, named by its first word; its size is that of the
-//   file of that name, matched the DOS way, in the listing's own folder;
-// - folder: the path names the area's folder, and its files are the regular
-//   files directly in it;
-// - base: the path names an area's own file base (Synchronet, Mystic, WWIV,
-//   Renegade, ENiGMA's database and a tag, Talisman), read by its kind, as
-//   its content shows it (see file_base.h);
-// - automatic: a file base as base, recognised by its content; else each
-//   listing by the one of the first three that explains it, and a path that
-//   names a folder as folder.
-enum class ListingStyle { pcboard, entries, filesBbs, automatic, folder, base };
-
-struct DirectoryTally {
-    std::int64_t fileCount = 0;
-    std::int64_t byteTotal = 0;      // stays at the largest value where it would pass it
-    std::int64_t filesNotFound = 0;  // files-bbs: listed files with no regular file of the name
-    ListingStyle style{};            // the style the listing was read by
-    bool sizesMissing = false;       // auto: no style found the listing's sizes
-    bool bytesSaturated = false;     // the byte total would have passed the largest value
-    const char* base = "";           // base: the kind read ("mystic-1.12"), "" for none known
-    bool baseKeepsNoSizes = false;   // base: the kind keeps no sizes (Synchronet 3.18)
-};
 
 // A style's functions: see tally/listing_reader.h.
 struct ListingReader;
@@ -125,18 +67,6 @@ inline constexpr ListingStyleRow kListingStyles[] = {
     {ListingStyle::automatic, "auto", "each listing or folder by the style that explains it",
      kAutoReader},
 };
-
-// False, with `style` untouched, when no style has that name.
-bool listingStyleNamed(std::string_view name, ListingStyle& style);
-// The name a sysop writes for the style.
-const char* listingStyleName(ListingStyle style);
-
-// A directory's files and bytes added to the run's; true where the run's
-// byte total stopped at its largest value there.
-inline bool addDirectory(RunTotals& totals, const DirectoryTally& tally) {
-    totals.fileTotal += tally.fileCount;
-    return addBytes(totals.byteTotal, tally.byteTotal);
-}
 
 // What a style made of one line.
 enum class LineKind { counted, continuation, comment, empty, notEntry };

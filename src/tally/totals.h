@@ -1,11 +1,60 @@
-// The run totals, gathered over all directories of one run: the tally of
-// the whole file base.
+// What a run shows: the report's header lines, each directory with its
+// description and figures, and the run totals, gathered over all
+// directories of one run: the tally of the whole file base. The report and
+// the console see these, and nothing of where a directory came from.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <string_view>
+
+#include "textio/short_text.h"
 
 namespace zel {
+
+using HeaderLines = std::array<ShortText, 5>;
+
+struct DirectoryEntry {
+    ShortText listingPath;  // columns 1 to 31, trailing blanks dropped
+    ShortText description;  // column 33 to the end, taken unchanged
+};
+
+// How a listing's lines are read:
+// - pcboard: every line not empty and not starting with a blank is a file,
+//   its size in columns 14 to 21 (blanks, an optional sign, decimal digits or
+//   "$" and hexadecimal digits; anything else counts 0 bytes);
+// - entries: only a line that reads as a file entry is a file: a name from
+//   column 1, a size and a date, by their columns or by their shape;
+//   titles, rules and headings count nothing;
+// - filesBbs: every line not empty and not starting with a blank (a space or
+//   a tab) or "-" is a file, named by its first word; its size is that of the
+//   file of that name, matched the DOS way, in the listing's own folder;
+// - folder: the path names the area's folder, and its files are the regular
+//   files directly in it;
+// - base: the path names an area's own file base (Synchronet, Mystic, WWIV,
+//   Renegade, ENiGMA's database and a tag, Talisman), read by its kind, as
+//   its content shows it (see file_base.h);
+// - automatic: a file base as base, recognised by its content; else each
+//   listing by the one of the first three that explains it, and a path that
+//   names a folder as folder.
+enum class ListingStyle { pcboard, entries, filesBbs, automatic, folder, base };
+
+struct DirectoryTally {
+    std::int64_t fileCount = 0;
+    std::int64_t byteTotal = 0;      // stays at the largest value where it would pass it
+    std::int64_t filesNotFound = 0;  // files-bbs: listed files with no regular file of the name
+    ListingStyle style{};            // the style the listing was read by
+    bool sizesMissing = false;       // auto: no style found the listing's sizes
+    bool bytesSaturated = false;     // the byte total would have passed the largest value
+    const char* base = "";           // base: the kind read ("mystic-1.12"), "" for none known
+    bool baseKeepsNoSizes = false;   // base: the kind keeps no sizes (Synchronet 3.18)
+};
+
+// False, with `style` untouched, when no style has that name.
+bool listingStyleNamed(std::string_view name, ListingStyle& style);
+// The name a sysop writes for the style.
+const char* listingStyleName(ListingStyle style);
 
 struct RunTotals {
     std::int64_t directoryCount = 0;
@@ -28,6 +77,13 @@ inline bool addBytes(std::int64_t& total, std::int64_t bytes) {
     }
     total = sum;
     return false;
+}
+
+// A directory's files and bytes added to the run's; true where the run's
+// byte total stopped at its largest value there.
+inline bool addDirectory(RunTotals& totals, const DirectoryTally& tally) {
+    totals.fileTotal += tally.fileCount;
+    return addBytes(totals.byteTotal, tally.byteTotal);
 }
 
 constexpr std::int64_t kMegabyte = 1048576;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/memory_files.h"
-#include "tally/file_base.h"
+#include "bases/bases.h"
 #include "textio/run_error.h"
 
 using namespace zel;

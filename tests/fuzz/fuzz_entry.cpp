@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "areas/areas.h"
 #include "tally/tally.h"
 
 using namespace zel;

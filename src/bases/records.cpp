@@ -1,5 +1,5 @@
 // The record stream and the fields the file-base readers share.
-#include "tally/base_records.h"
+#include "bases/records.h"
 
 #include <fcntl.h>
 

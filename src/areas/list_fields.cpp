@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "tally/area_list_parts.h"
-#include "tally/dos_path.h"
+#include "areas/list_parts.h"
+#include "textio/dos_path.h"
 #include "textio/file_services.h"
 
 namespace zel {

@@ -1,5 +1,5 @@
 // The kinds of area list, how each is known, and reading the list whole.
-#include "tally/area_list.h"
+#include "areas/areas.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <iterator>
 
-#include "tally/area_list_parts.h"
+#include "areas/list_parts.h"
 #include "textio/file_services.h"
 #include "textio/interrupt.h"
 #include "textio/run_error.h"

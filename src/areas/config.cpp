@@ -1,5 +1,5 @@
 // Reading the configuration file's header and entry lines.
-#include "tally/tally.h"
+#include "areas/areas.h"
 
 namespace zel {
 

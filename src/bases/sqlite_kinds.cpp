@@ -5,8 +5,8 @@
 // same moment, WAL mode included, neither blocks the run nor breaks it.
 #include <cstring>
 
-#include "tally/base_records.h"
-#include "tally/sqlite_base.h"
+#include "bases/records.h"
+#include "bases/sqlite.h"
 
 namespace zel {
 

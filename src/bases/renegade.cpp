@@ -1,7 +1,7 @@
 // Renegade 1.20: NAME.DIR holds a 124-byte record per file and no header.
 // Every record is a file; its flags mark one not yet validated or kept
 // offline. The size is a signed 32-bit number.
-#include "tally/base_records.h"
+#include "bases/records.h"
 
 namespace zel {
 

@@ -8,8 +8,8 @@
 
 #include <map>
 
-#include "tally/base_records.h"
-#include "tally/sqlite_base.h"
+#include "bases/records.h"
+#include "bases/sqlite.h"
 #include "tally/totals.h"
 
 namespace zel {

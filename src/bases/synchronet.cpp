@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tally/base_records.h"
+#include "bases/records.h"
 #include "textio/file_services.h"
 
 namespace zel {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "tally/area_list.h"
+#include "areas/areas.h"
 #include "textio/code_page.h"
 
 namespace zel {

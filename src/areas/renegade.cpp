@@ -1,7 +1,7 @@
 // Renegade's list of file areas, DATA\FBASES.DAT: 221 bytes an area. Each
 // area's base is FILENAME.DIR in the data folder (the list's own), or in the
 // area's download folder where its flags say so.
-#include "tally/area_list_parts.h"
+#include "areas/list_parts.h"
 #include "textio/file_services.h"
 
 namespace zel {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tally/file_base.h"
+#include "bases/bases.h"
 #include "tally/totals.h"
 #include "textio/run_error.h"
 

@@ -4,7 +4,7 @@
 // folder is taken from the BBS's folder, the one that holds data/.
 #include <nlohmann/json.hpp>
 
-#include "tally/area_list_parts.h"
+#include "areas/list_parts.h"
 #include "textio/file_services.h"
 
 namespace zel {

@@ -1,7 +1,7 @@
 // A build of the tool without SQLite: an SQLite file base is recognised by
 // its header, and fails the run with the reason.
-#include "tally/base_records.h"
-#include "tally/sqlite_base.h"
+#include "bases/records.h"
+#include "bases/sqlite.h"
 
 namespace zel {
 

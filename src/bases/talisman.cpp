@@ -2,8 +2,8 @@
 // file, holding the file's whole path and its size at upload.
 #include <sqlite3.h>
 
-#include "tally/base_records.h"
-#include "tally/sqlite_base.h"
+#include "bases/records.h"
+#include "bases/sqlite.h"
 
 namespace zel {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "tally/area_list.h"
-#include "tally/dos_path.h"
+#include "areas/areas.h"
+#include "textio/dos_path.h"
 
 namespace zel {
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <limits>
 
-#include "tally/base_records.h"
-#include "tally/sqlite_base.h"
+#include "bases/records.h"
+#include "bases/sqlite.h"
 #include "textio/file_services.h"
 #include "textio/interrupt.h"
 

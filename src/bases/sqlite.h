@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tally/file_base.h"
+#include "bases/bases.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

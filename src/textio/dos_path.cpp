@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tally/dos_path.h"
-#include "tally/folder_area.h"
+#include "textio/dos_path.h"
+#include "textio/folder_items.h"
 #include "textio/file_services.h"
 #include "textio/run_error.h"
 

@@ -24,9 +24,33 @@
 #include <string_view>
 #include <vector>
 
+#include "tally/totals.h"
+#include "textio/line_reader.h"
 #include "textio/short_text.h"
 
 namespace zel {
+
+// The configuration file: five header lines, then one entry line per
+// directory, the listing path in columns 1 to 31 and the description from
+// column 33.
+// Five lines; a file with fewer gives empty texts for the missing ones.
+HeaderLines readHeaderLines(TextLineReader& config);
+
+// Cuts one entry line by column; nothing in the line marks where the path ends.
+DirectoryEntry cutEntry(std::string_view line);
+DirectoryEntry readEntry(TextLineReader& config);
+
+// What an entry line's columns lose or hold that a sysop may not have meant.
+struct EntryLineFaults {
+    bool tabInPath = false;      // a tab in columns 1 to 31: it is part of the path
+    bool pathCut = false;        // the path runs past column 31
+    bool column32Lost = false;   // text in column 32, which is neither path nor description
+    bool blank = false;          // nothing but blanks: a directory of no listing
+};
+EntryLineFaults entryLineFaults(std::string_view line);
+
+constexpr std::size_t kPathColumns = 31;
+constexpr std::size_t kHeaderLineCount = 5;
 
 enum class AreaListKind { synchronet, wwivJson, wwivDat, mystic, renegade, talisman };
 

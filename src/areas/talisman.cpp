@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tally/area_list_parts.h"
+#include "areas/list_parts.h"
 #include "textio/file_services.h"
 
 namespace zel {

@@ -1,14 +1,14 @@
 // The kinds of file base, and how a file is found to be one: each kind's
 // recogniser looks at the file's first block (and at what lies beside it),
 // and the kind that fits best reads it.
-#include "tally/file_base.h"
+#include "bases/bases.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "tally/base_records.h"
+#include "bases/records.h"
 #include "textio/file_services.h"
 
 namespace zel {

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tally/area_list_parts.h"
+#include "areas/list_parts.h"
 
 namespace zel {
 

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <unordered_map>
 
-#include "tally/area_list.h"
-#include "tally/area_list_parts.h"
-#include "tally/dos_path.h"
-#include "tally/file_base.h"
+#include "areas/areas.h"
+#include "areas/list_parts.h"
+#include "textio/dos_path.h"
+#include "bases/bases.h"
 #include "textio/file_services.h"
 
 namespace zel {

@@ -5,7 +5,7 @@
 // is not stored.
 #include <cstring>
 
-#include "tally/base_records.h"
+#include "bases/records.h"
 
 namespace zel {
 

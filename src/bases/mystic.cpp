@@ -3,7 +3,7 @@
 // offline, unvalidated or failed one is listed to callers and counts.
 // 1.12 A49 is said to write 256-byte records whose layout is not known: a
 // file whose records do not read as these counts nothing.
-#include "tally/base_records.h"
+#include "bases/records.h"
 
 namespace zel {
 

@@ -5,8 +5,8 @@
 // (FILENAME.dir on Linux, where Mystic writes the extension in lower case).
 #include <sys/stat.h>
 
-#include "tally/area_list_parts.h"
-#include "tally/dos_path.h"
+#include "areas/list_parts.h"
+#include "textio/dos_path.h"
 #include "textio/file_services.h"
 
 namespace zel {

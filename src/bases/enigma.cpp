@@ -10,7 +10,7 @@
 
 #include "bases/records.h"
 #include "bases/sqlite.h"
-#include "tally/totals.h"
+#include "textio/byte_sums.h"
 
 namespace zel {
 

@@ -109,15 +109,6 @@ void noteCutShort(BaseTally& tally, std::int64_t number, std::size_t got, std::s
                    " bytes; left out");
 }
 
-std::string_view cString(const unsigned char* field, std::size_t room, bool& ended) {
-    const void* nul = std::memchr(field, 0, room);
-    ended = nul != nullptr;
-    std::size_t length = ended ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) -
-                                                          field)
-                               : room;
-    return {reinterpret_cast<const char*>(field), length};
-}
-
 namespace {
 
 std::string_view withoutTrailingBlanks(std::string_view text) {

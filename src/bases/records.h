@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "bases/bases.h"
-#include "tally/totals.h"
+#include "textio/byte_sums.h"
+#include "textio/record_fields.h"
 #include "textio/run_error.h"
 
 namespace zel {
@@ -92,28 +93,6 @@ std::int64_t forEachRecord(RecordStream& stream, std::size_t size, BaseTally& ta
                                 read(record, first + i);
                         });
 }
-
-inline std::uint32_t le16(const unsigned char* at) {
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8;
-}
-inline std::uint32_t le24(const unsigned char* at) {
-    return le16(at) | static_cast<std::uint32_t>(at[2]) << 16;
-}
-inline std::uint32_t le32(const unsigned char* at) {
-    return le24(at) | static_cast<std::uint32_t>(at[3]) << 24;
-}
-
-// A Pascal string of `room` characters (the field takes room + 1 bytes): by
-// its length byte, the bytes past the length ignored. nullopt-like: `fits`
-// is false where the length byte runs past the field.
-inline std::string_view pascalString(const unsigned char* field, std::size_t room, bool& fits) {
-    std::size_t length = field[0];
-    fits = length <= room;
-    return {reinterpret_cast<const char*>(field + 1), fits ? length : room};
-}
-// A NUL-terminated text in a field of `room` bytes; `ended` is false where
-// no NUL ends it within the field (the whole field is then the text).
-std::string_view cString(const unsigned char* field, std::size_t room, bool& ended);
 
 // An 8.3 name as DOS boards pad it ("NOEXT   .   ", "A       B  ") without
 // its padding ("NOEXT", "A.B"), into `into`.

@@ -6,9 +6,9 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <string_view>
 
+#include "textio/byte_sums.h"
 #include "textio/short_text.h"
 
 namespace zel {
@@ -62,22 +62,6 @@ struct RunTotals {
     std::int64_t byteTotal = 0;  // exact sum of every directory's bytes, up to the largest value
     std::int64_t megabytesRounded = 0;
 };
-
-constexpr std::int64_t kMostBytes = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kLeastBytes = std::numeric_limits<std::int64_t>::min();
-
-// Adds bytes to a byte total that never wraps: a sum that would pass the
-// largest 64-bit value stays at it (and one below the smallest at that).
-// True where it had to stop there.
-inline bool addBytes(std::int64_t& total, std::int64_t bytes) {
-    std::int64_t sum;
-    if (__builtin_add_overflow(total, bytes, &sum)) {
-        total = bytes < 0 ? kLeastBytes : kMostBytes;
-        return true;
-    }
-    total = sum;
-    return false;
-}
 
 // A directory's files and bytes added to the run's; true where the run's
 // byte total stopped at its largest value there.

@@ -34,11 +34,7 @@ void appendSamples(std::string& text, std::int64_t& findings, const std::string&
     for (const auto& [lineNumber, line] : samples.first) {
         text += path + ":" + number(lineNumber) + ": " + what + ": " + shownText(line, utf8) + "\n";
     }
-    std::int64_t more = samples.count - static_cast<std::int64_t>(samples.first.size());
-    if (more > 0) {
-        text += path + ": " + (utf8 ? "\u2026" : "...") + " and " + number(more) + " more " + what +
-                "\n";
-    }
+    text += andMoreLine(path, samples.notKept(), what, utf8);
     findings += samples.count;
 }
 
@@ -84,11 +80,8 @@ std::string baseFindings(const std::string& path, ListingStyle requested,
     }
     for (std::size_t kind = 0; kind < kBaseFindingKinds; ++kind) {
         std::int64_t count = base.findingCounts[kind];
-        std::int64_t more = count - static_cast<std::int64_t>(kBaseFindingsKept);
-        if (more > 0) {
-            text += path + ": " + (utf8 ? "\u2026" : "...") + " and " + number(more) + " more " +
-                    baseFindingWhat(static_cast<BaseFindingKind>(kind)) + "\n";
-        }
+        text += andMoreLine(path, count - static_cast<std::int64_t>(kBaseFindingsKept),
+                            baseFindingWhat(static_cast<BaseFindingKind>(kind)), utf8);
         findings += count;
     }
     for (const BaseTagFigures& area : base.tags) {
@@ -100,6 +93,13 @@ std::string baseFindings(const std::string& path, ListingStyle requested,
 }
 
 }  // namespace
+
+std::string andMoreLine(const std::string& path, std::int64_t more, std::string_view what,
+                        bool utf8) {
+    if (more <= 0) return "";
+    return path + ": " + (utf8 ? "\u2026" : "...") + " and " + number(more) + " more " +
+           std::string(what) + "\n";
+}
 
 std::string shownText(std::string_view bytes, bool utf8) {
     std::string shown;

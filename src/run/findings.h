@@ -16,6 +16,11 @@ namespace zel {
 // 437 glyphs as UTF-8, or else the bytes 32 to 126 and a dot for any other.
 std::string shownText(std::string_view bytes, bool utf8);
 
+// "PATH: ... and 3 more WHAT" (an ellipsis where the check writes UTF-8),
+// for the findings of a kind past the first ones shown; empty for none more.
+std::string andMoreLine(const std::string& path, std::int64_t more, std::string_view what,
+                        bool utf8);
+
 // The line for standard error after a files-bbs scan that missed files:
 // "zel_cnt: 'AREAS\UTIL\FILES.BBS': 3 listed files not found" and a line
 // feed, with "; the listing gives no sizes" when auto found none. Empty when

@@ -13,9 +13,10 @@ namespace zel {
 
 namespace {
 
+// The line's text is copied only while it is kept.
 void sample(LineSamples& samples, bool keep, std::int64_t lineNumber, std::string_view text) {
     samples.count += 1;
-    if (keep && samples.first.size() < LineSamples::kKept) {
+    if (keep && samples.first.size() < kSamplesKept) {
         samples.first.emplace_back(lineNumber, std::string(text));
     }
 }

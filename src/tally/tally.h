@@ -37,6 +37,7 @@
 #include "bases/bases.h"
 #include "tally/totals.h"
 #include "textio/line_reader.h"
+#include "textio/samples.h"
 #include "textio/short_text.h"
 
 namespace zel {
@@ -74,11 +75,7 @@ constexpr std::size_t kLineKinds = 5;
 
 // The lines of one kind of finding: how many, and the first few with their
 // line number and text (a file's name, for a file not found).
-struct LineSamples {
-    static constexpr std::size_t kKept = 20;
-    std::int64_t count = 0;
-    std::vector<std::pair<std::int64_t, std::string>> first;
-};
+using LineSamples = Samples<std::pair<std::int64_t, std::string>>;
 
 // One style's reading of a whole listing.
 struct StyleReading {

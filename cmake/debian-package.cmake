@@ -21,6 +21,9 @@ foreach(source doc/zel_cnt.1 packaging/changelog)
   list(APPEND ZEL_GZIPPED ${PROJECT_BINARY_DIR}/${name}.gz)
 endforeach()
 add_custom_target(gzipped_documents ALL DEPENDS ${ZEL_GZIPPED})
+# The install takes them too: building the tool alone (--target zel_cnt)
+# makes them, so that `cmake --install` after it finds every file it copies.
+add_dependencies(zel_cnt gzipped_documents)
 
 install(TARGETS zel_cnt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/zel_cnt.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

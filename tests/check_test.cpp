@@ -124,16 +124,42 @@ TEST(Check, ExitStatuses) {
         "continuation, 0 comment, 0 empty, 0 not an entry\n";
     std::string nineAreas;
     for (int i = 0; i < 9; ++i) nineAreas += oneHuge;
+    // Lines written in a UTF-8 editor (an em dash, box drawing, an accent),
+    // and lines that are meant: code page 437 past 0x7F that is no valid
+    // UTF-8 (a box line of 0xC4, an accented 0x82), and pure ASCII.
+    writeFile(folder / "utf8-headers.cfg",
+              dosLines({"ZEL \xE2\x80\x94 Files", "h2", "h3", "\xE2\x94\x80\xE2\x94\x80", "h5",
+                        entryLine("one.dir", "x")}));
+    writeFile(folder / "utf8-description.cfg",
+              dosLines({"", "", "", "", "", entryLine("one.dir", "Caf\xC3\xA9 utilities")}));
+    writeFile(folder / "cp437.cfg", dosLines({"ZEL \xC4 Files", "caf\x82", "", "\xC4\xC4\xC4", "",
+                                              entryLine("one.dir", "Caf\x82 \xC4\xC4")}));
+    writeFile(folder / "ascii.cfg",
+              dosLines({"ZEL - Files", "", "", "--", "", entryLine("one.dir", "Cafe -- docs")}));
+    const std::string utf8Advice =
+        " reads as UTF-8: callers' screens show code page 437; convert it with iconv -f UTF-8 "
+        "-t CP437//TRANSLIT\n";
+    std::string oneDir =
+        "one.dir: read as pcboard: 2 lines, 1 files, 1 bytes; not counted: 1 continuation, 0 "
+        "comment, 0 empty, 0 not an entry\n";
+    const std::string oneClean = "zel_cnt: 1 directory, 1 file, 1 byte, 0 megabytes; 0 findings\n";
     struct {
         std::vector<std::string> arguments;
         int status;
         std::string out;
     } cases[] = {
-        {{"--check", "clean.cfg"},
-         0,
-         "one.dir: read as pcboard: 2 lines, 1 files, 1 bytes; not counted: 1 continuation, 0 "
-         "comment, 0 empty, 0 not an entry\n"
-         "zel_cnt: 1 directory, 1 file, 1 byte, 0 megabytes; 0 findings\n"},
+        {{"--check", "clean.cfg"}, 0, oneDir + oneClean},
+        {{"--check", "utf8-headers.cfg"},
+         10,
+         "utf8-headers.cfg:1: header line" + utf8Advice + "utf8-headers.cfg:4: header line" +
+             utf8Advice + oneDir +
+             "zel_cnt: 1 directory, 1 file, 1 byte, 0 megabytes; 2 findings\n"},
+        {{"--check", "utf8-description.cfg"},
+         10,
+         "utf8-description.cfg:6: description" + utf8Advice + oneDir +
+             "zel_cnt: 1 directory, 1 file, 1 byte, 0 megabytes; 1 finding\n"},
+        {{"--check", "cp437.cfg"}, 0, oneDir + oneClean},
+        {{"--check", "ascii.cfg"}, 0, oneDir + oneClean},
         {{"--check", "empty.cfg"},
          10,
          "empty.cfg: no entries: the report lists no directories\n"

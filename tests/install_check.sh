@@ -1,9 +1,9 @@
 #!/bin/sh
-# Installs into a temporary prefix and makes the Debian package: both hold
-# the tool, its manual page gzipped (-9n: no name, no time), the licence in
-# Debian's form, the changelog, the bash completion and the example area;
-# the packaged tool is stripped and runs the packaged example. A cross build
-# names the emulator that runs its tool here.
+# Installs into a temporary prefix, after building the tool alone, and makes
+# the Debian package: both hold the tool, its manual page gzipped (-9n: no
+# name, no time), the licence in Debian's form, the changelog, the bash
+# completion and the example area; the packaged tool is stripped and runs the
+# packaged example. A cross build names the emulator that runs its tool here.
 set -eu
 build=$1
 source=$2
@@ -12,7 +12,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 files="bin/zel_cnt share/man/man1/zel_cnt.1.gz share/doc/zel-cnt/copyright
        share/doc/zel-cnt/changelog.gz share/doc/zel-cnt/examples/zel_cnt.cfg
-       share/doc/zel-cnt/examples/areas/utils.lst share/doc/zel-cnt/examples/zel_cnt.service
+       share/doc/zel-cnt/examples/headers.cfg share/doc/zel-cnt/examples/areas/utils.lst
+       share/doc/zel-cnt/examples/zel_cnt.service
        share/doc/zel-cnt/examples/zel_cnt.timer share/doc/zel-cnt/examples/crontab
        share/bash-completion/completions/zel_cnt"
 
@@ -30,6 +31,10 @@ check_tree() {
     header=$(od -An -tx1 -j3 -N5 "$1/$gzipped" | tr -d ' ')
     [ "$header" = 0000000000 ] || { echo "$2: $gzipped holds a name or a time ($header)"; exit 1; }
   done
+  # The configuration of header lines alone is the example's five, CR LF.
+  head -c "$(head -n 5 "$source/examples/zel_cnt.cfg" | wc -c)" "$source/examples/zel_cnt.cfg" |
+    cmp -s - "$1/share/doc/zel-cnt/examples/headers.cfg" ||
+    { echo "$2: examples/headers.cfg is not the example's five header lines"; exit 1; }
   gzip -dc "$1/share/man/man1/zel_cnt.1.gz" | cmp -s - "$source/doc/zel_cnt.1" ||
     { echo "$2: the manual page is not doc/zel_cnt.1"; exit 1; }
   # The copyright file's licence is LICENSE's, word for word.
@@ -38,6 +43,10 @@ check_tree() {
 }
 sed -n '5,$p' "$source/LICENSE" > "$work/licence"
 
+# The install after building the tool alone, as the README's first command
+# builds it: that build makes the gzipped files the install copies too.
+rm -f "$build/zel_cnt.1.gz" "$build/changelog.gz"
+cmake --build "$build" --target zel_cnt >/dev/null
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 check_tree "$work/prefix" install
 $emulator "$work/prefix/bin/zel_cnt" 2>/dev/null && { echo "installed tool ran without arguments"; exit 1; }

@@ -1,5 +1,5 @@
-// The check, step by step: the configuration's entry lines, then each listing
-// read as a run reads it, then the totals the report would show.
+// The check, step by step: the configuration's header and entry lines, then
+// each listing read as a run reads it, then the totals the report would show.
 #include "run/check.h"
 
 #include <unistd.h>
@@ -82,13 +82,17 @@ void checkBlankEntries(CheckRun& check, const std::vector<bool>& blank) {
     }
 }
 
-// The configuration's entries, with the findings of their lines; `areasFollow`
-// where the board's own list gives directories after them.
+// The configuration's entries, with the findings of its header and entry
+// lines; `areasFollow` where the board's own list gives directories after them.
 std::vector<DirectoryEntry> checkConfiguration(CheckRun& check, bool areasFollow) {
     TextLineReader config(kConfigBlock);
     openText(config, check.configPath, FailurePoint::openConfig, FailurePoint::readConfig,
              "configuration");
-    readHeaderLines(config);
+    HeaderLines headers = readHeaderLines(config);
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        emit(check, headerLineFindings(check.configPath + ":" + std::to_string(i + 1) + ": ",
+                                       headers[i], check.findings));
+    }
     std::vector<DirectoryEntry> entries;
     std::vector<bool> blank;
     while (!atEnd(config)) {

@@ -9,7 +9,29 @@ namespace zel {
 
 namespace {
 
+// An entry line's description starts in column 33, past the path's columns
+// and column 32.
+constexpr std::size_t kDescriptionColumn = kPathColumns + 2;
+
 std::string number(std::int64_t value) { return formatNumber(value, 0); }
+
+// A line written in a UTF-8 editor: valid UTF-8 holding a byte past ASCII.
+// Callers' screens show each of those bytes as a code page 437 character of
+// its own ("\xE2\x80\x94", an em dash, shows as three). A code page 437 line
+// is seldom valid UTF-8 by chance.
+bool readsAsUtf8(std::string_view line) {
+    bool pastAscii = false;
+    for (char byte : line) pastAscii |= static_cast<unsigned char>(byte) > 0x7F;
+    return pastAscii && isUtf8(line);
+}
+
+// The finding of a configuration line, `what` naming its part, that reads
+// as UTF-8; the run copies its bytes as they are all the same.
+std::string utf8Finding(const std::string& where, const char* what) {
+    return where + what +
+           " reads as UTF-8: callers' screens show code page 437; convert it with "
+           "iconv -f UTF-8 -t CP437//TRANSLIT\n";
+}
 
 std::string plural(std::int64_t count, const char* one, const char* many) {
     return number(count) + " " + (count == 1 ? one : many);
@@ -140,8 +162,17 @@ std::string entryLineFindings(const std::string& where, std::string_view line, b
         text += where + "'" + shownText(line.substr(kPathColumns, 1), utf8) +
                 "' in column 32 is lost: descriptions start in column 33\n";
     }
-    findings += faults.tabInPath + faults.pathCut + faults.column32Lost;
+    bool utf8Description = readsAsUtf8(columns(line, kDescriptionColumn, kShortTextMax));
+    if (utf8Description) text += utf8Finding(where, "description");
+    findings += faults.tabInPath + faults.pathCut + faults.column32Lost + utf8Description;
     return text;
+}
+
+std::string headerLineFindings(const std::string& where, std::string_view line,
+                               std::int64_t& findings) {
+    if (!readsAsUtf8(line)) return "";
+    findings += 1;
+    return utf8Finding(where, "header line");
 }
 
 std::string listingFindings(const std::string& path, ListingStyle requested,

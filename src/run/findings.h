@@ -33,8 +33,15 @@ std::string filesNotFoundMessage(const DirectoryEntry& entry, const DirectoryTal
 // for any other listing.
 std::string baseNoteMessage(const DirectoryEntry& entry, const DirectoryTally& tally);
 
+// The finding of one header line, ended by a line feed, `where` its
+// "PATH:LINE: ": a line that reads as UTF-8, which callers' screens show as
+// code page 437. Adds it to `findings`; empty for any other line.
+std::string headerLineFindings(const std::string& where, std::string_view line,
+                               std::int64_t& findings);
+
 // The findings of one entry line, each ended by a line feed, `where` its
-// "PATH:LINE: "; adds their number to `findings`.
+// "PATH:LINE: ": what its columns lose, and a description that reads as
+// UTF-8. Adds their number to `findings`.
 std::string entryLineFindings(const std::string& where, std::string_view line, bool utf8,
                               std::int64_t& findings);
 

@@ -7,11 +7,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "bases/records.h"
 #include "textio/file_services.h"
 
 namespace zel {
+
+// Each kind's row, in the kind's own file.
+extern const BaseKindRow kSynchronetSmbKind, kSynchronetIxbKind, kWwivKind, kEnigmaKind,
+    kTalismanKind, kMysticKind, kRenegadeKind;
+
+namespace {
 
 // The kinds marked by a header or a file beside them come first; of the
 // record files without a mark, the one whose records read right.
@@ -19,7 +26,10 @@ const BaseKindRow* const kBaseKinds[] = {
     &kSynchronetSmbKind, &kSynchronetIxbKind, &kWwivKind,     &kEnigmaKind,
     &kTalismanKind,      &kMysticKind,        &kRenegadeKind,
 };
-const std::size_t kBaseKindCount = sizeof kBaseKinds / sizeof kBaseKinds[0];
+
+}  // namespace
+
+BaseKindList baseKinds() { return {kBaseKinds, std::size(kBaseKinds)}; }
 
 BaseSource baseSourceOf(const std::string& path, const std::string& written) {
     struct stat info;
@@ -69,7 +79,7 @@ void noteNoKnownBase(const BaseSource& source, std::string_view head, BaseTally&
 const BaseKindRow* recogniseFileBase(const BaseSource& source, std::string_view head,
                                      std::int64_t size, BaseTally& tally) {
     BaseFit best = BaseFit::no;
-    const BaseKindRow* fitting[kBaseKindCount];
+    const BaseKindRow* fitting[std::size(kBaseKinds)];
     std::size_t fits = 0;
     for (const BaseKindRow* row : kBaseKinds) {
         BaseFit fit = row->recognise(source, head, size);

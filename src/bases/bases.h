@@ -3,7 +3,7 @@
 // in place, read-only, in blocks: what is kept is a few figures, never the
 // records, so memory stays flat however many files the base holds.
 //
-// Each kind of base has one row in kBaseKinds: how its content is recognised
+// Each kind of base has one row in the kinds (baseKinds()): how its content is recognised
 // and how its records are read; what they give is a BaseTally, and each file
 // they offer callers, handed on as a BaseFile. This is the one door into
 // bases/: a base knows no listing, no area and no output.
@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -34,8 +35,9 @@ enum class BaseFindingKind {
     unknownBinary,   // binary, but no base the tool knows
     badOffset,       // Synchronet 3.18: a record whose .dat offset lies past the .dat
     readImmutable,   // SQLite: read as a file no one writes (no -shm could be made)
+    kindCount,       // no finding: how many kinds there are, the kinds above it
 };
-constexpr std::size_t kBaseFindingKinds = 10;
+constexpr std::size_t kBaseFindingKinds = static_cast<std::size_t>(BaseFindingKind::kindCount);
 constexpr std::size_t kBaseFindingsKept = 20;
 
 struct BaseFinding {
@@ -104,9 +106,12 @@ struct BaseCache {
     RecordBlock block;
     std::string path;          // the database open, as the system names it
     sqlite3* handle = nullptr;
-    int tables = -1;           // which of the boards' tables it holds; -1: not looked at yet
+    bool tablesRead = false;          // whether `tables` has been read from it yet
+    std::vector<std::string> tables;  // the names of the tables it holds
     std::string immutableWhy;  // SQLite's reason, where it could only be opened immutable
-    sqlite3_stmt* areaFigures = nullptr;  // ENiGMA: the run's query of one area, kept prepared
+    // Statements kept prepared for the run, by their SQL text's address: a
+    // query a kind makes of every area of one database.
+    std::vector<std::pair<const char*, sqlite3_stmt*>> kept;
     BaseCache() = default;
     BaseCache(const BaseCache&) = delete;
     BaseCache& operator=(const BaseCache&) = delete;
@@ -136,7 +141,7 @@ enum class BaseFit { no, weak, whole, marked };
 
 struct RecordStream;  // base_records.h
 
-// A row of the kinds: a recogniser that looks at the file's first block
+// A row of the kinds, each kind's in its own file: a recogniser that looks at the file's first block
 // (and at files beside it), and the reader, which reads on from there (the
 // file open at its start, its first block read) or opens it as it must.
 struct BaseKindRow {
@@ -145,8 +150,16 @@ struct BaseKindRow {
     void (*read)(const BaseSource& source, RecordStream& file, BaseTally& tally,
                  const BaseFileVisit& visit);
 };
-extern const BaseKindRow* const kBaseKinds[];
-extern const std::size_t kBaseKindCount;
+
+// The kinds, in the order they are tried: a view of bases.cpp's table.
+struct BaseKindList {
+    const BaseKindRow* const* first;
+    std::size_t count;
+    const BaseKindRow* const* begin() const { return first; }
+    const BaseKindRow* const* end() const { return first + count; }
+    std::size_t size() const { return count; }
+};
+BaseKindList baseKinds();
 
 // How many bytes of a file the recognisers see.
 constexpr std::size_t kBaseHeadSize = 4096;

@@ -79,6 +79,6 @@ void readMystic(const BaseSource& source, RecordStream& file, BaseTally& tally,
 
 }  // namespace
 
-const BaseKindRow kMysticKind = {"mystic-1.12", recogniseMystic, readMystic};
+extern const BaseKindRow kMysticKind = {"mystic-1.12", recogniseMystic, readMystic};
 
 }  // namespace zel

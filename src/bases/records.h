@@ -290,13 +290,4 @@ std::string besideWithExtension(const std::string& path, std::string_view extens
 // Whether the last name ends in `extension` (".sid"), without regard to case.
 bool hasExtension(std::string_view path, std::string_view extension);
 
-// Each reader file's rows, gathered into kBaseKinds.
-extern const BaseKindRow kSynchronetSmbKind;
-extern const BaseKindRow kSynchronetIxbKind;
-extern const BaseKindRow kMysticKind;
-extern const BaseKindRow kWwivKind;
-extern const BaseKindRow kRenegadeKind;
-extern const BaseKindRow kEnigmaKind;
-extern const BaseKindRow kTalismanKind;
-
 }  // namespace zel

@@ -88,6 +88,6 @@ void readRenegade(const BaseSource& source, RecordStream& file, BaseTally& tally
 
 }  // namespace
 
-const BaseKindRow kRenegadeKind = {"renegade-1.20", recogniseRenegade, readRenegade};
+extern const BaseKindRow kRenegadeKind = {"renegade-1.20", recogniseRenegade, readRenegade};
 
 }  // namespace zel

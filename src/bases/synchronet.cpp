@@ -143,7 +143,7 @@ void readIxb(const BaseSource& source, RecordStream& file, BaseTally& tally,
 
 }  // namespace
 
-const BaseKindRow kSynchronetSmbKind = {"synchronet-3.19", recogniseSmb, readSmb};
-const BaseKindRow kSynchronetIxbKind = {"synchronet-3.18", recogniseIxb, readIxb};
+extern const BaseKindRow kSynchronetSmbKind = {"synchronet-3.19", recogniseSmb, readSmb};
+extern const BaseKindRow kSynchronetIxbKind = {"synchronet-3.18", recogniseIxb, readIxb};
 
 }  // namespace zel

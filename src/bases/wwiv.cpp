@@ -115,6 +115,6 @@ void readWwiv(const BaseSource& source, RecordStream& file, BaseTally& tally,
 
 }  // namespace
 
-const BaseKindRow kWwivKind = {"wwiv-5", recogniseWwiv, readWwiv};
+extern const BaseKindRow kWwivKind = {"wwiv-5", recogniseWwiv, readWwiv};
 
 }  // namespace zel

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "bases/records.h"
 #include "textio/file_services.h"
@@ -45,15 +46,14 @@ BaseSource baseSourceOf(const std::string& path, const std::string& written) {
 namespace {
 
 std::string readHead(const BaseSource& source) {
-    std::string head;
-    HeadRead read = readFileHead(source.path, kBaseHeadSize, head);
-    if (read.error != 0 && !read.opened) {
-        failListingOpen(source.path, source.written, read.error);
+    FileHead head = readFileHead(source.path, kBaseHeadSize);
+    if (head.error != 0 && !head.opened) {
+        failListingOpen(source.path, source.written, head.error);
     }
-    if (read.error != 0) {
-        failListingRead(source.written, read.error);
+    if (head.error != 0) {
+        failListingRead(source.written, head.error);
     }
-    return head;
+    return std::move(head.bytes);
 }
 
 std::string kindNames(const BaseKindRow* const* rows, std::size_t count) {
@@ -111,7 +111,7 @@ namespace {
 // else asked of the open file (no second walk of its path).
 std::int64_t lengthOf(const RecordStream& file) {
     struct stat info;
-    if (file.atEnd || fileServices.descriptorStatus(file.fd, &info) != 0)
+    if (file.atEnd || openFileStatus(file.file, info) != 0)
         return static_cast<std::int64_t>(file.end);
     return static_cast<std::int64_t>(info.st_size);
 }

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "textio/file_read.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -87,23 +89,11 @@ using BaseFileVisit = std::function<void(const BaseFile&)>;
 // 0 offline, 0 unvalidated, 0 cut short".
 std::string baseSummary(const BaseTally& tally);
 
-// The block record files are read into: page-aligned, as the text reader's
-// is, since the kernel copies into an aligned block fastest (the 16 bytes
-// by which malloc's miss a page cost its copy some 13 %).
-struct RecordBlock {
-    unsigned char* bytes = nullptr;
-    std::size_t size = 0;
-    RecordBlock() = default;
-    RecordBlock(const RecordBlock&) = delete;
-    RecordBlock& operator=(const RecordBlock&) = delete;
-    ~RecordBlock();
-};
-
 // What the reading of bases keeps from one to the next: the block record
 // files are read into, and the SQLite database last opened, since every
 // ENiGMA area is a tag of one database. Closed when it goes.
 struct BaseCache {
-    RecordBlock block;
+    ReadBlock block;  // made the first time a base is read
     std::string path;          // the database open, as the system names it
     sqlite3* handle = nullptr;
     bool tablesRead = false;          // whether `tables` has been read from it yet

@@ -20,19 +20,17 @@ namespace zel {
 // A base file read in blocks of whole records where it can; nothing of it is
 // kept past the block.
 struct RecordStream {
-    int fd = -1;
+    ReadFile file;        // closed when it goes, where a failed read or an interrupt left it open
     std::string written;  // for messages: the path as the configuration writes it
-    RecordBlock* buffer = nullptr;  // the run's block (BaseCache), kept for the next base
+    ReadBlock* buffer = nullptr;  // the run's block (BaseCache), kept for the next base
     std::size_t pos = 0;
     std::size_t end = 0;
     bool atEnd = false;
-    ~RecordStream();  // closes a file a failed read or an interrupt left open
 };
 
 // Read in blocks as large as the read floor's: a base is read at the speed
 // its bytes are.
 constexpr std::size_t kRecordBlock = 256 * 1024;
-constexpr std::size_t kRecordBlockAlignment = 4096;
 
 // Opens `path` for reading and reads its first block into `block` (made
 // kRecordBlock long the first time), or only its first `first` bytes where
@@ -40,7 +38,7 @@ constexpr std::size_t kRecordBlockAlignment = 4096;
 // itself); a file that cannot be opened fails the run at the listing-open
 // point, named as `written`.
 void openRecords(RecordStream& stream, const std::string& path, const std::string& written,
-                 RecordBlock& block, std::size_t first = kRecordBlock);
+                 ReadBlock& block, std::size_t first = kRecordBlock);
 void closeRecords(RecordStream& stream);
 
 // Moves the bytes not yet taken to the front and reads until the block is
@@ -49,15 +47,6 @@ void closeRecords(RecordStream& stream);
 void refillRecords(RecordStream& stream);
 
 void noteCutShort(BaseTally& tally, std::int64_t number, std::size_t got, std::size_t size);
-
-// Reads up to `most` bytes from the start of a file into `into`. The error is
-// 0, or the system's reason the file could not be opened (`opened` false)
-// or read.
-struct HeadRead {
-    int error = 0;
-    bool opened = false;
-};
-HeadRead readFileHead(const std::string& path, std::size_t most, std::string& into);
 
 // Fails the run for a base that cannot be opened (openListing) or read
 // (readListing): "cannot open listing 'WRITTEN': REASON", the reason in the

@@ -68,10 +68,11 @@ std::string immutableUri(const std::string& path) {
 // connection has it open, so nothing changes while it is read. The header is
 // `head` where given (no SQLite file is empty), else read.
 bool walWithoutWriter(const std::string& path, std::string_view head) {
-    std::string read;
+    FileHead read;
     if (head.empty()) {
-        if (readFileHead(path, 20, read).error != 0) return false;
-        head = read;
+        read = readFileHead(path, 20);
+        if (read.error != 0) return false;
+        head = read.bytes;
     }
     if (head.size() < 20 || head[18] != 2 || head[19] != 2) return false;
     struct stat info;

@@ -34,9 +34,9 @@ constexpr std::size_t kDatRecord = 118;
 BaseFit recogniseSmb(const BaseSource& source, std::string_view, std::int64_t) {
     if (!hasExtension(source.path, ".sid")) return BaseFit::no;
     std::string shd = besideWithExtension(source.path, ".shd");
-    std::string header;
-    HeadRead read = readFileHead(shd, kSmbHeaderSize, header);
+    FileHead read = readFileHead(shd, kSmbHeaderSize);
     if (read.error != 0) failBeside(source, shd, "its header file", read.error);
+    const std::string& header = read.bytes;
     const auto* bytes = reinterpret_cast<const unsigned char*>(header.data());
     if (header.size() < kSmbHeaderSize || std::memcmp(bytes, "SMB\x1a", 4) != 0 ||
         !(le16(bytes + 30) & kSmbFileBase)) {

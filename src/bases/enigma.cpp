@@ -97,19 +97,18 @@ void countOneArea(const BaseSource& source, BaseTally& tally) {
     KeptStatement rows;
     keepStatement(source, kOneAreaFigures, rows);
     bindText(rows.handle, 1, source.tag);
-    RunFigures figures;
     std::string why;
     std::int64_t last = 0;
     while (stepRow(source, rows.handle)) {
         std::int64_t id = columnInteger(rows.handle, 0);
-        if (figures.counted > 0 && id == last) continue;  // a second byte_size row
+        if (tally.counted > 0 && id == last) continue;  // a second byte_size row
         last = id;
         std::int64_t size;
         columnSize(rows.handle, 4, size, why);
-        figures.count(size);
+        tally.counted += 1;
+        if (addBytes(tally.bytes, size)) tally.bytesSaturated = true;
     }
-    tally.records = figures.counted;
-    addRunFigures(tally, figures);
+    tally.records = tally.counted;
 }
 
 void readOneArea(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit) {

@@ -91,15 +91,11 @@ std::string_view unpadDotted(std::string_view padded, std::string& into) {
 
 bool isNameText(std::string_view name) {
     if (name.empty()) return false;
-    std::size_t at = 0;
-    for (; at + 8 <= name.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, name.data() + at, 8);
-        if (holdsControl(word)) return false;
+    for (char c : name) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return false;
     }
-    std::uint64_t word = kEachByte * 'A';  // the tail, filled out with letters
-    std::memcpy(&word, name.data() + at, name.size() - at);
-    return !holdsControl(word);
+    return true;
 }
 
 bool isPaddedNameText(std::string_view name) {

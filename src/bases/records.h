@@ -135,7 +135,7 @@ inline void countFile(BaseTally& tally, const BaseFileVisit& visit, const BaseFi
 // The run's figures of a base, kept apart from its tally while the records
 // are read: a record's bytes may be any memory to the compiler, so the
 // tally's fields would be stored back for every record, where these stay in
-// registers (Synchronet 3.19: 3.1 %, Mystic: 10.7 % of the run; bench/run --only bases, paired);
+// registers (Synchronet 3.19: 4.9 %, Mystic: 10.7 % of the run; bench/run --only bases, paired);
 // and a block's, which readRecords adds only where no record is odd.
 // addRunFigures adds them in at the end.
 struct RunFigures {

@@ -78,7 +78,7 @@ std::string_view smbName(BaseTally& tally, std::int64_t number, const unsigned c
 void readSmb(const BaseSource& source, RecordStream& file, BaseTally& tally,
              const BaseFileVisit& visit) {
     const bool whole = source.forCheck || visit;
-    // Kept apart from the tally, in registers: 3.1 % of the run (bench/run --only bases, paired).
+    // Kept apart from the tally, in registers: 4.9 % of the run (bench/run --only bases, paired).
     RunFigures figures;
     auto read = [&](const unsigned char* record, std::int64_t number) {
         countSmb(figures, record);

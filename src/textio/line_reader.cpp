@@ -83,7 +83,7 @@ void skipRestOfLine(TextLineReader& reader) {
         reader.pos = static_cast<std::size_t>(stop - data) + 1;
         if (*stop == kCarriageReturn) {
             if (reader.pos == reader.end) refill(reader);
-            if (reader.pos < reader.end && textOf(reader.block)[reader.pos] == kLineFeed) ++reader.pos;
+            if (reader.pos < reader.end && data[reader.pos] == kLineFeed) ++reader.pos;
         }
         return;
     }
@@ -261,7 +261,8 @@ ShortText readLine(TextLineReader& reader) { return ShortText(readLineView(reade
 
 void closeText(TextLineReader& reader, FailurePoint closePoint) {
     int error = closeRead(reader.file);
-    if (error != 0) failRun(closePoint, runErrorCode(error), "close " + reader.what, reader.path, error);
+    if (error != 0)
+        failRun(closePoint, runErrorCode(error), "close " + reader.what, reader.path, error);
 }
 
 void giveUpText(TextLineReader& reader) { closeQuietly(reader.file); }

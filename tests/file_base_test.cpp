@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <functional>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -152,6 +153,24 @@ TEST(FileBaseFixtures, GiveTheirFiguresKindAndSummary) {
             EXPECT_EQ(finding.record, cutAt) << c.what;
         }
     }
+}
+
+// Each kind is one row of the kinds: found by its name, the only one of it,
+// and read by a fixture here (the SQLite kinds' in sqlite_base_test.cpp), so
+// that a kind added to the table comes with one.
+TEST(FileBaseKinds, EachIsNamedOnceAndHasItsFixture) {
+    const std::set<std::string> readBySqliteTests = {"enigma", "talisman"};
+    std::set<std::string> fixtureKinds;
+    for (const FixtureCase& c : kFixtures) fixtureKinds.insert(c.kind);
+    std::set<std::string> names;
+    for (const BaseKindRow* row : baseKinds()) {
+        EXPECT_EQ(baseKindNamed(row->name), row) << row->name;
+        EXPECT_TRUE(names.insert(row->name).second) << row->name << " twice";
+        EXPECT_TRUE(fixtureKinds.count(row->name) || readBySqliteTests.count(row->name))
+            << row->name << " has no fixture";
+    }
+    for (const std::string& kind : fixtureKinds) EXPECT_TRUE(names.count(kind)) << kind;
+    EXPECT_EQ(baseKindNamed("mystic-1.13"), nullptr);
 }
 
 // The run reads only what decides the figures; they are the check's.

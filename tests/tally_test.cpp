@@ -242,7 +242,7 @@ TEST(ScanListing, AnEmptyPathOpensNothing) {
     DirectoryTally tally = scanListing(listing, {"", "No listing"});
     EXPECT_EQ(tally.fileCount, 0);
     EXPECT_EQ(tally.byteTotal, 0);
-    EXPECT_EQ(listing.text.fd, -1);
+    EXPECT_EQ(listing.text.file.fd, -1);
 }
 
 TEST(ScanListing, OneReaderServesManyListings) {

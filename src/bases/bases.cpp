@@ -7,11 +7,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "bases/records.h"
 #include "textio/file_services.h"
 
 namespace zel {
+
+// Each kind's row, in the kind's own file.
+extern const BaseKindRow kSynchronetSmbKind, kSynchronetIxbKind, kWwivKind, kEnigmaKind,
+    kTalismanKind, kMysticKind, kRenegadeKind;
+
+namespace {
 
 // The kinds marked by a header or a file beside them come first; of the
 // record files without a mark, the one whose records read right.
@@ -19,7 +27,10 @@ const BaseKindRow* const kBaseKinds[] = {
     &kSynchronetSmbKind, &kSynchronetIxbKind, &kWwivKind,     &kEnigmaKind,
     &kTalismanKind,      &kMysticKind,        &kRenegadeKind,
 };
-const std::size_t kBaseKindCount = sizeof kBaseKinds / sizeof kBaseKinds[0];
+
+}  // namespace
+
+BaseKindList baseKinds() { return {kBaseKinds, std::size(kBaseKinds)}; }
 
 BaseSource baseSourceOf(const std::string& path, const std::string& written) {
     struct stat info;
@@ -35,15 +46,14 @@ BaseSource baseSourceOf(const std::string& path, const std::string& written) {
 namespace {
 
 std::string readHead(const BaseSource& source) {
-    std::string head;
-    HeadRead read = readFileHead(source.path, kBaseHeadSize, head);
-    if (read.error != 0 && !read.opened) {
-        failListingOpen(source.path, source.written, read.error);
+    FileHead head = readFileHead(source.path, kBaseHeadSize);
+    if (head.error != 0 && !head.opened) {
+        failListingOpen(source.path, source.written, head.error);
     }
-    if (read.error != 0) {
-        failListingRead(source.written, read.error);
+    if (head.error != 0) {
+        failListingRead(source.written, head.error);
     }
-    return head;
+    return std::move(head.bytes);
 }
 
 std::string kindNames(const BaseKindRow* const* rows, std::size_t count) {
@@ -69,7 +79,7 @@ void noteNoKnownBase(const BaseSource& source, std::string_view head, BaseTally&
 const BaseKindRow* recogniseFileBase(const BaseSource& source, std::string_view head,
                                      std::int64_t size, BaseTally& tally) {
     BaseFit best = BaseFit::no;
-    const BaseKindRow* fitting[kBaseKindCount];
+    const BaseKindRow* fitting[std::size(kBaseKinds)];
     std::size_t fits = 0;
     for (const BaseKindRow* row : kBaseKinds) {
         BaseFit fit = row->recognise(source, head, size);
@@ -101,7 +111,7 @@ namespace {
 // else asked of the open file (no second walk of its path).
 std::int64_t lengthOf(const RecordStream& file) {
     struct stat info;
-    if (file.atEnd || fileServices.descriptorStatus(file.fd, &info) != 0)
+    if (file.atEnd || openFileStatus(file.file, info) != 0)
         return static_cast<std::int64_t>(file.end);
     return static_cast<std::int64_t>(info.st_size);
 }

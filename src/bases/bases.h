@@ -3,7 +3,7 @@
 // in place, read-only, in blocks: what is kept is a few figures, never the
 // records, so memory stays flat however many files the base holds.
 //
-// Each kind of base has one row in kBaseKinds: how its content is recognised
+// Each kind of base has one row in the kinds (baseKinds()): how its content is recognised
 // and how its records are read; what they give is a BaseTally, and each file
 // they offer callers, handed on as a BaseFile. This is the one door into
 // bases/: a base knows no listing, no area and no output.
@@ -15,7 +15,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "textio/file_read.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -34,8 +37,9 @@ enum class BaseFindingKind {
     unknownBinary,   // binary, but no base the tool knows
     badOffset,       // Synchronet 3.18: a record whose .dat offset lies past the .dat
     readImmutable,   // SQLite: read as a file no one writes (no -shm could be made)
+    kindCount,       // no finding: how many kinds there are, the kinds above it
 };
-constexpr std::size_t kBaseFindingKinds = 10;
+constexpr std::size_t kBaseFindingKinds = static_cast<std::size_t>(BaseFindingKind::kindCount);
 constexpr std::size_t kBaseFindingsKept = 20;
 
 struct BaseFinding {
@@ -85,28 +89,19 @@ using BaseFileVisit = std::function<void(const BaseFile&)>;
 // 0 offline, 0 unvalidated, 0 cut short".
 std::string baseSummary(const BaseTally& tally);
 
-// The block record files are read into: page-aligned, as the text reader's
-// is, since the kernel copies into an aligned block fastest (the 16 bytes
-// by which malloc's miss a page cost its copy some 13 %).
-struct RecordBlock {
-    unsigned char* bytes = nullptr;
-    std::size_t size = 0;
-    RecordBlock() = default;
-    RecordBlock(const RecordBlock&) = delete;
-    RecordBlock& operator=(const RecordBlock&) = delete;
-    ~RecordBlock();
-};
-
 // What the reading of bases keeps from one to the next: the block record
 // files are read into, and the SQLite database last opened, since every
 // ENiGMA area is a tag of one database. Closed when it goes.
 struct BaseCache {
-    RecordBlock block;
+    ReadBlock block;  // made the first time a base is read
     std::string path;          // the database open, as the system names it
     sqlite3* handle = nullptr;
-    int tables = -1;           // which of the boards' tables it holds; -1: not looked at yet
+    bool tablesRead = false;          // whether `tables` has been read from it yet
+    std::vector<std::string> tables;  // the names of the tables it holds
     std::string immutableWhy;  // SQLite's reason, where it could only be opened immutable
-    sqlite3_stmt* areaFigures = nullptr;  // ENiGMA: the run's query of one area, kept prepared
+    // Statements kept prepared for the run, by their SQL text's address: a
+    // query a kind makes of every area of one database.
+    std::vector<std::pair<const char*, sqlite3_stmt*>> kept;
     BaseCache() = default;
     BaseCache(const BaseCache&) = delete;
     BaseCache& operator=(const BaseCache&) = delete;
@@ -136,7 +131,7 @@ enum class BaseFit { no, weak, whole, marked };
 
 struct RecordStream;  // base_records.h
 
-// A row of the kinds: a recogniser that looks at the file's first block
+// A row of the kinds, each kind's in its own file: a recogniser that looks at the file's first block
 // (and at files beside it), and the reader, which reads on from there (the
 // file open at its start, its first block read) or opens it as it must.
 struct BaseKindRow {
@@ -145,8 +140,16 @@ struct BaseKindRow {
     void (*read)(const BaseSource& source, RecordStream& file, BaseTally& tally,
                  const BaseFileVisit& visit);
 };
-extern const BaseKindRow* const kBaseKinds[];
-extern const std::size_t kBaseKindCount;
+
+// The kinds, in the order they are tried: a view of bases.cpp's table.
+struct BaseKindList {
+    const BaseKindRow* const* first;
+    std::size_t count;
+    const BaseKindRow* const* begin() const { return first; }
+    const BaseKindRow* const* end() const { return first + count; }
+    std::size_t size() const { return count; }
+};
+BaseKindList baseKinds();
 
 // How many bytes of a file the recognisers see.
 constexpr std::size_t kBaseHeadSize = 4096;

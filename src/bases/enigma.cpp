@@ -3,9 +3,10 @@
 // row of `file_meta`, text that may read "1234.0". The database keeps no list
 // of areas (the board's configuration does): a tag with no rows is an area
 // of no files. Named without a tag, the database is every area in it but the
-// board's own two, and each area's figures are kept.
-#include <sqlite3.h>
-
+// board's own two, and each area's figures are kept. The databases are read
+// with SQLite itself, opened read-only (sqlite_open.cpp), so that a board
+// writing at the same moment, WAL mode included, neither blocks the run nor
+// breaks it.
 #include <map>
 
 #include "bases/records.h"
@@ -50,7 +51,7 @@ void countRows(const BaseSource& source, Statement& rows, BaseTally& tally,
     bool first = true;
     while (stepRow(source, rows)) {
         sqlite3_stmt* row = rows.handle;
-        std::int64_t id = sqlite3_column_int64(row, 0);
+        std::int64_t id = columnInteger(row, 0);
         if (!first && id == last) continue;  // a second byte_size row
         first = false;
         last = id;
@@ -94,30 +95,27 @@ std::string heldTags(const BaseSource& source) {
 // since a board's every area is a tag of this one database.
 void countOneArea(const BaseSource& source, BaseTally& tally) {
     KeptStatement rows;
-    keepStatement(source, source.cache->areaFigures, kOneAreaFigures, rows);
-    sqlite3_bind_text(rows.handle, 1, source.tag.data(), static_cast<int>(source.tag.size()),
-                      SQLITE_TRANSIENT);
-    RunFigures figures;
+    keepStatement(source, kOneAreaFigures, rows);
+    bindText(rows.handle, 1, source.tag);
     std::string why;
     std::int64_t last = 0;
     while (stepRow(source, rows.handle)) {
-        std::int64_t id = sqlite3_column_int64(rows.handle, 0);
-        if (figures.counted > 0 && id == last) continue;  // a second byte_size row
+        std::int64_t id = columnInteger(rows.handle, 0);
+        if (tally.counted > 0 && id == last) continue;  // a second byte_size row
         last = id;
         std::int64_t size;
         columnSize(rows.handle, 4, size, why);
-        figures.count(size);
+        tally.counted += 1;
+        if (addBytes(tally.bytes, size)) tally.bytesSaturated = true;
     }
-    tally.records = figures.counted;
-    addRunFigures(tally, figures);
+    tally.records = tally.counted;
 }
 
 void readOneArea(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit) {
     if (!source.forCheck && !visit) return countOneArea(source, tally);
     Statement rows;
     prepare(source, rows, kOneArea);
-    sqlite3_bind_text(rows.handle, 1, source.tag.data(), static_cast<int>(source.tag.size()),
-                      SQLITE_TRANSIENT);
+    bindText(rows.handle, 1, source.tag);
     countRows(source, rows, tally, visit, [](std::string_view, std::int64_t) {});
     if (tally.records == 0) {
         addFinding(tally, BaseFindingKind::emptyTag, 0,
@@ -145,9 +143,9 @@ void readEveryArea(const BaseSource& source, BaseTally& tally, const BaseFileVis
     for (auto& [tag, figures] : areas) tally.tags.push_back(std::move(figures));
 }
 
-}  // namespace
-
-void readEnigma(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit) {
+// SQLite reads the database itself: the file open at its start is not read on.
+void readEnigma(const BaseSource& source, RecordStream&, BaseTally& tally,
+                const BaseFileVisit& visit) {
     openDatabase(source, tally);
     if (source.tagGiven) {
         readOneArea(source, tally, visit);
@@ -155,5 +153,13 @@ void readEnigma(const BaseSource& source, BaseTally& tally, const BaseFileVisit&
         readEveryArea(source, tally, visit);
     }
 }
+
+BaseFit recogniseEnigma(const BaseSource& source, std::string_view head, std::int64_t) {
+    return sqliteHasTables(source, head, {"file", "file_meta"}) ? BaseFit::marked : BaseFit::no;
+}
+
+}  // namespace
+
+extern const BaseKindRow kEnigmaKind = {"enigma", recogniseEnigma, readEnigma};
 
 }  // namespace zel

@@ -1,15 +1,9 @@
 // The record stream and the fields the file-base readers share.
 #include "bases/records.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <new>
 
-#include "textio/file_services.h"
-#include "textio/interrupt.h"
 #include "textio/run_error.h"
 
 namespace zel {
@@ -18,53 +12,31 @@ namespace {
 
 // Reads until the block holds `most` bytes or the file ends.
 void fillRecords(RecordStream& stream, std::size_t most) {
-    unsigned char* data = stream.buffer->bytes;
-    while (!stream.atEnd && stream.end < most) {
-        ssize_t got = retryWhileInterrupted(
-            [&] { return fileServices.read(stream.fd, data + stream.end, most - stream.end); });
-        if (got < 0) {
-            failListingRead(stream.written, errno);
-        }
-        if (got == 0) stream.atEnd = true;
-        stream.end += static_cast<std::size_t>(got);
-    }
+    if (stream.atEnd || stream.end >= most) return;
+    BytesRead read = readFull(stream.file, stream.buffer->bytes + stream.end, most - stream.end);
+    if (read.error != 0) failListingRead(stream.written, read.error);
+    stream.end += read.got;
+    stream.atEnd = read.atEnd;
 }
 
 }  // namespace
 
 void openRecords(RecordStream& stream, const std::string& path, const std::string& written,
-                 RecordBlock& block, std::size_t first) {
-    int fd = retryWhileInterrupted([&] { return fileServices.open(path.c_str(), O_RDONLY); });
-    if (fd < 0) {
-        failListingOpen(path, written, errno);
-    }
-    stream.fd = fd;
+                 ReadBlock& block, std::size_t first) {
+    int error = openToRead(stream.file, path);
+    if (error != 0) failListingOpen(path, written, error);
     stream.written = written;
-    if (!block.bytes) {
-        block.bytes = static_cast<unsigned char*>(
-            ::operator new (kRecordBlock, std::align_val_t{kRecordBlockAlignment}));
-        block.size = kRecordBlock;
-    }
+    makeBlock(block, kRecordBlock);
     stream.buffer = &block;
     stream.pos = stream.end = 0;
     stream.atEnd = false;
     fillRecords(stream, std::min(first, block.size));
 }
 
-RecordBlock::~RecordBlock() {
-    if (bytes) ::operator delete (bytes, std::align_val_t{kRecordBlockAlignment});
-}
-
-RecordStream::~RecordStream() {
-    if (fd >= 0) fileServices.close(fd);
-}
-
 void closeRecords(RecordStream& stream) {
-    int fd = stream.fd;
-    stream.fd = -1;
-    if (fd >= 0 && fileServices.close(fd) != 0 && errno != EINTR) {
-        failListingClose(stream.written, errno);
-    }
+    if (!isOpen(stream.file)) return;
+    int error = closeRead(stream.file);
+    if (error != 0) failListingClose(stream.written, error);
 }
 
 // A pipe or a slow disk may hand over less than was asked: read until the
@@ -76,24 +48,6 @@ void refillRecords(RecordStream& stream) {
     stream.pos = 0;
     stream.end = kept;
     fillRecords(stream, stream.buffer->size);
-}
-
-HeadRead readFileHead(const std::string& path, std::size_t most, std::string& into) {
-    int fd = retryWhileInterrupted([&] { return fileServices.open(path.c_str(), O_RDONLY); });
-    if (fd < 0) return {errno, false};
-    into.resize(most);
-    std::size_t got = 0;
-    int error = 0;
-    while (got < most) {
-        ssize_t read =
-            retryWhileInterrupted([&] { return fileServices.read(fd, &into[got], most - got); });
-        if (read < 0) error = errno;
-        if (read <= 0) break;
-        got += static_cast<std::size_t>(read);
-    }
-    fileServices.close(fd);  // read only: a failed close loses nothing
-    into.resize(got);
-    return {error, true};
 }
 
 void failBase(FailurePoint point, int code, const std::string& written, const std::string& reason) {
@@ -137,15 +91,11 @@ std::string_view unpadDotted(std::string_view padded, std::string& into) {
 
 bool isNameText(std::string_view name) {
     if (name.empty()) return false;
-    std::size_t at = 0;
-    for (; at + 8 <= name.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, name.data() + at, 8);
-        if (holdsControl(word)) return false;
+    for (char c : name) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return false;
     }
-    std::uint64_t word = kEachByte * 'A';  // the tail, filled out with letters
-    std::memcpy(&word, name.data() + at, name.size() - at);
-    return !holdsControl(word);
+    return true;
 }
 
 bool isPaddedNameText(std::string_view name) {

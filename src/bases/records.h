@@ -20,19 +20,17 @@ namespace zel {
 // A base file read in blocks of whole records where it can; nothing of it is
 // kept past the block.
 struct RecordStream {
-    int fd = -1;
+    ReadFile file;        // closed when it goes, where a failed read or an interrupt left it open
     std::string written;  // for messages: the path as the configuration writes it
-    RecordBlock* buffer = nullptr;  // the run's block (BaseCache), kept for the next base
+    ReadBlock* buffer = nullptr;  // the run's block (BaseCache), kept for the next base
     std::size_t pos = 0;
     std::size_t end = 0;
     bool atEnd = false;
-    ~RecordStream();  // closes a file a failed read or an interrupt left open
 };
 
 // Read in blocks as large as the read floor's: a base is read at the speed
 // its bytes are.
 constexpr std::size_t kRecordBlock = 256 * 1024;
-constexpr std::size_t kRecordBlockAlignment = 4096;
 
 // Opens `path` for reading and reads its first block into `block` (made
 // kRecordBlock long the first time), or only its first `first` bytes where
@@ -40,7 +38,7 @@ constexpr std::size_t kRecordBlockAlignment = 4096;
 // itself); a file that cannot be opened fails the run at the listing-open
 // point, named as `written`.
 void openRecords(RecordStream& stream, const std::string& path, const std::string& written,
-                 RecordBlock& block, std::size_t first = kRecordBlock);
+                 ReadBlock& block, std::size_t first = kRecordBlock);
 void closeRecords(RecordStream& stream);
 
 // Moves the bytes not yet taken to the front and reads until the block is
@@ -49,15 +47,6 @@ void closeRecords(RecordStream& stream);
 void refillRecords(RecordStream& stream);
 
 void noteCutShort(BaseTally& tally, std::int64_t number, std::size_t got, std::size_t size);
-
-// Reads up to `most` bytes from the start of a file into `into`. The error is
-// 0, or the system's reason the file could not be opened (`opened` false)
-// or read.
-struct HeadRead {
-    int error = 0;
-    bool opened = false;
-};
-HeadRead readFileHead(const std::string& path, std::size_t most, std::string& into);
 
 // Fails the run for a base that cannot be opened (openListing) or read
 // (readListing): "cannot open listing 'WRITTEN': REASON", the reason in the
@@ -102,45 +91,9 @@ std::string_view unpaddedName(std::string_view name, std::string_view extension,
 // The same for one with its dot ("LOWER   .ZIP").
 std::string_view unpadDotted(std::string_view padded, std::string& into);
 
-// A name callers can be shown: not empty, no control characters.
+// A name callers can be shown: not empty, no control characters (below 0x20,
+// or DEL): bytes from 0x80 up are code page 437's letters and lines.
 bool isNameText(std::string_view name);
-constexpr std::uint64_t kEachByte = 0x0101010101010101;
-
-// The high bit of each byte of the word below 0x20 (exact as a whole: not
-// zero where one is).
-inline std::uint64_t belowBlank(std::uint64_t word) {
-    return (word - kEachByte * 0x20) & ~word & kEachByte * 0x80;
-}
-
-// Whether a word of eight bytes holds one below 0x20 or 0x7F (DEL): bytes
-// from 0x80 up are code page 437's letters and lines.
-inline bool holdsControl(std::uint64_t word) {
-    std::uint64_t low = belowBlank(word);
-    std::uint64_t del = word ^ (kEachByte * 0x7F);
-    std::uint64_t isDel = (del - kEachByte) & ~del & kEachByte * 0x80;
-    return (low | isDel) != 0;
-}
-
-// The same for a name in a record's field, where the field (or the record
-// after it) holds the name's length rounded up to 8 bytes: read a word at a
-// time, the bytes past the name taken for letters. Little-endian.
-inline bool isFieldText(const unsigned char* name, std::size_t length) {
-    if (length == 0) return false;
-    std::uint64_t control = 0;
-    std::size_t at = 0;
-    for (; at + 8 <= length; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, name + at, 8);
-        control |= holdsControl(word);
-    }
-    if (at < length) {
-        std::uint64_t word;
-        std::memcpy(&word, name + at, 8);
-        std::uint64_t kept = (std::uint64_t{1} << (8 * (length - at))) - 1;
-        control |= holdsControl((word & kept) | (kEachByte * 'A' & ~kept));
-    }
-    return control == 0;
-}
 // The same for a name padded 8.3 with blanks ("NOEXT   .   "): not blanks
 // and a dot alone.
 bool isPaddedNameText(std::string_view name);
@@ -161,13 +114,12 @@ inline void checkName(BaseTally& tally, std::int64_t record, std::string_view na
                       bool padded = false) {
     if (!(padded ? isPaddedNameText(name) : isNameText(name))) noteName(tally, record, name, padded);
 }
-// The same for a name in a record's field (see isFieldText), padded 8.3
-// where `padded`: a name of blanks and a dot alone starts with one of them.
+// The same for a name in a record's field, padded 8.3 where `padded`: a
+// name of blanks and a dot alone starts with one of them.
 inline void checkFieldName(BaseTally& tally, std::int64_t record, std::string_view name,
                            bool padded = false) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
     bool blank = padded && !name.empty() && (name[0] == ' ' || name[0] == '.');
-    if (blank || !isFieldText(bytes, name.size())) noteName(tally, record, name, padded);
+    if (blank || !isNameText(name)) noteName(tally, record, name, padded);
 }
 // A name as a finding shows it: control characters as '?', quoted.
 std::string shownName(std::string_view name);
@@ -183,7 +135,9 @@ inline void countFile(BaseTally& tally, const BaseFileVisit& visit, const BaseFi
 // The run's figures of a base, kept apart from its tally while the records
 // are read: a record's bytes may be any memory to the compiler, so the
 // tally's fields would be stored back for every record, where these stay in
-// registers; addRunFigures adds them in at the end.
+// registers (Synchronet 3.19: 4.9 %, Mystic: 10.7 % of the run; bench/run --only bases, paired);
+// and a block's, which readRecords adds only where no record is odd.
+// addRunFigures adds them in at the end.
 struct RunFigures {
     std::int64_t counted = 0, deleted = 0, offline = 0, unvalidated = 0, bytes = 0;
     bool saturated = false;
@@ -193,9 +147,11 @@ struct RunFigures {
     }
     // One more record: a file of `size` bytes, or one that is none (deleted).
     void countRecord(bool file, std::int64_t size) {
-        counted += file;
-        deleted += !file;
-        if (addBytes(bytes, file ? size : 0)) saturated = true;
+        if (file) {
+            count(size);
+        } else {
+            deleted += 1;
+        }
     }
     // A block's figures. The sizes are never below 0, so that the bytes
     // saturate where the same sizes added one by one would.
@@ -233,17 +189,6 @@ const char* firstLimitPassed(const unsigned char* record, const ByteLimit (&limi
     }
     return nullptr;
 }
-
-// Whether a record passes any, tested without a branch for each: a byte
-// past its limit carries into bit 8 of byte + 255 - limit.
-template <std::size_t N>
-bool passesALimit(const unsigned char* record, const ByteLimit (&limits)[N]) {
-    unsigned carried = 0;
-    for (const ByteLimit& limit : limits) carried |= record[limit.at] + (255u - limit.most);
-    return (carried & 0x100) != 0;
-}
-
-inline bool neverOdd(const unsigned char*) { return false; }
 
 // Reads every record of the stream, from where it is (see forEachBlock),
 // with read(record, number) until read gives false: the base is found not of
@@ -289,14 +234,5 @@ std::string_view lastName(std::string_view path);
 std::string besideWithExtension(const std::string& path, std::string_view extension);
 // Whether the last name ends in `extension` (".sid"), without regard to case.
 bool hasExtension(std::string_view path, std::string_view extension);
-
-// Each reader file's rows, gathered into kBaseKinds.
-extern const BaseKindRow kSynchronetSmbKind;
-extern const BaseKindRow kSynchronetIxbKind;
-extern const BaseKindRow kMysticKind;
-extern const BaseKindRow kWwivKind;
-extern const BaseKindRow kRenegadeKind;
-extern const BaseKindRow kEnigmaKind;
-extern const BaseKindRow kTalismanKind;
 
 }  // namespace zel

@@ -1,5 +1,6 @@
 // A build of the tool without SQLite: an SQLite file base is recognised by
-// its header, and fails the run with the reason.
+// its header, and fails the run with the reason. The kinds' readers are
+// built all the same; what they would ask of SQLite is never reached.
 #include "bases/records.h"
 #include "bases/sqlite.h"
 
@@ -15,15 +16,34 @@ namespace {
 }  // namespace
 
 BaseCache::~BaseCache() = default;
+Statement::~Statement() = default;
+KeptStatement::~KeptStatement() = default;
 
-int sqliteTablesOf(const BaseSource& source, std::string_view) { failWithoutSqlite(source); }
-
-void readEnigma(const BaseSource& source, BaseTally&, const BaseFileVisit&) {
+bool sqliteHasTables(const BaseSource& source, std::string_view head,
+                     std::initializer_list<const char*>) {
+    if (!hasSqliteHeader(head)) return false;
     failWithoutSqlite(source);
 }
 
-void readTalisman(const BaseSource& source, BaseTally&, const BaseFileVisit&) {
+sqlite3* openDatabase(const BaseSource& source, BaseTally&, std::string_view) {
     failWithoutSqlite(source);
+}
+
+void prepare(const BaseSource& source, Statement&, const char*) { failWithoutSqlite(source); }
+void keepStatement(const BaseSource& source, const char*, KeptStatement&) {
+    failWithoutSqlite(source);
+}
+bool stepRow(const BaseSource& source, Statement&) { failWithoutSqlite(source); }
+bool stepRow(const BaseSource& source, sqlite3_stmt*) { failWithoutSqlite(source); }
+
+// No statement is ever prepared: the columns are never asked for.
+void bindText(sqlite3_stmt*, int, std::string_view) {}
+std::int64_t columnInteger(sqlite3_stmt*, int) { return 0; }
+std::string_view columnText(sqlite3_stmt*, int) { return {}; }
+bool columnSize(sqlite3_stmt*, int, std::int64_t& size, std::string& why) {
+    size = 0;
+    why = "no value";
+    return false;
 }
 
 }  // namespace zel

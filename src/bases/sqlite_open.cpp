@@ -5,10 +5,12 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "bases/records.h"
 #include "bases/sqlite.h"
@@ -66,10 +68,11 @@ std::string immutableUri(const std::string& path) {
 // connection has it open, so nothing changes while it is read. The header is
 // `head` where given (no SQLite file is empty), else read.
 bool walWithoutWriter(const std::string& path, std::string_view head) {
-    std::string read;
+    FileHead read;
     if (head.empty()) {
-        if (readFileHead(path, 20, read).error != 0) return false;
-        head = read;
+        read = readFileHead(path, 20);
+        if (read.error != 0) return false;
+        head = read.bytes;
     }
     if (head.size() < 20 || head[18] != 2 || head[19] != 2) return false;
     struct stat info;
@@ -91,8 +94,8 @@ int openAs(sqlite3*& handle, const std::string& name, int flags) {
 // Closes the cache's database, the statement it keeps first: a connection
 // with a statement left is not closed.
 void closeCached(BaseCache& cache) {
-    sqlite3_finalize(cache.areaFigures);
-    cache.areaFigures = nullptr;
+    for (auto& kept : cache.kept) sqlite3_finalize(kept.second);
+    cache.kept.clear();
     sqlite3_close(cache.handle);
     cache.handle = nullptr;
 }
@@ -109,7 +112,8 @@ namespace {
 void openIntoCache(BaseCache& cache, const BaseSource& source, std::string_view head) {
     closeCached(cache);
     cache.path.clear();
-    cache.tables = -1;
+    cache.tablesRead = false;
+    cache.tables.clear();
     cache.immutableWhy.clear();
     bool immutable = walWithoutWriter(source.path, head);
     if (!immutable) {
@@ -154,25 +158,26 @@ sqlite3* openDatabase(const BaseSource& source, BaseTally& tally, std::string_vi
     return cache.handle;
 }
 
-int sqliteTablesOf(const BaseSource& source, std::string_view head) {
+bool sqliteHasTables(const BaseSource& source, std::string_view head,
+                     std::initializer_list<const char*> tables) {
+    if (!hasSqliteHeader(head)) return false;
     BaseTally unused;
     openDatabase(source, unused, head);
     BaseCache& cache = *source.cache;
-    if (cache.tables >= 0) return cache.tables;
-    Statement tables;
-    prepare(source, tables,
-            "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN "
-            "('file', 'file_meta', 'files')");
-    int found = 0;
-    while (stepRow(source, tables)) {
-        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(tables.handle, 0));
-        if (!name) continue;
-        if (std::strcmp(name, "file") == 0) found |= kTableFile;
-        if (std::strcmp(name, "file_meta") == 0) found |= kTableFileMeta;
-        if (std::strcmp(name, "files") == 0) found |= kTableFiles;
+    if (!cache.tablesRead) {
+        Statement names;
+        prepare(source, names, "SELECT name FROM sqlite_master WHERE type = 'table'");
+        while (stepRow(source, names)) {
+            const char* name = reinterpret_cast<const char*>(sqlite3_column_text(names.handle, 0));
+            if (name) cache.tables.emplace_back(name);
+        }
+        cache.tablesRead = true;
     }
-    cache.tables = found;
-    return found;
+    for (const char* table : tables) {
+        if (std::find(cache.tables.begin(), cache.tables.end(), table) == cache.tables.end())
+            return false;
+    }
+    return true;
 }
 
 void prepare(const BaseSource& source, Statement& statement, const char* sql) {
@@ -193,18 +198,31 @@ bool stepRow(const BaseSource& source, sqlite3_stmt* statement) {
     failSqlite(FailurePoint::readListing, source.cache->handle, result, source.written);
 }
 
-void keepStatement(const BaseSource& source, sqlite3_stmt*& slot, const char* sql,
-                   KeptStatement& statement) {
-    if (!slot) {
+void keepStatement(const BaseSource& source, const char* sql, KeptStatement& statement) {
+    std::vector<std::pair<const char*, sqlite3_stmt*>>& kept = source.cache->kept;
+    auto found = std::find_if(kept.begin(), kept.end(),
+                              [&](const auto& held) { return held.first == sql; });
+    if (found == kept.end()) {
         sqlite3* handle = source.cache->handle;
-        int result = sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
+        sqlite3_stmt* prepared = nullptr;
+        int result =
+            sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
         if (result != SQLITE_OK) {
-            sqlite3_finalize(slot);
-            slot = nullptr;
+            sqlite3_finalize(prepared);
             failSqlite(FailurePoint::openListing, handle, result, source.written);
         }
+        found = kept.insert(kept.end(), {sql, prepared});
     }
-    statement.handle = slot;
+    statement.handle = found->second;
+}
+
+void bindText(sqlite3_stmt* statement, int parameter, std::string_view text) {
+    sqlite3_bind_text(statement, parameter, text.data(), static_cast<int>(text.size()),
+                      SQLITE_TRANSIENT);
+}
+
+std::int64_t columnInteger(sqlite3_stmt* statement, int column) {
+    return sqlite3_column_int64(statement, column);
 }
 
 namespace {

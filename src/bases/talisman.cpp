@@ -1,20 +1,26 @@
 // Talisman's file base: one SQLite database per area, a row of `files` per
 // file, holding the file's whole path and its size at upload.
-#include <sqlite3.h>
-
 #include "bases/records.h"
 #include "bases/sqlite.h"
 
 namespace zel {
 
-void readTalisman(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit) {
+namespace {
+
+BaseFit recogniseTalisman(const BaseSource& source, std::string_view head, std::int64_t) {
+    return sqliteHasTables(source, head, {"files"}) ? BaseFit::marked : BaseFit::no;
+}
+
+// SQLite reads the database itself: the file open at its start is not read on.
+void readTalisman(const BaseSource& source, RecordStream&, BaseTally& tally,
+                  const BaseFileVisit& visit) {
     openDatabase(source, tally);
     Statement rows;
     prepare(source, rows, "SELECT id, filename, filesize FROM files ORDER BY id");
     std::string why;
     while (stepRow(source, rows)) {
         tally.records += 1;
-        std::int64_t id = sqlite3_column_int64(rows.handle, 0);
+        std::int64_t id = columnInteger(rows.handle, 0);
         std::string_view path = columnText(rows.handle, 1);
         std::string_view name = lastName(path);
         std::string_view folder = path.substr(0, path.size() - name.size());
@@ -26,5 +32,9 @@ void readTalisman(const BaseSource& source, BaseTally& tally, const BaseFileVisi
         countFile(tally, visit, {id, name, folder, size, false, {}});
     }
 }
+
+}  // namespace
+
+extern const BaseKindRow kTalismanKind = {"talisman", recogniseTalisman, readTalisman};
 
 }  // namespace zel

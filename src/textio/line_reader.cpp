@@ -3,18 +3,13 @@
 // ever looks for carriage returns and line feeds.
 #include "textio/line_reader.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
-#include "textio/file_services.h"
-#include "textio/interrupt.h"
 #include "textio/line_ends.h"
 
 namespace zel {
@@ -34,31 +29,30 @@ constexpr std::size_t kLookahead = kShortTextMax + 2;
 // Reads into the room after the bytes read so far. False when nothing more
 // came: the physical end, or a Ctrl-Z.
 bool readAfterEnd(TextLineReader& reader) {
-    char* data = reader.buffer;
-    ssize_t got = retryWhileInterrupted([&] {
-        return fileServices.read(reader.fd, data + reader.end, reader.capacity - reader.end);
-    });
-    if (got < 0) {
-        int error = errno;
-        failRun(reader.readPoint, runErrorCode(error), "read " + reader.what, reader.path, error);
+    char* data = textOf(reader.block);
+    BytesRead read = readSome(reader.file, data + reader.end, reader.block.size - reader.end);
+    if (read.error != 0) {
+        failRun(reader.readPoint, runErrorCode(read.error), "read " + reader.what, reader.path,
+                read.error);
     }
+    std::size_t got = read.got;
     if (reader.firstRead) {
         // A file that filled the whole first block is worth a hint that it
         // will be read straight through; a small one is not worth the call.
         reader.firstRead = false;
-        if (static_cast<std::size_t>(got) == reader.capacity - reader.end)
-            fileServices.adviseSequential(reader.fd);  // a hint only: its failure changes nothing
+        if (got == reader.block.size - reader.end)
+            adviseSequential(reader.file);  // a hint only: its failure changes nothing
     }
     if (got == 0) {
         reader.noMoreInput = true;
         return false;
     }
     char* fresh = data + reader.end;
-    if (const void* mark = std::memchr(fresh, kEndOfFileMark, static_cast<std::size_t>(got))) {
-        got = static_cast<const char*>(mark) - fresh;
+    if (const void* mark = std::memchr(fresh, kEndOfFileMark, got)) {
+        got = static_cast<std::size_t>(static_cast<const char*>(mark) - fresh);
         reader.noMoreInput = true;
     }
-    reader.end += static_cast<std::size_t>(got);
+    reader.end += got;
     return got > 0;
 }
 
@@ -68,7 +62,7 @@ bool refill(TextLineReader& reader) {
     if (reader.noMoreInput) return false;
     if (reader.pos > 0) {
         std::size_t kept = reader.end - reader.pos;
-        std::memmove(reader.buffer, reader.buffer + reader.pos, kept);
+        std::memmove(textOf(reader.block), textOf(reader.block) + reader.pos, kept);
         reader.pos = 0;
         reader.end = kept;
     }
@@ -80,7 +74,7 @@ bool refill(TextLineReader& reader) {
 void skipRestOfLine(TextLineReader& reader) {
     for (;;) {
         if (reader.pos == reader.end && !refill(reader)) return;
-        const char* data = reader.buffer;
+        const char* data = textOf(reader.block);
         const char* stop = findLineEnd(data + reader.pos, data + reader.end);
         if (stop == data + reader.end) {
             reader.pos = reader.end;
@@ -89,7 +83,7 @@ void skipRestOfLine(TextLineReader& reader) {
         reader.pos = static_cast<std::size_t>(stop - data) + 1;
         if (*stop == kCarriageReturn) {
             if (reader.pos == reader.end) refill(reader);
-            if (reader.pos < reader.end && reader.buffer[reader.pos] == kLineFeed) ++reader.pos;
+            if (reader.pos < reader.end && data[reader.pos] == kLineFeed) ++reader.pos;
         }
         return;
     }
@@ -106,34 +100,16 @@ void keepHead(TextLineReader& reader, const char* bytes, std::size_t length, std
 
 }  // namespace
 
+TextLineReader::TextLineReader(std::size_t blockSize) : block(blockSize) {}
+
 namespace {
 
-// Whole pages, so that the block is a whole number of chunks too.
-std::size_t wholePages(std::size_t size) {
-    return std::max<std::size_t>(1, (size + kPageSize - 1) / kPageSize) * kPageSize;
-}
-
-}  // namespace
-
-TextLineReader::TextLineReader(std::size_t blockSize)
-    : buffer(
-          static_cast<char*>(::operator new (wholePages(blockSize), std::align_val_t{kPageSize}))),
-      capacity(wholePages(blockSize)) {}
-
-TextLineReader::~TextLineReader() {
-    if (fd >= 0) fileServices.close(fd);
-    ::operator delete (buffer, std::align_val_t{kPageSize});
-}
-
-bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
-                     FailurePoint readPoint, const std::string& what,
-                     const std::string& writtenPath) {
-    const std::string& named = writtenPath.empty() ? path : writtenPath;
-    int fd = retryWhileInterrupted([&] { return fileServices.open(path.c_str(), O_RDONLY); });
-    int error = errno;
-    if (fd < 0 && (error == ENOENT || error == ENOTDIR)) return false;
-    if (fd < 0) failRun(openPoint, openErrorCode(path, error), "open " + what, named, error);
-    reader.fd = fd;
+// Opens the file for the reader and starts it afresh: 0, or the system's
+// reason it cannot be opened.
+int openForReader(TextLineReader& reader, const std::string& path, FailurePoint readPoint,
+                  const std::string& what, const std::string& named) {
+    int error = openToRead(reader.file, path);
+    if (error != 0) return error;
     reader.path = named;
     reader.readPoint = readPoint;
     reader.what = what;
@@ -144,29 +120,39 @@ bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoi
     reader.headLength = 0;
     reader.lineOpen = false;
     reader.pairOpen = false;
+    return 0;
+}
+
+}  // namespace
+
+bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
+                     FailurePoint readPoint, const std::string& what,
+                     const std::string& writtenPath) {
+    const std::string& named = writtenPath.empty() ? path : writtenPath;
+    int error = openForReader(reader, path, readPoint, what, named);
+    if (error == ENOENT || error == ENOTDIR) return false;
+    if (error != 0) failRun(openPoint, openErrorCode(path, error), "open " + what, named, error);
     return true;
 }
 
 void openText(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
               FailurePoint readPoint, const std::string& what, const std::string& writtenPath) {
-    if (!openTextIfThere(reader, path, openPoint, readPoint, what, writtenPath)) {
-        int error = errno;  // looking at the folder below may change errno
-        failRun(openPoint, openErrorCode(path, error), "open " + what,
-                writtenPath.empty() ? path : writtenPath, error);
-    }
+    const std::string& named = writtenPath.empty() ? path : writtenPath;
+    int error = openForReader(reader, path, readPoint, what, named);
+    if (error != 0) failRun(openPoint, openErrorCode(path, error), "open " + what, named, error);
 }
 
 bool atEnd(TextLineReader& reader) { return reader.pos == reader.end && !refill(reader); }
 
 std::string_view bytesAhead(TextLineReader& reader) {
     atEnd(reader);
-    return {reader.buffer + reader.pos, reader.end - reader.pos};
+    return {textOf(reader.block) + reader.pos, reader.end - reader.pos};
 }
 
 std::string_view readLineView(TextLineReader& reader) {
     while (reader.end - reader.pos < kLookahead && refill(reader)) {
     }
-    const char* line = reader.buffer + reader.pos;
+    const char* line = textOf(reader.block) + reader.pos;
     std::size_t available = reader.end - reader.pos;
     std::size_t limit = std::min(available, kShortTextMax);
     const char* stop = findLineEnd(line, line + limit);
@@ -175,7 +161,7 @@ std::string_view readLineView(TextLineReader& reader) {
     if (length < limit) {  // the line end lies within the first 255 characters
         reader.pos += length + 1;
         if (*stop == kCarriageReturn && reader.pos < reader.end &&
-            reader.buffer[reader.pos] == kLineFeed) {
+            textOf(reader.block)[reader.pos] == kLineFeed) {
             ++reader.pos;
         }
         return {line, length};
@@ -205,12 +191,12 @@ std::size_t readLineHeadsInBlock(TextLineReader& reader, std::string_view* heads
             return count;
         }
         // The line feed of a pair split by the read.
-        if (reader.pairOpen && reader.buffer[0] == kLineFeed) reader.pos = 1;
+        if (reader.pairOpen && textOf(reader.block)[0] == kLineFeed) reader.pos = 1;
         reader.pairOpen = false;
     }
     // A line split by the last read ends in this block: it is handed over
     // first, from the kept head, which stays valid until the next call.
-    const char* data = reader.buffer;
+    const char* data = textOf(reader.block);
     std::size_t pos = reader.pos, end = reader.end;
     bool headInUse = false;
     if (reader.lineOpen && pos < end) {
@@ -250,11 +236,11 @@ bool noLineFollows(TextLineReader& reader) {
     if (reader.lineOpen || reader.pos < reader.end) return false;
     if (reader.noMoreInput) return true;
     // Reading to the front would write over the lines handed out.
-    if (reader.end == reader.capacity) return false;
+    if (reader.end == reader.block.size) return false;
     std::size_t fresh = reader.end;
     if (!readAfterEnd(reader)) return true;
     // The line feed of a pair split by the read, as readLineHeads takes it.
-    if (reader.pairOpen && reader.buffer[fresh] == kLineFeed) reader.pos = fresh + 1;
+    if (reader.pairOpen && textOf(reader.block)[fresh] == kLineFeed) reader.pos = fresh + 1;
     reader.pairOpen = false;
     return false;
 }
@@ -274,27 +260,21 @@ std::size_t readLineHeads(TextLineReader& reader, std::string_view* heads, std::
 ShortText readLine(TextLineReader& reader) { return ShortText(readLineView(reader)); }
 
 void closeText(TextLineReader& reader, FailurePoint closePoint) {
-    int fd = reader.fd;
-    reader.fd = -1;
-    if (fileServices.close(fd) != 0 && errno != EINTR) {
-        int error = errno;
+    int error = closeRead(reader.file);
+    if (error != 0)
         failRun(closePoint, runErrorCode(error), "close " + reader.what, reader.path, error);
-    }
 }
 
-void giveUpText(TextLineReader& reader) {
-    if (reader.fd >= 0) fileServices.close(reader.fd);
-    reader.fd = -1;
-}
+void giveUpText(TextLineReader& reader) { closeQuietly(reader.file); }
 
 bool readsRegularFile(const TextLineReader& reader) {
     struct stat info;
-    return fileServices.descriptorStatus(reader.fd, &info) == 0 && S_ISREG(info.st_mode);
+    return openFileStatus(reader.file, info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool readsFolder(const TextLineReader& reader) {
     struct stat info;
-    return fileServices.descriptorStatus(reader.fd, &info) == 0 && S_ISDIR(info.st_mode);
+    return openFileStatus(reader.file, info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace zel

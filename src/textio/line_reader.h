@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/file_read.h"
 #include "textio/run_error.h"
 #include "textio/short_text.h"
 
@@ -17,12 +18,11 @@ namespace zel {
 
 // One buffered reader, reopened for each file so the buffer is allocated once.
 struct TextLineReader {
-    int fd = -1;
+    ReadFile file;
     std::string path;
     FailurePoint readPoint = FailurePoint::readConfig;
     std::string what;  // "configuration" or "listing", for messages
-    char* buffer;      // page-aligned: the kernel copies into it fastest
-    std::size_t capacity;
+    ReadBlock block;   // page-aligned: the kernel copies into it fastest
     std::size_t pos = 0;           // next byte not yet taken
     std::size_t end = 0;           // end of the bytes read and before any Ctrl-Z
     bool noMoreInput = false;      // the physical end or a Ctrl-Z has been reached
@@ -36,7 +36,6 @@ struct TextLineReader {
     // Listings are read in 128 KiB blocks: larger ones measured no faster,
     // and each page of the block is memory a large file base holds.
     explicit TextLineReader(std::size_t blockSize = 128 * 1024);
-    ~TextLineReader();
     TextLineReader(const TextLineReader&) = delete;
     TextLineReader& operator=(const TextLineReader&) = delete;
 };

@@ -3,9 +3,10 @@
 // Read in place, read-only, it gives the directory entries a configuration
 // would otherwise have to copy by hand.
 //
-// Each kind has one reader file (area_list_KIND.cpp) and one row in
-// kAreaListKinds: how the kind is known from the file's name and bytes, and
-// how its areas are read. Every reader gives the areas in the board's own
+// Each kind is one reader file in areas/ that defines its row (an
+// AreaListKindRow: its names, how it is known from the file's name and
+// bytes, and how its areas are read), and that row's place in
+// kAreaListKinds below. Every reader gives the areas in the board's own
 // order, each with:
 // - its description in code page 437, the board's colour codes turned into
 //   the report's "@X" codes (or dropped where they set no colour), text kept
@@ -52,8 +53,6 @@ EntryLineFaults entryLineFaults(std::string_view line);
 constexpr std::size_t kPathColumns = 31;
 constexpr std::size_t kHeaderLineCount = 5;
 
-enum class AreaListKind { synchronet, wwivJson, wwivDat, mystic, renegade, talisman };
-
 enum class AreaProblem {
     cutShort,     // the list ends inside an area's record
     missingBase,  // no file base where the board keeps it (an area never uploaded to)
@@ -84,8 +83,10 @@ struct BoardArea {
 // The folders a list's bases are looked for in, each read once.
 struct BaseFolders;
 
+struct AreaListKindRow;
+
 struct AreaList {
-    AreaListKind kind{};
+    const AreaListKindRow* kind = nullptr;  // null until a kind is known
     std::string path;  // the list as named
     std::vector<BoardArea> areas;
     std::vector<AreaFinding> findings;  // of the list as a whole: a syntax error, a part unread
@@ -109,15 +110,31 @@ struct AreaListFile {
 };
 
 struct AreaListKindRow {
-    AreaListKind kind;
-    const char* name;  // as messages and the JSON report give it
+    const char* name;      // as messages and the JSON report give it
+    const char* board;     // "Synchronet", for the run's list of the kinds
+    const char* fileName;  // "file.ini", the same
+    // Known by its content whatever the file is called (the text kinds);
+    // else only by its name, and its bytes then tell it from the others
+    // of that name (the record kinds).
+    bool knownByContent;
     bool (*fits)(const AreaListFile& file);
     void (*read)(const AreaListFile& file, AreaList& list);
 };
 
-extern const AreaListKindRow kAreaListKinds[6];
+// Each kind's row, defined in its reader file.
+extern const AreaListKindRow kSynchronetList, kWwivJsonList, kWwivDatList, kMysticList,
+    kRenegadeList, kTalismanList;
 
-const char* areaListKindName(AreaListKind kind);
+// The kinds in the order the run names them. A file is tried against the
+// kinds known by their content first, then against the others, each group
+// in this order.
+inline constexpr const AreaListKindRow* kAreaListKinds[] = {
+    &kSynchronetList, &kWwivJsonList, &kWwivDatList, &kMysticList, &kRenegadeList, &kTalismanList,
+};
+
+// The kinds as the run names them: "Synchronet's file.ini, WWIV's dirs.json
+// or dirs.dat, ...": a board's files together, and a file's boards.
+std::string areaListKindsNamed();
 
 // When the areas' bases are looked for: as the list is read (each base's
 // folder read once for its names, which the check wants), or only where a

@@ -79,20 +79,6 @@ std::string parserText(const std::string& bytes, bool& codePage437);
 // the UTF-8 either way.
 std::string listBytesOf(const std::string& parsed, bool codePage437);
 
-// The readers of each kind, and how each kind is known.
-bool synchronetListFits(const AreaListFile& file);
-void readSynchronetList(const AreaListFile& file, AreaList& list);
-bool wwivJsonListFits(const AreaListFile& file);
-void readWwivJsonList(const AreaListFile& file, AreaList& list);
-bool wwivDatListFits(const AreaListFile& file);
-void readWwivDatList(const AreaListFile& file, AreaList& list);
-bool mysticListFits(const AreaListFile& file);
-void readMysticList(const AreaListFile& file, AreaList& list);
-bool renegadeListFits(const AreaListFile& file);
-void readRenegadeList(const AreaListFile& file, AreaList& list);
-bool talismanListFits(const AreaListFile& file);
-void readTalismanList(const AreaListFile& file, AreaList& list);
-
 // A whole file read through the file services. False, with the system's
 // reason in `osError`, where it cannot be opened (setting `notOpened`) or
 // read; more than `limit` bytes is read as far as the limit, and sets

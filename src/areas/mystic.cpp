@@ -94,8 +94,6 @@ BoardArea mysticArea(const std::string& record, const MysticLayout& layout,
     return area;
 }
 
-}  // namespace
-
 bool mysticListFits(const AreaListFile& file) {
     if (!nameEndsWith(file.name, "fbases.dat")) return false;
     return file.bytes.empty() || layoutOf(file) != nullptr;
@@ -117,5 +115,10 @@ void readMysticList(const AreaListFile& file, AreaList& list) {
         list.areas.push_back(std::move(area));
     }
 }
+
+}  // namespace
+
+const AreaListKindRow kMysticList = {"mystic", "Mystic", "fbases.dat", false, mysticListFits,
+                                      readMysticList};
 
 }  // namespace zel

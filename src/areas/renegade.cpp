@@ -38,8 +38,6 @@ BoardArea renegadeArea(const std::string& record, const AreaListFile& file) {
     return area;
 }
 
-}  // namespace
-
 bool renegadeListFits(const AreaListFile& file) {
     if (!nameEndsWith(file.name, "fbases.dat")) return false;
     return file.bytes.empty() || recordFits(recordAt(file.bytes, 0, kRecordSize));
@@ -58,5 +56,10 @@ void readRenegadeList(const AreaListFile& file, AreaList& list) {
         list.areas.push_back(std::move(area));
     }
 }
+
+}  // namespace
+
+const AreaListKindRow kRenegadeList = {"renegade", "Renegade", "fbases.dat", false,
+                                        renegadeListFits, readRenegadeList};
 
 }  // namespace zel

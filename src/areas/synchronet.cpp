@@ -257,8 +257,6 @@ void takeByLibrary(std::vector<BoardArea>& directories, const std::vector<std::s
     }
 }
 
-}  // namespace
-
 bool synchronetListFits(const AreaListFile& file) {
     const std::string& bytes = file.bytes;
     if (bytes.find('\0') != std::string::npos) return false;
@@ -314,5 +312,10 @@ void readSynchronetList(const AreaListFile& file, AreaList& list) {
     }
     takeByLibrary(directories, libraryOf, libraries.size(), list);
 }
+
+}  // namespace
+
+const AreaListKindRow kSynchronetList = {"synchronet", "Synchronet", "file.ini", true,
+                                           synchronetListFits, readSynchronetList};
 
 }  // namespace zel

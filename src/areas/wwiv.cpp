@@ -55,8 +55,6 @@ void addJsonArea(const nlohmann::json& entry, std::size_t number, const AreaList
     list.areas.push_back(std::move(area));
 }
 
-}  // namespace
-
 bool wwivJsonListFits(const AreaListFile& file) {
     const std::string& bytes = file.bytes;
     std::size_t first = bytes.find_first_not_of(" \t\r\n");
@@ -123,5 +121,12 @@ void readWwivDatList(const AreaListFile& file, AreaList& list) {
         list.areas.push_back(std::move(area));
     }
 }
+
+}  // namespace
+
+const AreaListKindRow kWwivJsonList = {"wwiv-5", "WWIV", "dirs.json", true, wwivJsonListFits,
+                                        readWwivJsonList};
+const AreaListKindRow kWwivDatList = {"wwiv-4", "WWIV", "dirs.dat", false, wwivDatListFits,
+                                       readWwivDatList};
 
 }  // namespace zel

@@ -14,10 +14,6 @@ namespace zel {
 
 namespace {
 
-const char kKindsNamed[] =
-    "Synchronet's file.ini, WWIV's dirs.json or dirs.dat, Mystic's or Renegade's fbases.dat, "
-    "Talisman's fileconfs.toml";
-
 // The path a directory entry holds is written as a configuration writes its
 // paths, code page 437, where the system's are otherwise (Windows: UTF-8).
 std::string entryPathOf(const std::string& systemPath) {
@@ -66,7 +62,7 @@ std::string noteStart(const AreaList& list, std::size_t index) {
 bool readBoardAreas(const std::string& path, AreaList& list, BaseLookup lookup) {
     if (readAreaList(path, list, lookup)) return true;
     writeMessage(STDERR_FILENO, "zel_cnt: '" + path + "' is no list of file areas: " +
-                                    kKindsNamed + "\nTry 'zel_cnt --help' for more information.\n");
+                                    areaListKindsNamed() + "\nTry 'zel_cnt --help' for more information.\n");
     return false;
 }
 

@@ -270,6 +270,60 @@ TEST(AreaLists, EachKindGivesItsAreasInTheBoardsOrder) {
     }
 }
 
+// Synchronet's INI read once: each syntax error the file can have, with its
+// line and its words; keys repeated, which Synchronet reads the first of,
+// are none. An error in main.ini names that file, and the areas are read.
+struct IniErrorCase {
+    const char* what;
+    std::string fileIni;
+    std::string mainIni;       // none where empty
+    std::string detail;        // the first list finding's, "%" for the folder; empty for none
+    std::size_t areas;
+};
+
+const IniErrorCase kIniErrorCases[] = {
+    {"a section line with no ']'", "[lib:Main]\n\tcode_prefix=\n[dir:Main:A\n", "",
+     "line 3: unmatched '['", 0},
+    {"a line that is neither section, comment nor key", "[lib:Main]\r\n; c\r\n  code_prefix \r\n",
+     "", "line 3: '=' character not found in line", 0},
+    {"a section of an earlier one's name, exactly", "[lib:Main]\n[dir:Main:A]\n[dir:Main:A]\n", "",
+     "line 3: duplicate section name", 0},
+    {"a section of the name of a key read before the first section",
+     "path=x\n[lib:Main]\n[ path ]\n", "", "line 3: duplicate section name", 0},
+    {"a name shadowed by a description before the first section takes no name",
+     "description=d\nname=n\n[name]\n[lib:Main]\n[dir:Main:A]\n", "", "", 1},
+    {"names differing in case, keys repeated and keys of no value are no error",
+     "[lib:Main]\ncode_prefix=\ncode_prefix=x\n=v\n[dir:Main:A]\n[DIR:Main:A]\npath=\n", "", "",
+     2},
+    {"main.ini's error names it; the areas are read all the same",
+     "[lib:Main]\n[dir:Main:A]\n", "[dir]\ndata\n",
+     "'%/ctrl/main.ini' line 2: '=' character not found in line", 1},
+};
+
+TEST(AreaLists, SynchronetsIniErrorsGiveTheirLineAndWords) {
+    for (const IniErrorCase& c : kIniErrorCases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        test::makeFolders(folder / "ctrl");
+        test::writeFile(folder / "ctrl/file.ini", c.fileIni);
+        if (!c.mainIni.empty()) test::writeFile(folder / "ctrl/main.ini", c.mainIni);
+        AreaList list;
+        ASSERT_TRUE(readAreaList(folder / "ctrl/file.ini", list));
+        EXPECT_EQ(list.kind, &kSynchronetList);
+        if (c.detail.empty()) {
+            EXPECT_TRUE(list.findings.empty());
+        } else {
+            ASSERT_FALSE(list.findings.empty());
+            EXPECT_EQ(list.findings[0].problem, AreaProblem::syntaxError);
+            std::string detail = c.detail;
+            std::size_t mark = detail.find('%');
+            if (mark != std::string::npos) detail.replace(mark, 1, folder.path);
+            EXPECT_EQ(list.findings[0].detail, detail);
+        }
+        EXPECT_EQ(list.areas.size(), c.areas);
+    }
+}
+
 // Every kind is read by at least one case above, a list of its own layout;
 // the run names every kind, a board's files together.
 TEST(AreaLists, EveryKindHasItsCaseAndIsNamed) {

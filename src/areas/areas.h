@@ -199,6 +199,42 @@ bool areaFolderThere(const std::string& path);
 // path as the directory entry holds it, for a failure's message).
 std::vector<ListedFile> filesListedInBase(const std::string& basePath, const std::string& written);
 
+// The scanner that reads the areas as directories (tally/tally.h).
+struct ListingScanner;
+
+// A system path as a configuration writes its paths, for messages and the
+// report: code page 437, where the system's are otherwise (Windows: UTF-8).
+std::string writtenPathOf(const std::string& systemPath);
+
+// What keeps an area from being read in the style: no base (or a record cut
+// short), or no folder, in the words of its findings. Empty where nothing does.
+std::string areaNotRead(const BoardArea& area, ListingStyle style);
+
+// The area as a directory entry of that style (ListingStyle::folder: its
+// folder, else its base), its path opened as the system names it; no path
+// (no files) where the area has none to read.
+DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style);
+
+// Scans the area as a directory's listing, into `entry` and the tally. A
+// base not looked for yet is read at its first place as written; only where
+// it is not there is it looked for at the board's other places and the DOS
+// way, and `baseNotFound` then says where none is found (the area counts
+// nothing).
+DirectoryTally scanArea(ListingScanner& scanner, AreaList& list, std::size_t index,
+                        ListingStyle style, DirectoryEntry& entry, bool& baseNotFound);
+
+// The files the area's base lists, read from it again, for the comparison
+// with its folder. None where it has no base to read.
+std::vector<ListedFile> listedFilesOf(const BoardArea& area);
+
+// For a base that keeps no sizes (Synchronet 3.18), in an area whose folder
+// is known: the sizes of its files in the folder, as Synchronet itself shows
+// them, become the tally's bytes, and `notInFolder` the listed files not
+// there (counted as 0 bytes). False, the tally as it is, where the entry
+// reads no base, the base keeps sizes, or the folder is not known.
+bool takeFolderSizes(const BoardArea& area, const DirectoryEntry& entry, DirectoryTally& tally,
+                     std::int64_t& notInFolder);
+
 // Which colour codes a board writes in its names.
 enum ColourCodes : unsigned {
     kPipeCodes = 1,       // |00-|15 foreground, |16-|23 background (Mystic, Renegade, WWIV 5, Talisman)

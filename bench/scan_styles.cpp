@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "areas/areas.h"
 #include "tally/tally.h"
 #include "textio/run_error.h"
 #include "textio/line_reader.h"

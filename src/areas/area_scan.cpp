@@ -7,19 +7,9 @@
 #include "areas/areas.h"
 #include "areas/list_parts.h"
 #include "tally/tally.h"
-#include "textio/code_page.h"
+#include "textio/paths.h"
 
 namespace zel {
-
-std::string writtenPathOf(const std::string& systemPath) {
-#ifdef _WIN32
-    std::string written;
-    codePage437FromUtf8(systemPath, written);
-    return written;
-#else
-    return systemPath;
-#endif
-}
 
 std::string areaNotRead(const BoardArea& area, ListingStyle style) {
     if (style == ListingStyle::folder) {

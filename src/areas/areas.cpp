@@ -98,7 +98,7 @@ bool readAreaList(const std::string& path, AreaList& list, BaseLookup lookup) {
     AreaListFile file;
     file.path = path;
     file.folder = parentFolder(path);
-    file.name = path.substr(nameStart(path));
+    file.name = std::string(lastName(path));
     bool tooLarge, notOpened;
     int osError = 0;
     if (!readWholeFile(path, file.bytes, kAreaListLimit, tooLarge, notOpened, osError)) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tally/totals.h"
+#include "textio/code_page.h"
 #include "textio/line_reader.h"
 #include "textio/short_text.h"
 
@@ -202,10 +203,6 @@ std::vector<ListedFile> filesListedInBase(const std::string& basePath, const std
 // The scanner that reads the areas as directories (tally/tally.h).
 struct ListingScanner;
 
-// A system path as a configuration writes its paths, for messages and the
-// report: code page 437, where the system's are otherwise (Windows: UTF-8).
-std::string writtenPathOf(const std::string& systemPath);
-
 // What keeps an area from being read in the style: no base (or a record cut
 // short), or no folder, in the words of its findings. Empty where nothing does.
 std::string areaNotRead(const BoardArea& area, ListingStyle style);
@@ -257,19 +254,5 @@ enum class TextEncoding {
 // had to be dropped.
 ShortText areaDescription(std::string_view name, TextEncoding encoding, unsigned codes,
                           bool& notText);
-
-// UTF-8 as code page 437: each character that code page 437 has as itself,
-// any other as the nearest (a dash for an em dash, the letter for a letter
-// with an accent it lacks, "?" where nothing is near). False where the bytes
-// are not valid UTF-8 (each bad byte then becomes "?").
-bool codePage437FromUtf8(std::string_view utf8, std::string& out);
-
-// Code page 437 as UTF-8, bytes below 0x80 as they are (control bytes stay
-// control bytes): so that a list written in code page 437 reads in a UTF-8
-// parser and its strings come back as they were written.
-std::string utf8FromCodePage437Text(std::string_view bytes);
-
-// Whether the bytes are valid UTF-8.
-bool isUtf8(std::string_view bytes);
 
 }  // namespace zel

@@ -8,6 +8,7 @@
 #include "report/coded_text.h"
 #include "run/findings.h"
 #include "textio/file_services.h"
+#include "textio/paths.h"
 #include "textio/run_error.h"
 
 namespace zel {

@@ -9,7 +9,7 @@
 // kAreaListKinds below. Every reader gives the areas in the board's own
 // order, each with:
 // - its description in code page 437, the board's colour codes turned into
-//   the report's "@X" codes (or dropped where they set no colour), text kept
+//   the report's "@X" codes (textio/colour_codes.h) (or dropped where they set no colour), text kept
 //   in UTF-8 turned into code page 437 (the nearest character where it has
 //   none), cut as a configuration's description is;
 // - the path of its file base and of its folder, whole, relative ones
@@ -27,6 +27,7 @@
 
 #include "tally/totals.h"
 #include "textio/code_page.h"
+#include "textio/colour_codes.h"
 #include "textio/line_reader.h"
 #include "textio/short_text.h"
 
@@ -97,10 +98,6 @@ struct AreaList {
 // A configuration line holds 255 characters and its description starts in
 // column 33: no description is longer.
 constexpr std::size_t kAreaDescriptionMax = kShortTextMax - 32;
-
-// The colour the report writes descriptions in (light cyan on black): a
-// board's colour codes change it from there.
-constexpr int kReportDescriptionColour = 0x0B;
 
 // The list file read whole, as the kinds' readers see it.
 struct AreaListFile {
@@ -231,14 +228,6 @@ std::vector<ListedFile> listedFilesOf(const BoardArea& area);
 // reads no base, the base keeps sizes, or the folder is not known.
 bool takeFolderSizes(const BoardArea& area, const DirectoryEntry& entry, DirectoryTally& tally,
                      std::int64_t& notInFolder);
-
-// Which colour codes a board writes in its names.
-enum ColourCodes : unsigned {
-    kPipeCodes = 1,       // |00-|15 foreground, |16-|23 background (Mystic, Renegade, WWIV 5, Talisman)
-    kPipeBlinkCodes = 2,  // |24-|31 background with blink (Mystic)
-    kCtrlACodes = 4,      // Ctrl-A and a letter or digit (Synchronet)
-    kHeartCodes = 8,      // Ctrl-C and a digit, or |# and a digit (WWIV)
-};
 
 // How a name's bytes are encoded.
 enum class TextEncoding {

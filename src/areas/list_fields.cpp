@@ -34,20 +34,17 @@ bool baseIsAt(const std::string& path) {
 // could not be read (a DOS-made path, say).
 std::string foundInFolder(BaseFolders& folders, const std::string& candidate, bool& looked) {
     std::string path = parentFolder(candidate);
-    if (!folders.last || *folders.lastPath != path) {
-        auto known = folders.byPath.find(path);
-        if (known == folders.byPath.end()) {
-            known = folders.byPath.emplace(path, BaseFolder{}).first;
-            int error;
-            known->second.readable = readDosFolder(path, known->second.names, error);
-        }
-        folders.lastPath = &known->first;
-        folders.last = &known->second;
+    auto known = folders.byPath.find(path);
+    if (known == folders.byPath.end()) {
+        known = folders.byPath.emplace(path, BaseFolder{}).first;
+        int error;
+        known->second.readable = readDosFolder(path, known->second.names, error);
     }
-    looked = folders.last->readable;
+    const BaseFolder& folder = known->second;
+    looked = folder.readable;
     if (!looked) return "";
     std::string_view name = lastName(candidate);
-    std::string found = findDosName(folders.last->names, name);
+    std::string found = findDosName(folder.names, name);
     if (found.empty()) return "";
     bool exact = lastName(found) == name;
     return exact || kSystemHasDrives ? candidate : found;

@@ -40,9 +40,6 @@ struct BaseFolder {
 };
 struct BaseFolders {
     std::unordered_map<std::string, BaseFolder> byPath;
-    // The folder looked in last: a list's bases are mostly all in one.
-    const std::string* lastPath = nullptr;
-    const BaseFolder* last = nullptr;
 };
 
 // Adds a place the area's base may be at, after those added before, to be

@@ -196,11 +196,6 @@ BoardArea directoryArea(const IniSection& section, std::string_view code, const 
 // libraries in theirs; `libraryOf` gives each directory's library.
 void takeByLibrary(std::vector<BoardArea>& directories, const std::vector<std::size_t>& libraryOf,
                    std::size_t libraries, AreaList& list) {
-    // Mostly they are in that order already, as SCFG writes them.
-    if (list.areas.empty() && std::is_sorted(libraryOf.begin(), libraryOf.end())) {
-        list.areas = std::move(directories);
-        return;
-    }
     list.areas.reserve(list.areas.size() + directories.size());
     for (std::size_t library = 0; library < libraries; ++library) {
         for (std::size_t index = 0; index < directories.size(); ++index) {

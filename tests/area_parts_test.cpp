@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "areas/areas.h"
+#include "test_support.h"
 #include "textio/code_page.h"
 #include "textio/paths.h"
-#include "test_support.h"
 
 namespace zel {
 namespace {
@@ -106,7 +106,9 @@ TEST(AreaNames, Utf8AndCodePage437BothWays) {
         {"\xE2\x80\x94\xE2\x80\xA6\xE2\x82\xAC", "-...EUR", true},
         {"\xC5\x81\xC3\xB5", "Lo", true},
         {"\xF0\x9F\x98\x80", "?", true},
-        {"a\xFF" "b", "a?b", false},
+        {"a\xFF"
+         "b",
+         "a?b", false},
         {"\xC0\x80", "??", false},
         {"\xED\xA0\x80", "???", false},
     };

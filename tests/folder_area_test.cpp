@@ -106,8 +106,10 @@ TEST(FolderStyle, CountsTheRegularFilesDirectlyInTheFolder) {
             ASSERT_NE(::getcwd(here, sizeof here), nullptr);
             ASSERT_EQ(::chdir(folder.path.c_str()), 0);
             ListingScanner listing;
-            ListingSurvey count = surveyListing(listing, writtenEntry(written, ""), ListingStyle::folder);
-            DirectoryTally tally = scanListing(listing, writtenEntry(written, ""), ListingStyle::folder);
+            ListingSurvey count =
+                surveyListing(listing, writtenEntry(written, ""), ListingStyle::folder);
+            DirectoryTally tally =
+                scanListing(listing, writtenEntry(written, ""), ListingStyle::folder);
             ASSERT_EQ(::chdir(here), 0);
             std::string what = std::string(c.what) + ", written " + written;
             const FolderLeftOut& leftOut = count.leftOut;

@@ -64,8 +64,8 @@ TEST(FilesBbsStyle, SizesComeFromTheListingsFolder) {
     for (const auto& c : cases) {
         writeFile(folder / "area/FILES.BBS", c.line + "\r\n");
         ListingScanner listing;
-        DirectoryTally tally =
-            scanListing(listing, writtenEntry(folder / "area/FILES.BBS", ""), ListingStyle::filesBbs);
+        DirectoryTally tally = scanListing(listing, writtenEntry(folder / "area/FILES.BBS", ""),
+                                           ListingStyle::filesBbs);
         EXPECT_EQ(tally.fileCount, c.files) << c.what;
         EXPECT_EQ(tally.byteTotal, c.bytes) << c.what;
         EXPECT_EQ(tally.filesNotFound, c.notFound) << c.what;
@@ -119,7 +119,8 @@ TEST(FilesBbsStyle, ATabActsAsABlank) {
         EXPECT_EQ(tally.fileCount, c.files) << c.what;
         EXPECT_EQ(tally.byteTotal, c.bytes) << c.what;
         EXPECT_EQ(tally.filesNotFound, c.notFound) << c.what;
-        EXPECT_EQ(scanListing(listing, writtenEntry(folder / "FILES.BBS", "")).fileCount, c.pcboardFiles)
+        EXPECT_EQ(scanListing(listing, writtenEntry(folder / "FILES.BBS", "")).fileCount,
+                  c.pcboardFiles)
             << c.what;
     }
 }

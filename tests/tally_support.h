@@ -38,8 +38,9 @@ inline void expectDosPathsFound(const TempFolder& folder, const std::vector<DosP
             EXPECT_EQ(scanListing(listing, writtenEntry(c.written, ""), ListingStyle::folder).style,
                       ListingStyle::folder)
                 << c.written;
-            EXPECT_EQ(scanListing(listing, writtenEntry(c.written, ""), ListingStyle::automatic).style,
-                      ListingStyle::folder)
+            EXPECT_EQ(
+                scanListing(listing, writtenEntry(c.written, ""), ListingStyle::automatic).style,
+                ListingStyle::folder)
                 << c.written;
             try {
                 scanListing(listing, writtenEntry(c.written, ""));

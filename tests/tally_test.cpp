@@ -391,7 +391,8 @@ TEST(EntriesStyle, CountsOnlyLinesShapedLikeEntries) {
         for (const auto& c : cases) bytes += c.line + end;
         writeFile(folder / "list", bytes);
         ListingScanner listing;
-        DirectoryTally tally = scanListing(listing, writtenEntry(folder / "list", ""), ListingStyle::entries);
+        DirectoryTally tally =
+            scanListing(listing, writtenEntry(folder / "list", ""), ListingStyle::entries);
         EXPECT_EQ(tally.fileCount, allFiles);
         EXPECT_EQ(tally.byteTotal, allBytes);
         EXPECT_EQ(tally.filesNotFound, 0);
@@ -431,7 +432,8 @@ TEST(EntriesStyle, RandomLinesCountAsThePatternSays) {
         writeFile(folder / "list", bytes);
         test::ReferenceCount expected = test::referenceEntries(bytes);
         ListingScanner listing;
-        DirectoryTally tally = scanListing(listing, writtenEntry(folder / "list", ""), ListingStyle::entries);
+        DirectoryTally tally =
+            scanListing(listing, writtenEntry(folder / "list", ""), ListingStyle::entries);
         ASSERT_EQ(tally.fileCount, expected.files) << "round " << round << "\n" << bytes;
         ASSERT_EQ(tally.byteTotal, expected.bytes) << "round " << round << "\n" << bytes;
     }
@@ -599,7 +601,8 @@ TEST(FilesBbsStyle, AFolderThatCannotBeReadHoldsNoFiles) {
     fileServices.listFolder = unreadableFolder;
     fileServices.openFolder = unopenableFolder;
     ListingScanner listing;
-    DirectoryTally tally = scanListing(listing, writtenEntry(folder / "FILES.BBS", ""), ListingStyle::filesBbs);
+    DirectoryTally tally =
+        scanListing(listing, writtenEntry(folder / "FILES.BBS", ""), ListingStyle::filesBbs);
     fileServices = systemFileServices();
     EXPECT_EQ(tally.fileCount, 1);
     EXPECT_EQ(tally.byteTotal, 0);
@@ -619,7 +622,8 @@ TEST(FilesBbsStyle, NotFoundMessage) {
         DirectoryTally tally;
         tally.fileCount = 10;
         tally.filesNotFound = c.notFound;
-        EXPECT_EQ(filesNotFoundMessage(writtenEntry("AREAS\\UTIL\\FILES.BBS", "Utilities"), tally), c.message);
+        EXPECT_EQ(filesNotFoundMessage(writtenEntry("AREAS\\UTIL\\FILES.BBS", "Utilities"), tally),
+                  c.message);
     }
 }
 
@@ -787,7 +791,8 @@ TEST(RealListings, ByFilesBbsFindTheAreasFiles) {
     EXPECT_EQ(files, 345);
     EXPECT_EQ(bytes, 5423568);
     ListingScanner listing;
-    DirectoryTally tally = scanListing(listing, writtenEntry(area / "HC089.BBS", ""), ListingStyle::filesBbs);
+    DirectoryTally tally =
+        scanListing(listing, writtenEntry(area / "HC089.BBS", ""), ListingStyle::filesBbs);
     EXPECT_EQ(tally.fileCount, files);
     EXPECT_EQ(tally.byteTotal, bytes);
     EXPECT_EQ(tally.filesNotFound, 0);

@@ -32,11 +32,13 @@ std::string areaListKindsNamed() {
         end = first + 1;
         if (end < kCount && board(end) == board(first)) {
             named += board(first) + "'s " + fileName(first);
-            for (; end < kCount && board(end) == board(first); ++end) named += " or " + fileName(end);
+            for (; end < kCount && board(end) == board(first); ++end)
+                named += " or " + fileName(end);
             continue;
         }
         named += board(first) + "'s";
-        for (; end < kCount && fileName(end) == fileName(first); ++end) named += " or " + board(end) + "'s";
+        for (; end < kCount && fileName(end) == fileName(first); ++end)
+            named += " or " + board(end) + "'s";
         named += " " + fileName(first);
     }
     return named;

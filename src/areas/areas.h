@@ -9,9 +9,10 @@
 // kAreaListKinds below. Every reader gives the areas in the board's own
 // order, each with:
 // - its description in code page 437, the board's colour codes turned into
-//   the report's "@X" codes (textio/colour_codes.h) (or dropped where they set no colour), text kept
-//   in UTF-8 turned into code page 437 (the nearest character where it has
-//   none), cut as a configuration's description is;
+//   the report's "@X" codes (or dropped where they set no colour: see
+//   textio/colour_codes.h), text kept in UTF-8 turned into code page 437
+//   (the nearest character where it has none), cut as a configuration's
+//   description is;
 // - the path of its file base and of its folder, whole, relative ones
 //   resolved as the board resolves them, in the form the file services take;
 // - what stood in the way: a record cut short, a base that is not there, a

@@ -1,6 +1,5 @@
 // Reading the configuration file's header and entry lines.
 #include "areas/areas.h"
-
 #include "tally/tally.h"
 
 namespace zel {

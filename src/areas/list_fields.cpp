@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "areas/list_parts.h"
+#include "textio/code_page.h"
 #include "textio/dos_path.h"
 #include "textio/file_services.h"
-#include "textio/code_page.h"
 
 namespace zel {
 

@@ -81,8 +81,8 @@ BoardArea mysticArea(const std::string& record, const MysticLayout& layout,
     bool nameFits, fileNameFits, folderFits;
     std::string_view name = pascalString(fieldAt(record, kNameAt), layout.nameRoom, nameFits);
     bool notText = !nameFits;
-    area.description = areaDescription(name, TextEncoding::codePage437,
-                                       kPipeCodes | kPipeBlinkCodes, notText);
+    area.description =
+        areaDescription(name, TextEncoding::codePage437, kPipeCodes | kPipeBlinkCodes, notText);
     if (notText) area.findings.push_back({AreaProblem::nameNotText, "the name is not text"});
     std::string fileName(pascalString(fieldAt(record, layout.fileNameAt), 40, fileNameFits));
     std::string folder(pascalString(fieldAt(record, layout.folderAt), 80, folderFits));
@@ -122,7 +122,8 @@ void readMysticList(const AreaListFile& file, AreaList& list) {
 
 }  // namespace
 
-const AreaListKindRow kMysticList = {"mystic", "Mystic", "fbases.dat", false, mysticListFits,
-                                      readMysticList};
+const AreaListKindRow kMysticList = {
+    "mystic", "Mystic", "fbases.dat", false, mysticListFits, readMysticList,
+};
 
 }  // namespace zel

@@ -60,7 +60,8 @@ void readRenegadeList(const AreaListFile& file, AreaList& list) {
 
 }  // namespace
 
-const AreaListKindRow kRenegadeList = {"renegade", "Renegade", "fbases.dat", false,
-                                        renegadeListFits, readRenegadeList};
+const AreaListKindRow kRenegadeList = {
+    "renegade", "Renegade", "fbases.dat", false, renegadeListFits, readRenegadeList,
+};
 
 }  // namespace zel

@@ -33,7 +33,13 @@ constexpr std::string_view kKeysRead[] = {"description", "name",        "path", 
                                           "code_prefix", "parent_path", "data"};
 constexpr std::size_t kKeysReadCount = std::size(kKeysRead);
 enum KeyRead : std::size_t {
-    kDescriptionKey, kNameKey, kPathKey, kDataDirKey, kCodePrefixKey, kParentPathKey, kDataKey
+    kDescriptionKey,
+    kNameKey,
+    kPathKey,
+    kDataDirKey,
+    kCodePrefixKey,
+    kParentPathKey,
+    kDataKey
 };
 
 // The blanks trimmed from names and values: the C locale's white space.
@@ -91,8 +97,7 @@ bool startSection(IniReading& ini, std::string_view line, std::size_t number) {
     std::size_t end = line.find(']');
     if (end == std::string_view::npos) return iniError(ini, number, "unmatched '['");
     std::string_view name = trimmed(line.substr(1, end - 1));
-    if (!ini.namesTaken.insert(name).second)
-        return iniError(ini, number, "duplicate section name");
+    if (!ini.namesTaken.insert(name).second) return iniError(ini, number, "duplicate section name");
     ini.sections.emplace_back().name = name;
     return true;
 }
@@ -268,7 +273,8 @@ void readSynchronetList(const AreaListFile& file, AreaList& list) {
 
 }  // namespace
 
-const AreaListKindRow kSynchronetList = {"synchronet", "Synchronet", "file.ini", true,
-                                           synchronetListFits, readSynchronetList};
+const AreaListKindRow kSynchronetList = {
+    "synchronet", "Synchronet", "file.ini", true, synchronetListFits, readSynchronetList,
+};
 
 }  // namespace zel

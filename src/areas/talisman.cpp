@@ -109,7 +109,8 @@ void readTalismanList(const AreaListFile& file, AreaList& list) {
 
 }  // namespace
 
-const AreaListKindRow kTalismanList = {"talisman", "Talisman", "fileconfs.toml", true,
-                                        talismanListFits, readTalismanList};
+const AreaListKindRow kTalismanList = {
+    "talisman", "Talisman", "fileconfs.toml", true, talismanListFits, readTalismanList,
+};
 
 }  // namespace zel

@@ -103,9 +103,9 @@ void readWwivDatList(const AreaListFile& file, AreaList& list) {
         std::string record = recordAt(bytes, index, kDirsDatRecord);
         BoardArea area;
         bool notText = false, ended;
-        area.description = areaDescription(cString(fieldAt(record, 0), 41, ended),
-                                           TextEncoding::codePage437, kHeartCodes | kPipeCodes,
-                                           notText);
+        area.description =
+            areaDescription(cString(fieldAt(record, 0), 41, ended), TextEncoding::codePage437,
+                            kHeartCodes | kPipeCodes, notText);
         if (notText) area.findings.push_back({AreaProblem::nameNotText, "the name is not text"});
         std::string baseName(cString(fieldAt(record, 41), 9, ended));
         std::string base = joinPath(file.folder, systemPathOf(baseName, TextEncoding::codePage437) + ".dir");
@@ -125,9 +125,11 @@ void readWwivDatList(const AreaListFile& file, AreaList& list) {
 
 }  // namespace
 
-const AreaListKindRow kWwivJsonList = {"wwiv-5", "WWIV", "dirs.json", true, wwivJsonListFits,
-                                        readWwivJsonList};
-const AreaListKindRow kWwivDatList = {"wwiv-4", "WWIV", "dirs.dat", false, wwivDatListFits,
-                                       readWwivDatList};
+const AreaListKindRow kWwivJsonList = {
+    "wwiv-5", "WWIV", "dirs.json", true, wwivJsonListFits, readWwivJsonList,
+};
+const AreaListKindRow kWwivDatList = {
+    "wwiv-4", "WWIV", "dirs.dat", false, wwivDatListFits, readWwivDatList,
+};
 
 }  // namespace zel

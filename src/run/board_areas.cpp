@@ -35,8 +35,9 @@ std::string noteStart(const AreaList& list, std::size_t index) {
 
 bool readBoardAreas(const std::string& path, AreaList& list, BaseLookup lookup) {
     if (readAreaList(path, list, lookup)) return true;
-    writeMessage(STDERR_FILENO, "zel_cnt: '" + path + "' is no list of file areas: " +
-                                    areaListKindsNamed() + "\nTry 'zel_cnt --help' for more information.\n");
+    writeMessage(STDERR_FILENO, "zel_cnt: '" + path +
+                                    "' is no list of file areas: " + areaListKindsNamed() +
+                                    "\nTry 'zel_cnt --help' for more information.\n");
     return false;
 }
 

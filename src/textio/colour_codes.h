@@ -12,7 +12,7 @@ namespace zel {
 
 // Which colour codes a board writes in its names.
 enum ColourCodes : unsigned {
-    kPipeCodes = 1,       // |00-|15 foreground, |16-|23 background (Mystic, Renegade, WWIV 5, Talisman)
+    kPipeCodes = 1,  // |00-|15 foreground, |16-|23 background (Mystic, Renegade, WWIV 5, Talisman)
     kPipeBlinkCodes = 2,  // |24-|31 background with blink (Mystic)
     kCtrlACodes = 4,      // Ctrl-A and a letter or digit (Synchronet)
     kHeartCodes = 8,      // Ctrl-C and a digit, or |# and a digit (WWIV)

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "areas/areas.h"
-#include "areas/list_parts.h"
 #include "tally/tally.h"
 #include "textio/paths.h"
 

@@ -75,7 +75,7 @@ struct AreaListCase {
     std::vector<std::pair<std::string, std::string>> files;  // written in the test's folder
     std::string list;
     bool known;
-    AreaListKind kind;
+    const AreaListKindRow* kind;
     std::vector<ExpectedArea> areas;
     std::vector<AreaProblem> listProblems;
     std::string listDetail;  // part of the first list finding's detail
@@ -99,7 +99,7 @@ void expectList(const AreaListCase& c, const std::string& folder) {
         EXPECT_TRUE(list.areas.empty());
         return;
     }
-    EXPECT_EQ(areaListKindName(list.kind), std::string(areaListKindName(c.kind)));
+    EXPECT_EQ(list.kind->name, std::string(c.kind->name));
     EXPECT_EQ(problemsOf(list.findings), c.listProblems);
     if (!c.listDetail.empty() && !list.findings.empty()) {
         EXPECT_NE(list.findings[0].detail.find(c.listDetail), std::string::npos)
@@ -121,7 +121,7 @@ void expectList(const AreaListCase& c, const std::string& folder) {
 using P = AreaProblem;
 const std::string kLongFolder = "/home/bbs/sbbs/files/a/very/deep/folder/of/utilities/for/dos/";
 
-const std::string kSynchronetList =
+const std::string kSynchronetFileIni =
     "; the file areas\r\n"
     "min_dspace=1G\r\n"
     "[lib:Main]\r\n\tdescription=Main Library\r\n\tparent_path=../files\r\n\tcode_prefix=Main_\r\n"
@@ -139,7 +139,7 @@ const std::string kWwivJson =
     "  {\"name\": \"|#1Elite |12Red\", \"filename\": \"ELITE\", \"path\": \"" + kLongFolder + "\"},\n"
     "  {\"name\": 7, \"filename\": \"num\"}\n ]\n}\n";
 
-const std::string kTalismanList =
+const std::string kTalismanFileConfs =
     "[[fileconf]]\nname = \"General\"\nconfig = \"fb_general\"\nsec_level = 10\n\n"
     "[[fileconf]]\nname = \"Gone\"\nconfig = \"fb_gone\"\n\n"
     "[[fileconf]]\nname = \"Retro\"\nconfig = \"fb_retro\"\n";
@@ -149,10 +149,10 @@ const AreaListCase kAreaListCases[] = {
      "library's prefix in lower case; main.ini's data folder, a directory's own data_dir; a long "
      "and a relative path; Ctrl-A codes and UTF-8 in names",
      {{"bbs/ctrl/main.ini", "[dir]\n\tdata=../mydata/\n"},
-      {"bbs/ctrl/file.ini", kSynchronetList},
+      {"bbs/ctrl/file.ini", kSynchronetFileIni},
       {"bbs/mydata/dirs/main_util.sid", ""},
       {"bbs/other/main_games.sid", ""}},
-     "bbs/ctrl/file.ini", true, AreaListKind::synchronet,
+     "bbs/ctrl/file.ini", true, &kSynchronetList,
      {{"Utilities - DOS & OS/2", "%/bbs/ctrl/../mydata/dirs/main_util.sid", kLongFolder, true, {}},
       {"Games", "%/bbs/ctrl/../other/main_games.sid", "%/bbs/ctrl/../files/main_games", true, {}},
       {"Fido @X0CNews", "%/bbs/ctrl/../mydata/dirs/fido.sid", "%/bbs/ctrl/../mydata/fido/", false,
@@ -164,31 +164,31 @@ const AreaListCase kAreaListCases[] = {
                           "[dir:Main:A]\n\tdescription=First\n\tDescription=Second\n\tpath=a/\n\tPATH=b/\n"
                           "[dir:Main:B]\n\tname = Bee \n\tdescription=\n"
                           "[dir:Main:C]\n\tname=Sea\n\tdescription=See\n"}},
-     "s/ctrl/file.ini", true, AreaListKind::synchronet,
+     "s/ctrl/file.ini", true, &kSynchronetList,
      {{"First", "%/s/ctrl/../data/dirs/a.sid", "%/s/ctrl/../data/a/", false, {P::missingBase}},
       {"Bee", "%/s/ctrl/../data/dirs/b.sid", "%/s/ctrl/../data/b", false, {P::missingBase}},
       {"See", "%/s/ctrl/../data/dirs/c.sid", "%/s/ctrl/../data/c", false, {P::missingBase}}},
      {}, ""},
     {"Synchronet: a syntax error gives its line, after keys not read, and no areas",
      {{"sbbs/file.ini", "[lib:Main]\n\tcode_prefix=\n\tsort=0\n\tsettings=0\n[dir:Main:A\n\tpath=a\n"}},
-     "sbbs/file.ini", true, AreaListKind::synchronet, {}, {P::syntaxError}, "line 5"},
+     "sbbs/file.ini", true, &kSynchronetList, {}, {P::syntaxError}, "line 5"},
     {"WWIV 5: heart and pipe codes, a folder relative to the BBS's, an absolute one, a name that "
      "is no text",
      {{"bbs/data/dirs.json", kWwivJson}, {"bbs/data/hot.dir", ""}},
-     "bbs/data/dirs.json", true, AreaListKind::wwivJson,
+     "bbs/data/dirs.json", true, &kWwivJsonList,
      {{"@X0EHot@X07 Stuff", "%/bbs/data/hot.dir", "%/bbs/dloads/hot/", true, {}},
       {"Elite @X0CRed", "%/bbs/data/ELITE.dir", kLongFolder, false, {P::missingBase}},
       {"", "%/bbs/data/num.dir", "", false, {P::nameNotText, P::missingBase}}},
      {}, ""},
     {"WWIV 5: a JSON syntax error gives its line",
      {{"w/dirs.json", "{\n \"dirs\": [\n  {\"name\": \"A\",}\n ]\n}\n"}},
-     "w/dirs.json", true, AreaListKind::wwivJson, {}, {P::syntaxError}, "line 3"},
+     "w/dirs.json", true, &kWwivJsonList, {}, {P::syntaxError}, "line 3"},
     {"WWIV 4: dirs.dat's records, the last cut short",
      {{"bbs/data/dirs.dat", wwivDat("Sysop \x03" "5Only", "SYSOP", "DLOADS/SYSOP/") +
                                 wwivDat("Games", "games", "C:\\WWIV\\GAMES\\") +
                                 wwivDat("Cut", "cut", "dloads/cut/").substr(0, 45)},
       {"bbs/data/SYSOP.dir", ""}},
-     "bbs/data/dirs.dat", true, AreaListKind::wwivDat,
+     "bbs/data/dirs.dat", true, &kWwivDatList,
      {{"Sysop @X02Only", "%/bbs/data/SYSOP.dir", "%/bbs/DLOADS/SYSOP/", true, {}},
       {"Games", "%/bbs/data/games.dir", "C:\\WWIV\\GAMES\\", false, {P::missingBase}},
       {"Cut", "%/bbs/data/cut.dir", "", false, {P::cutShort}}},
@@ -197,7 +197,7 @@ const AreaListCase kAreaListCases[] = {
      {{"mystic/data/fbases.dat", mystic112("|15|17Blue |14Sky", "blue", "/mystic/files/blue/", "XXXX") +
                                      mystic112("Plain", "plain", "files/plain/", "JUNK")},
       {"mystic/data/blue" + kMysticExtension, ""}},
-     "mystic/data/fbases.dat", true, AreaListKind::mystic,
+     "mystic/data/fbases.dat", true, &kMysticList,
      {{"@X1FBlue @X1ESky", "%/mystic/data/blue" + kMysticExtension, "/mystic/files/blue/", true, {}},
       {"Plain", "%/mystic/data/plain" + kMysticExtension, "%/mystic/files/plain/", false,
        {P::missingBase}}},
@@ -207,7 +207,7 @@ const AreaListCase kAreaListCases[] = {
       {"m110/data/fbases.dat", mystic110("Old Files", "old", "c:\\mystic\\files\\old\\") +
                                    mystic110("Cut", "cut", "").substr(0, 200)},
       {"m110/data/old" + kMysticExtension, ""}},
-     "m110/data/fbases.dat", true, AreaListKind::mystic,
+     "m110/data/fbases.dat", true, &kMysticList,
      {{"Old Files", "%/m110/data/old" + kMysticExtension, "c:\\mystic\\files\\old\\", true, {}},
       {"Cut", "%/m110/data/cut" + kMysticExtension, "", false, {P::cutShort}}},
      {}, ""},
@@ -216,13 +216,13 @@ const AreaListCase kAreaListCases[] = {
                                  renegade("Local", "LOCAL", "files/local/", 0x04, "LES")},
       {"rg/data/HOTFILES.DIR", ""},
       {"rg/files/local/LOCAL.DIR", ""}},
-     "rg/data/FBASES.DAT", true, AreaListKind::renegade,
+     "rg/data/FBASES.DAT", true, &kRenegadeList,
      {{"@X0CHot @X07Files", "%/rg/data/HOTFILES.DIR", "C:\\RG\\HOT\\", true, {}},
       {"Local", "%/rg/files/local/LOCAL.DIR", "%/rg/files/local/", true, {}}},
      {}, ""},
     {"Talisman: conferences in their order; an area with no database passed over; a conference "
      "whose file is missing",
-     {{"tal/data/fileconfs.toml", kTalismanList},
+     {{"tal/data/fileconfs.toml", kTalismanFileConfs},
       {"tal/data/fb_general.toml",
        "[[filearea]]\nname = \"Uploads \xE2\x80\x94 new\"\ndatabase = \"fb_uploads\"\n"
        "file_path = \"files/uploads\"\n\n"
@@ -230,16 +230,16 @@ const AreaListCase kAreaListCases[] = {
       {"tal/data/fb_retro.toml",
        "[[filearea]]\nname = \"|09Retro\"\ndatabase = \"fb_retro\"\nfile_path = \"/srv/retro\"\n"},
       {"tal/data/fb_uploads.sqlite3", ""}},
-     "tal/data/fileconfs.toml", true, AreaListKind::talisman,
+     "tal/data/fileconfs.toml", true, &kTalismanList,
      {{"Uploads - new", "%/tal/data/fb_uploads.sqlite3", "%/tal/files/uploads", true, {}},
       {"@X09Retro", "%/tal/data/fb_retro.sqlite3", "/srv/retro", false, {P::missingBase}}},
      {P::notAnArea, P::unreadable}, "No base"},
     {"Talisman: a conference's TOML syntax error gives its file and line",
      {{"t/fileconfs.toml", "[[fileconf]]\nname = \"A\"\nconfig = \"fb_a\"\n"},
       {"t/fb_a.toml", "[[filearea]]\nname = \"A\"\ndatabase = \n"}},
-     "t/fileconfs.toml", true, AreaListKind::talisman, {}, {P::syntaxError}, "fb_a.toml' line 3"},
+     "t/fileconfs.toml", true, &kTalismanList, {}, {P::syntaxError}, "fb_a.toml' line 3"},
     {"an empty list has no areas",
-     {{"e/fbases.dat", ""}}, "e/fbases.dat", true, AreaListKind::mystic, {}, {}, ""},
+     {{"e/fbases.dat", ""}}, "e/fbases.dat", true, &kMysticList, {}, {}, ""},
     {"a text file that is no area list", {{"notes.txt", "Files of the week\r\n"}}, "notes.txt",
      false, {}, {}, {}, ""},
     {"a configuration of the tool's own is no area list",
@@ -251,7 +251,7 @@ const AreaListCase kAreaListCases[] = {
     {"a board made under DOS: its base found whatever the case of its name",
      {{"dos/data/FBASES.DAT", renegade("Uploads", "UPLOADS", "C:\\DOS\\UP\\", 0)},
       {"dos/data/uploads.dir", ""}},
-     "dos/data/FBASES.DAT", true, AreaListKind::renegade,
+     "dos/data/FBASES.DAT", true, &kRenegadeList,
      {{"Uploads", "%/dos/data/uploads.dir", "C:\\DOS\\UP\\", true, {}}},
      {}, ""},
 #endif
@@ -268,6 +268,76 @@ TEST(AreaLists, EachKindGivesItsAreasInTheBoardsOrder) {
         }
         expectList(c, folder.path);
     }
+}
+
+// Synchronet's INI read once: each syntax error the file can have, with its
+// line and its words; keys repeated, which Synchronet reads the first of,
+// are none. An error in main.ini names that file, and the areas are read.
+struct IniErrorCase {
+    const char* what;
+    std::string fileIni;
+    std::string mainIni;       // none where empty
+    std::string detail;        // the first list finding's, "%" for the folder; empty for none
+    std::size_t areas;
+};
+
+const IniErrorCase kIniErrorCases[] = {
+    {"a section line with no ']'", "[lib:Main]\n\tcode_prefix=\n[dir:Main:A\n", "",
+     "line 3: unmatched '['", 0},
+    {"a line that is neither section, comment nor key", "[lib:Main]\r\n; c\r\n  code_prefix \r\n",
+     "", "line 3: '=' character not found in line", 0},
+    {"a section of an earlier one's name, exactly", "[lib:Main]\n[dir:Main:A]\n[dir:Main:A]\n", "",
+     "line 3: duplicate section name", 0},
+    {"a section of the name of a key read before the first section",
+     "path=x\n[lib:Main]\n[ path ]\n", "", "line 3: duplicate section name", 0},
+    {"a name shadowed by a description before the first section takes no name",
+     "description=d\nname=n\n[name]\n[lib:Main]\n[dir:Main:A]\n", "", "", 1},
+    {"names differing in case, keys repeated and keys of no value are no error",
+     "[lib:Main]\ncode_prefix=\ncode_prefix=x\n=v\n[dir:Main:A]\n[DIR:Main:A]\npath=\n", "", "",
+     2},
+    {"main.ini's error names it; the areas are read all the same",
+     "[lib:Main]\n[dir:Main:A]\n", "[dir]\ndata\n",
+     "'%/ctrl/main.ini' line 2: '=' character not found in line", 1},
+};
+
+TEST(AreaLists, SynchronetsIniErrorsGiveTheirLineAndWords) {
+    for (const IniErrorCase& c : kIniErrorCases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        test::makeFolders(folder / "ctrl");
+        test::writeFile(folder / "ctrl/file.ini", c.fileIni);
+        if (!c.mainIni.empty()) test::writeFile(folder / "ctrl/main.ini", c.mainIni);
+        AreaList list;
+        ASSERT_TRUE(readAreaList(folder / "ctrl/file.ini", list));
+        EXPECT_EQ(list.kind, &kSynchronetList);
+        if (c.detail.empty()) {
+            EXPECT_TRUE(list.findings.empty());
+        } else {
+            ASSERT_FALSE(list.findings.empty());
+            EXPECT_EQ(list.findings[0].problem, AreaProblem::syntaxError);
+            std::string detail = c.detail;
+            std::size_t mark = detail.find('%');
+            if (mark != std::string::npos) detail.replace(mark, 1, folder.path);
+            EXPECT_EQ(list.findings[0].detail, detail);
+        }
+        EXPECT_EQ(list.areas.size(), c.areas);
+    }
+}
+
+// Every kind is read by at least one case above, a list of its own layout;
+// the run names every kind, a board's files together.
+TEST(AreaLists, EveryKindHasItsCaseAndIsNamed) {
+    for (const AreaListKindRow* kind : kAreaListKinds) {
+        bool tested = false;
+        for (const AreaListCase& c : kAreaListCases) tested = tested || (c.known && c.kind == kind);
+        EXPECT_TRUE(tested) << kind->name;
+        EXPECT_NE(areaListKindsNamed().find(std::string(kind->board) + "'s"), std::string::npos)
+            << kind->name;
+        EXPECT_NE(areaListKindsNamed().find(kind->fileName), std::string::npos) << kind->name;
+    }
+    EXPECT_EQ(areaListKindsNamed(),
+              "Synchronet's file.ini, WWIV's dirs.json or dirs.dat, Mystic's or Renegade's "
+              "fbases.dat, Talisman's fileconfs.toml");
 }
 
 // A list that cannot be read stops the run where the configuration is read,
@@ -313,43 +383,43 @@ struct RealArea {
 
 struct RealList {
     std::string list;
-    AreaListKind kind;
+    const AreaListKindRow* kind;
     std::size_t count;
     std::vector<std::pair<std::size_t, RealArea>> areas;  // some of them, by index
     std::size_t missingBases;
 };
 
 const RealList kRealLists[] = {
-    {"area-lists/sbbs_stock_file.ini", AreaListKind::synchronet, 13,
+    {"area-lists/sbbs_stock_file.ini", &kSynchronetList, 13,
      {{0, {"BBS Related", "area-lists/../data/dirs/bbs.sid", false}},
       {12, {"User to User Transfers", "", false}}}, 13},
-    {"area-lists/naclcon_file.ini", AreaListKind::synchronet, 18,
+    {"area-lists/naclcon_file.ini", &kSynchronetList, 18,
      {{12, {"User to User Transfers", "", false}},
       {13, {"Phrack Magazine", "area-lists/../data/dirs/arch_phrack.sid", false}},
       {16, {"Underground Zines - 2600, Blacklisted! 411, and more", "", false}},
       {17, {"Warez", "area-lists/../data/dirs/warez_warez.sid", false}}}, 18},
-    {"area-lists/wwiv_testdata_dirs.dat", AreaListKind::wwivDat, 42,
+    {"area-lists/wwiv_testdata_dirs.dat", &kWwivDatList, 42,
      {{0, {"Inbound", "area-lists/inbound.dir", false}},
       {24, {"Alien's Supply Bay", "", false}},
       {41, {"xenos' Black Hole: The Void", "", false}}}, 42},
-    {"area-lists/mystic_eclipse_fbases.dat", AreaListKind::mystic, 1,
+    {"area-lists/mystic_eclipse_fbases.dat", &kMysticList, 1,
      {{0, {"Uploads", "", false}}}, 1},
-    {"area-lists/renegade_FBASES.DAT", AreaListKind::renegade, 1,
+    {"area-lists/renegade_FBASES.DAT", &kRenegadeList, 1,
      {{0, {"Test File Area #1", "area-lists/TESTFA1.DIR", false}}}, 1},
-    {"synchronet-3.21/ctrl/file.ini", AreaListKind::synchronet, 4,
+    {"synchronet-3.21/ctrl/file.ini", &kSynchronetList, 4,
      {{1, {"Mixed Files", "synchronet-3.21/ctrl/../data/dirs/mixed.sid", true}},
       {3, {"Drift Files", "synchronet-3.21/ctrl/../data/dirs/drift.sid", true}}}, 0},
-    {"wwiv-5/data/dirs.json", AreaListKind::wwivJson, 5,
+    {"wwiv-5/data/dirs.json", &kWwivJsonList, 5,
      {{1, {"Mixed Files: 12 of them", "wwiv-5/data/mixed.dir", true}},
       {4, {"Scale 2000", "wwiv-5/data/scale2k.dir", false}}}, 1},
-    {"wwiv-5/data/dirs.dat", AreaListKind::wwivDat, 5,
+    {"wwiv-5/data/dirs.dat", &kWwivDatList, 5,
      {{1, {"Mixed Files: 12 of them", "wwiv-5/data/mixed.dir", true}}}, 1},
-    {"mystic-1.12a39/fbases.dat", AreaListKind::mystic, 8,
+    {"mystic-1.12a39/fbases.dat", &kMysticList, 8,
      {{0, {"Uploads", "mystic-1.12a39/uploads" + kMysticExtension, false}},
       {7, {"TICAREA", "", true}}}, 1},
-    {"mystic-1.12a45/fbases.dat", AreaListKind::mystic, 8,
+    {"mystic-1.12a45/fbases.dat", &kMysticList, 8,
      {{2, {"Twelve files of mixed sizes, one long name", "", true}}}, 1},
-    {"talisman/fileconfs.toml", AreaListKind::talisman, 8,
+    {"talisman/fileconfs.toml", &kTalismanList, 8,
      {{0, {"empty", "talisman/fb_empty.sqlite3", false}},
       {2, {"mixed", "talisman/fb_mixed.sqlite3", true}}}, 1},
 };
@@ -362,7 +432,7 @@ TEST(AreaLists, RealListsAndBoardsGiveTheirAreas) {
         SCOPED_TRACE(c.list);
         AreaList list;
         ASSERT_TRUE(readAreaList(boards + "/" + c.list, list));
-        EXPECT_EQ(list.kind, c.kind);
+        EXPECT_EQ(list.kind->name, std::string(c.kind->name));
         EXPECT_TRUE(list.findings.empty());
         ASSERT_EQ(list.areas.size(), c.count);
         std::size_t missing = 0;

@@ -1,5 +1,6 @@
 // What every kind of area list shares: a board's name as the report's text,
-// and an area's folder compared with the files its base lists.
+// paths as the boards write them, text between UTF-8 and code page 437, and
+// an area's folder compared with the files its base lists.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,6 +9,8 @@
 
 #include "areas/areas.h"
 #include "test_support.h"
+#include "textio/code_page.h"
+#include "textio/paths.h"
 
 namespace zel {
 namespace {
@@ -55,6 +58,72 @@ TEST(AreaNames, NamesBecomeTheReportsCodePage437AndColours) {
         EXPECT_EQ(areaDescription(c.name, c.encoding, c.codes, notText), c.description) << c.what;
         EXPECT_EQ(notText, c.notText) << c.what;
     }
+}
+
+// Paths as the boards join them: an absolute name, on a drive too, stays as
+// it is; "." adds nothing; a separator is added only where none ends the folder.
+TEST(AreaPaths, JoinedAndComparedAsTheBoardsDo) {
+    struct {
+        std::string folder, name, joined;
+        bool absolute;
+    } const joins[] = {
+        {"ctrl", "main.ini", "ctrl/main.ini", false},
+        {"ctrl/", "main.ini", "ctrl/main.ini", false},
+        {"C:\\BBS\\", "FILES", "C:\\BBS\\FILES", false},
+        {".", "dirs", "dirs", false},
+        {"", "dirs", "dirs", false},
+        {"ctrl", "", "ctrl", false},
+        {"ctrl", "/home/bbs", "/home/bbs", true},
+        {"ctrl", "\\BBS", "\\BBS", true},
+        {"ctrl", "c:FILES", "c:FILES", true},
+        {"ctrl", "1:FILES", "ctrl/1:FILES", false},
+    };
+    for (const auto& c : joins) {
+        EXPECT_EQ(joinPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
+        EXPECT_EQ(isAbsolutePath(c.name), c.absolute) << c.name;
+    }
+    EXPECT_TRUE(startsWithDrive("Z:"));
+    EXPECT_FALSE(startsWithDrive("Z"));
+    EXPECT_FALSE(startsWithDrive("@:"));
+    EXPECT_TRUE(nameEndsWith("renegade_FBASES.DAT", "fbases.dat"));
+    EXPECT_TRUE(nameEndsWith("FILE.INI", "file.ini"));
+    EXPECT_FALSE(nameEndsWith("ini", "file.ini"));
+    EXPECT_FALSE(nameEndsWith("file.ini.bak", "file.ini"));
+    EXPECT_EQ(lowerCase("Main_\xC4X"), "main_\xC4x");
+    EXPECT_EQ(lastName("ctrl/sub/file.ini"), "file.ini");
+    EXPECT_EQ(lastName("file.ini"), "file.ini");
+}
+
+// UTF-8 into code page 437 and back: each character code page 437 has is
+// itself, the others the nearest; bytes that are no UTF-8 are "?".
+TEST(AreaNames, Utf8AndCodePage437BothWays) {
+    struct {
+        std::string utf8, codePage437;
+        bool valid;
+    } const cases[] = {
+        {"plain", "plain", true},
+        {"Caf\xC3\xA9 \xE2\x94\x80", "Caf\x82 \xC4", true},
+        {"\xE2\x80\x94\xE2\x80\xA6\xE2\x82\xAC", "-...EUR", true},
+        {"\xC5\x81\xC3\xB5", "Lo", true},
+        {"\xF0\x9F\x98\x80", "?", true},
+        {"a\xFF"
+         "b",
+         "a?b", false},
+        {"\xC0\x80", "??", false},
+        {"\xED\xA0\x80", "???", false},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(codePage437FromUtf8(c.utf8, out), c.valid) << c.utf8;
+        EXPECT_EQ(out, c.codePage437) << c.utf8;
+        EXPECT_EQ(isUtf8(c.utf8), c.valid) << c.utf8;
+    }
+    std::string every;
+    for (int byte = 0x20; byte < 0x100; ++byte) every += static_cast<char>(byte);
+    std::string back;
+    EXPECT_TRUE(codePage437FromUtf8(utf8FromCodePage437Text(every), back));
+    EXPECT_EQ(back, every);
+    EXPECT_EQ(utf8FromCodePage437Text("\x01\x82"), "\x01\xC3\xA9");
 }
 
 // One area whose folder differs from its base in each way once: a file

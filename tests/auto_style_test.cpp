@@ -96,7 +96,7 @@ TEST(AutoStyle, EachStepReachedAndJustMissed) {
         TempFolder folder;
         writeAreaFiles(folder, c.filesThere);
         writeFile(folder / "LIST.DIR", dosLines(c.lines));
-        DirectoryEntry entry{folder / "LIST.DIR", ""};
+        DirectoryEntry entry = writtenEntry(folder / "LIST.DIR", "");
         ListingScanner listing;
         ListingSurvey survey = surveyListing(listing, entry, ListingStyle::automatic);
         AutoStep step = static_cast<AutoStep>(c.step);
@@ -117,7 +117,7 @@ TEST(AutoStyle, EachStepReachedAndJustMissed) {
 // A listing read in all three styles with every line taken one at a time,
 // its findings kept: what the batches of auto and of the check must give.
 ListingSurvey surveyLineByLine(const DirectoryEntry& entry, ListingScanner& scanner) {
-    ListingPlace place = placeListing(scanner, entry.listingPath, PathWanted::text);
+    ListingPlace place = placeListing(scanner, entry, PathWanted::text);
     Survey survey = startSurvey(*scanner.cache, ListingStyle::automatic, true);
     survey.batchFigures = false;
     surveyLines(survey, scanner.text, parentFolder(place.path));
@@ -222,7 +222,7 @@ TEST(AutoStyle, BatchesGiveTheFiguresOfTheLineByLineReading) {
             }
         }
         writeFile(folder / "LIST", dosLines(lines));
-        DirectoryEntry entry{folder / "LIST", ""};
+        DirectoryEntry entry = writtenEntry(folder / "LIST", "");
         ListingScanner listing(round % 2 ? 4096 : 128 * 1024);
         ListingSurvey byLine = surveyLineByLine(entry, listing);
         ListingSurvey checked = surveyListing(listing, entry, ListingStyle::automatic);
@@ -302,7 +302,7 @@ TEST(AutoStyle, LongListingsTakenInBatches) {
         TempFolder folder;
         writeAreaFiles(folder, "AB");
         writeFile(folder / "LIST", dosLines(c.lines));
-        DirectoryEntry entryOf{folder / "LIST", ""};
+        DirectoryEntry entryOf = writtenEntry(folder / "LIST", "");
         ListingScanner listing;
         ListingSurvey byLine = surveyLineByLine(entryOf, listing);
         expectSameSurvey(surveyListing(listing, entryOf, ListingStyle::automatic), byLine, c.what);
@@ -329,7 +329,7 @@ TEST(AutoStyle, AListingThatCannotBeReadAgainKeepsItsNames) {
     TempFolder folder;
     writeAreaFiles(folder, "A");
     writeFile(folder / "LIST", dosLines(lines));
-    DirectoryEntry entry{folder / "LIST", ""};
+    DirectoryEntry entry = writtenEntry(folder / "LIST", "");
     ListingScanner listing;
     ListingSurvey byLine = surveyLineByLine(entry, listing);
     fileServices.open = countingOpen;
@@ -374,7 +374,7 @@ TEST(AutoStyle, AFolderIsReadOncePerRun) {
     std::int64_t bytes = 0;
     for (ListingStyle style : {ListingStyle::automatic, ListingStyle::filesBbs}) {
         for (const char* name : {"ONE.BBS", "TWO.BBS"}) {
-            bytes += scanListing(listing, {folder / name, ""}, style).byteTotal;
+            bytes += scanListing(listing, writtenEntry(folder / name, ""), style).byteTotal;
         }
     }
     fileServices = systemFileServices();

@@ -106,8 +106,10 @@ TEST(FolderStyle, CountsTheRegularFilesDirectlyInTheFolder) {
             ASSERT_NE(::getcwd(here, sizeof here), nullptr);
             ASSERT_EQ(::chdir(folder.path.c_str()), 0);
             ListingScanner listing;
-            ListingSurvey count = surveyListing(listing, {written, ""}, ListingStyle::folder);
-            DirectoryTally tally = scanListing(listing, {written, ""}, ListingStyle::folder);
+            ListingSurvey count =
+                surveyListing(listing, writtenEntry(written, ""), ListingStyle::folder);
+            DirectoryTally tally =
+                scanListing(listing, writtenEntry(written, ""), ListingStyle::folder);
             ASSERT_EQ(::chdir(here), 0);
             std::string what = std::string(c.what) + ", written " + written;
             const FolderLeftOut& leftOut = count.leftOut;
@@ -141,7 +143,7 @@ int folderThatCannotBeRead(FolderStream*, FolderEntry&) {
 RunError folderFailure(const std::string& written) {
     try {
         ListingScanner scanner;
-        scanListing(scanner, {written, ""}, ListingStyle::folder);
+        scanListing(scanner, writtenEntry(written, ""), ListingStyle::folder);
     } catch (const RunError& error) {
         return error;
     }
@@ -298,7 +300,7 @@ TEST(FilesBbsStyle, OnlyLettersMatchWithoutRegardToCase) {
         writeFile(folder / "FILES.BBS", std::string(c.listed) + "  a file\r\n");
         ListingScanner listing;
         DirectoryTally tally =
-            scanListing(listing, {folder / "FILES.BBS", ""}, ListingStyle::filesBbs);
+            scanListing(listing, writtenEntry(folder / "FILES.BBS", ""), ListingStyle::filesBbs);
         EXPECT_EQ(tally.byteTotal, c.bytes < 0 ? 0 : c.bytes) << c.listed;
         EXPECT_EQ(tally.filesNotFound, c.bytes < 0 ? 1 : 0) << c.listed;
     }

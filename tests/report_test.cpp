@@ -93,7 +93,7 @@ TEST(Report, DirectoryLines) {
     };
     for (const auto& c : cases) {
         std::string bytes = reportBytes([&](Report& r) {
-            writeDirectory(r, c.number, {"x.lst", c.description}, c.tally);
+            writeDirectory(r, c.number, {"x.lst", c.description, ""}, c.tally);
         });
         EXPECT_EQ(bytes, c.line) << c.description;
     }

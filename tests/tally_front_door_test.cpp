@@ -67,7 +67,7 @@ TEST(FrontDoor, EveryStyleOverEveryKindOfPath) {
     ASSERT_EQ(::chdir(folder.path.c_str()), 0);
     for (const auto& c : cases) {
         std::string what = std::string(listingStyleName(c.style)) + " over '" + c.path + "'";
-        DirectoryEntry entry{c.path, ""};
+        DirectoryEntry entry = writtenEntry(c.path, "");
         ListingScanner scanner;
         std::optional<FailurePoint> scanFailed, surveyFailed;
         DirectoryTally scanned;
@@ -110,10 +110,10 @@ TEST(FrontDoor, ByteTotalsStayAtTheLargestValue) {
     writeFile(folder / "a.cfg", dosLines(lines));
     for (ListingStyle style : {ListingStyle::entries, ListingStyle::automatic}) {
         ListingScanner scanner;
-        DirectoryTally nine = scanListing(scanner, {folder / "nine.dir", ""}, style);
+        DirectoryTally nine = scanListing(scanner, writtenEntry(folder / "nine.dir", ""), style);
         EXPECT_EQ(nine.byteTotal, kMostBytes);
         EXPECT_TRUE(nine.bytesSaturated);
-        DirectoryTally one = scanListing(scanner, {folder / "one.dir", ""}, style);
+        DirectoryTally one = scanListing(scanner, writtenEntry(folder / "one.dir", ""), style);
         EXPECT_EQ(one.byteTotal, 1152921504606846975);
         EXPECT_FALSE(one.bytesSaturated);
     }

@@ -64,8 +64,8 @@ TEST(FilesBbsStyle, SizesComeFromTheListingsFolder) {
     for (const auto& c : cases) {
         writeFile(folder / "area/FILES.BBS", c.line + "\r\n");
         ListingScanner listing;
-        DirectoryTally tally =
-            scanListing(listing, {folder / "area/FILES.BBS", ""}, ListingStyle::filesBbs);
+        DirectoryTally tally = scanListing(listing, writtenEntry(folder / "area/FILES.BBS", ""),
+                                           ListingStyle::filesBbs);
         EXPECT_EQ(tally.fileCount, c.files) << c.what;
         EXPECT_EQ(tally.byteTotal, c.bytes) << c.what;
         EXPECT_EQ(tally.filesNotFound, c.notFound) << c.what;
@@ -78,7 +78,7 @@ TEST(FilesBbsStyle, SizesComeFromTheListingsFolder) {
     writeFile(folder / "area/FILES.BBS", all);
     ListingScanner listing;
     DirectoryTally tally =
-        scanListing(listing, {folder / "area/FILES.BBS", ""}, ListingStyle::filesBbs);
+        scanListing(listing, writtenEntry(folder / "area/FILES.BBS", ""), ListingStyle::filesBbs);
     EXPECT_EQ(tally.fileCount, allFiles + 1);
     EXPECT_EQ(tally.byteTotal, allBytes + static_cast<std::int64_t>(all.size()));
     EXPECT_EQ(tally.filesNotFound, allNotFound);
@@ -115,11 +115,12 @@ TEST(FilesBbsStyle, ATabActsAsABlank) {
         writeFile(folder / "FILES.BBS", c.line + "\r\n");
         ListingScanner listing;
         DirectoryTally tally =
-            scanListing(listing, {folder / "FILES.BBS", ""}, ListingStyle::filesBbs);
+            scanListing(listing, writtenEntry(folder / "FILES.BBS", ""), ListingStyle::filesBbs);
         EXPECT_EQ(tally.fileCount, c.files) << c.what;
         EXPECT_EQ(tally.byteTotal, c.bytes) << c.what;
         EXPECT_EQ(tally.filesNotFound, c.notFound) << c.what;
-        EXPECT_EQ(scanListing(listing, {folder / "FILES.BBS", ""}).fileCount, c.pcboardFiles)
+        EXPECT_EQ(scanListing(listing, writtenEntry(folder / "FILES.BBS", "")).fileCount,
+                  c.pcboardFiles)
             << c.what;
     }
 }

@@ -35,14 +35,15 @@ inline void expectDosPathsFound(const TempFolder& folder, const std::vector<DosP
         if (c.found == "." || c.found == "/") {
             EXPECT_EQ(found, c.found) << c.written;
             ListingScanner listing;
-            EXPECT_EQ(scanListing(listing, {c.written, ""}, ListingStyle::folder).style,
+            EXPECT_EQ(scanListing(listing, writtenEntry(c.written, ""), ListingStyle::folder).style,
                       ListingStyle::folder)
                 << c.written;
-            EXPECT_EQ(scanListing(listing, {c.written, ""}, ListingStyle::automatic).style,
-                      ListingStyle::folder)
+            EXPECT_EQ(
+                scanListing(listing, writtenEntry(c.written, ""), ListingStyle::automatic).style,
+                ListingStyle::folder)
                 << c.written;
             try {
-                scanListing(listing, {c.written, ""});
+                scanListing(listing, writtenEntry(c.written, ""));
                 ADD_FAILURE() << c.written << " was read as a listing";
             } catch (const RunError& error) {
                 EXPECT_EQ(error.code, kDosAccessDenied) << c.written;  // a folder, as any is
@@ -53,7 +54,7 @@ inline void expectDosPathsFound(const TempFolder& folder, const std::vector<DosP
             EXPECT_EQ(code, c.code) << c.written;
             ListingScanner listing;
             try {
-                scanListing(listing, {c.written, ""});
+                scanListing(listing, writtenEntry(c.written, ""));
                 ADD_FAILURE() << c.written << " was found";
             } catch (const RunError& error) {
                 EXPECT_EQ(error.code, c.code) << c.written;
@@ -63,7 +64,7 @@ inline void expectDosPathsFound(const TempFolder& folder, const std::vector<DosP
             ASSERT_NE(found, "") << c.written;
             EXPECT_EQ(test::readFile(found).substr(22), c.found) << c.written;
             ListingScanner listing;
-            EXPECT_EQ(scanListing(listing, {c.written, ""}).byteTotal, 1) << c.written;
+            EXPECT_EQ(scanListing(listing, writtenEntry(c.written, "")).byteTotal, 1) << c.written;
         }
     }
     ASSERT_EQ(::chdir(here), 0);

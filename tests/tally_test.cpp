@@ -151,7 +151,7 @@ TEST(ParseSize, ReadsDecimalAndHexadecimalFields) {
             group.push_back(std::string(31, ' ') + "| a continuation");
             writeFile(folder / "sizes.lst", dosLines(group));
             ListingScanner reader;
-            DirectoryTally scanned = scanListing(reader, {folder / "sizes.lst", ""});
+            DirectoryTally scanned = scanListing(reader, writtenEntry(folder / "sizes.lst", ""));
             EXPECT_EQ(scanned.fileCount, 3) << "'" << c.field << "' in place " << place;
             EXPECT_EQ(scanned.byteTotal, 2 + c.value) << "'" << c.field << "' in place " << place;
         }
@@ -221,7 +221,7 @@ TEST(ScanListing, CountsAWholeListing) {
     for (const auto& c : cases) {
         writeFile(folder / "list", c.bytes);
         ListingScanner listing;
-        DirectoryTally tally = scanListing(listing, {folder / "list", "x"});
+        DirectoryTally tally = scanListing(listing, writtenEntry(folder / "list", "x"));
         EXPECT_EQ(tally.fileCount, c.files) << c.what;
         EXPECT_EQ(tally.byteTotal, c.bytesTotal) << c.what;
     }
@@ -232,14 +232,14 @@ TEST(ScanListing, SizesAddUpPast32Bits) {
     std::vector<std::string> lines(30, "HUGE.ISO     99999999 01-01-99");
     writeFile(folder / "list", dosLines(lines));
     ListingScanner listing;
-    DirectoryTally tally = scanListing(listing, {folder / "list", ""});
+    DirectoryTally tally = scanListing(listing, writtenEntry(folder / "list", ""));
     EXPECT_EQ(tally.fileCount, 30);
     EXPECT_EQ(tally.byteTotal, 30LL * 99999999);
 }
 
 TEST(ScanListing, AnEmptyPathOpensNothing) {
     ListingScanner listing;
-    DirectoryTally tally = scanListing(listing, {"", "No listing"});
+    DirectoryTally tally = scanListing(listing, writtenEntry("", "No listing"));
     EXPECT_EQ(tally.fileCount, 0);
     EXPECT_EQ(tally.byteTotal, 0);
     EXPECT_EQ(listing.text.file.fd, -1);
@@ -250,9 +250,9 @@ TEST(ScanListing, OneReaderServesManyListings) {
     writeFile(folder / "a", dosLines({listingLine("A.ZIP", "100"), listingLine("B.ZIP", "200")}));
     writeFile(folder / "b", listingLine("C.ZIP", "7"));
     ListingScanner listing;
-    DirectoryTally first = scanListing(listing, {folder / "a", ""});
-    DirectoryTally second = scanListing(listing, {folder / "b", ""});
-    DirectoryTally again = scanListing(listing, {folder / "a", ""});
+    DirectoryTally first = scanListing(listing, writtenEntry(folder / "a", ""));
+    DirectoryTally second = scanListing(listing, writtenEntry(folder / "b", ""));
+    DirectoryTally again = scanListing(listing, writtenEntry(folder / "a", ""));
     EXPECT_EQ(first.fileCount, 2);
     EXPECT_EQ(first.byteTotal, 300);
     EXPECT_EQ(second.fileCount, 1);
@@ -282,7 +282,7 @@ TEST(ScanListing, RandomBytesTallyAsTheRulesSay) {
             expected.byteTotal += parseSize(columns(line, 14, 8));
         }
         ListingScanner listing;
-        DirectoryTally tally = scanListing(listing, {folder / "list", ""});
+        DirectoryTally tally = scanListing(listing, writtenEntry(folder / "list", ""));
         ASSERT_EQ(tally.fileCount, expected.fileCount) << "round " << round;
         ASSERT_EQ(tally.byteTotal, expected.byteTotal) << "round " << round;
     }
@@ -371,7 +371,7 @@ TEST(EntriesStyle, CountsOnlyLinesShapedLikeEntries) {
             writeFile(folder / "list", dosLines(group));
             ListingScanner listing;
             DirectoryTally tally =
-                scanListing(listing, {folder / "list", ""}, ListingStyle::entries);
+                scanListing(listing, writtenEntry(folder / "list", ""), ListingStyle::entries);
             EXPECT_EQ(tally.fileCount, c.files + 2) << c.what << " in place " << place;
             EXPECT_EQ(tally.byteTotal, c.bytes + 120) << c.what << " in place " << place;
         }
@@ -379,7 +379,7 @@ TEST(EntriesStyle, CountsOnlyLinesShapedLikeEntries) {
             writeFile(folder / "list", c.line + end);
             ListingScanner listing;
             DirectoryTally tally =
-                scanListing(listing, {folder / "list", ""}, ListingStyle::entries);
+                scanListing(listing, writtenEntry(folder / "list", ""), ListingStyle::entries);
             EXPECT_EQ(tally.fileCount, c.files) << c.what;
             EXPECT_EQ(tally.byteTotal, c.bytes) << c.what;
         }
@@ -391,7 +391,8 @@ TEST(EntriesStyle, CountsOnlyLinesShapedLikeEntries) {
         for (const auto& c : cases) bytes += c.line + end;
         writeFile(folder / "list", bytes);
         ListingScanner listing;
-        DirectoryTally tally = scanListing(listing, {folder / "list", ""}, ListingStyle::entries);
+        DirectoryTally tally =
+            scanListing(listing, writtenEntry(folder / "list", ""), ListingStyle::entries);
         EXPECT_EQ(tally.fileCount, allFiles);
         EXPECT_EQ(tally.byteTotal, allBytes);
         EXPECT_EQ(tally.filesNotFound, 0);
@@ -431,7 +432,8 @@ TEST(EntriesStyle, RandomLinesCountAsThePatternSays) {
         writeFile(folder / "list", bytes);
         test::ReferenceCount expected = test::referenceEntries(bytes);
         ListingScanner listing;
-        DirectoryTally tally = scanListing(listing, {folder / "list", ""}, ListingStyle::entries);
+        DirectoryTally tally =
+            scanListing(listing, writtenEntry(folder / "list", ""), ListingStyle::entries);
         ASSERT_EQ(tally.fileCount, expected.files) << "round " << round << "\n" << bytes;
         ASSERT_EQ(tally.byteTotal, expected.bytes) << "round " << round << "\n" << bytes;
     }
@@ -519,7 +521,7 @@ TEST(EntriesStyle, ReadsEntriesByTheirShape) {
             writeFile(folder / "list", dosLines(group) + dosLines(group));
             ListingScanner listing;
             DirectoryTally tally =
-                scanListing(listing, {folder / "list", ""}, ListingStyle::entries);
+                scanListing(listing, writtenEntry(folder / "list", ""), ListingStyle::entries);
             EXPECT_EQ(tally.fileCount, 2 * (c.files + 2)) << c.what << " in place " << place;
             EXPECT_EQ(tally.byteTotal, 2 * (c.bytes + 120)) << c.what << " in place " << place;
         }
@@ -561,7 +563,7 @@ TEST(FilesBbsStyle, ReadsTheFolderOnceAndFindsDosNamedListings) {
     fileServices.openFolder = countingOpenFolder;
     countingListFolderCalls = 0;
     ListingScanner listing;
-    DirectoryEntry entry{"C:AREAS\\UTIL\\FILES.BBS", "Utilities"};
+    DirectoryEntry entry = writtenEntry("C:AREAS\\UTIL\\FILES.BBS", "Utilities");
     DirectoryTally tally = scanListing(listing, entry, ListingStyle::filesBbs);
     int folderReads = countingListFolderCalls;
     fileServices = systemFileServices();
@@ -599,7 +601,8 @@ TEST(FilesBbsStyle, AFolderThatCannotBeReadHoldsNoFiles) {
     fileServices.listFolder = unreadableFolder;
     fileServices.openFolder = unopenableFolder;
     ListingScanner listing;
-    DirectoryTally tally = scanListing(listing, {folder / "FILES.BBS", ""}, ListingStyle::filesBbs);
+    DirectoryTally tally =
+        scanListing(listing, writtenEntry(folder / "FILES.BBS", ""), ListingStyle::filesBbs);
     fileServices = systemFileServices();
     EXPECT_EQ(tally.fileCount, 1);
     EXPECT_EQ(tally.byteTotal, 0);
@@ -619,7 +622,8 @@ TEST(FilesBbsStyle, NotFoundMessage) {
         DirectoryTally tally;
         tally.fileCount = 10;
         tally.filesNotFound = c.notFound;
-        EXPECT_EQ(filesNotFoundMessage({"AREAS\\UTIL\\FILES.BBS", "Utilities"}, tally), c.message);
+        EXPECT_EQ(filesNotFoundMessage(writtenEntry("AREAS\\UTIL\\FILES.BBS", "Utilities"), tally),
+                  c.message);
     }
 }
 
@@ -630,7 +634,7 @@ TEST(ListingStyles, AMissingListingFailsInEveryStyle) {
          {ListingStyle::pcboard, ListingStyle::entries, ListingStyle::filesBbs}) {
         ListingScanner listing;
         try {
-            scanListing(listing, {folder / "none.bbs", ""}, style);
+            scanListing(listing, writtenEntry(folder / "none.bbs", ""), style);
             ADD_FAILURE() << "a missing listing was read";
         } catch (const RunError& error) {
             EXPECT_EQ(error.code, 2);
@@ -692,7 +696,7 @@ TEST(RealListings, GiveTheirKnownCounts) {
     };
     for (const auto& c : cases) {
         ListingScanner listing;
-        DirectoryTally tally = scanListing(listing, {folder + "/" + c.file, ""});
+        DirectoryTally tally = scanListing(listing, writtenEntry(folder + "/" + c.file, ""));
         EXPECT_EQ(tally.fileCount, c.files) << c.file;
         EXPECT_EQ(tally.byteTotal, c.bytes) << c.file;
     }
@@ -718,7 +722,7 @@ TEST(RealListings, ByEntriesGiveTheirEntries) {
         std::string path = folder + "/" + c.file;
         test::ReferenceCount expected = test::referenceEntries(test::readFile(path));
         ListingScanner listing;
-        DirectoryTally tally = scanListing(listing, {path, ""}, ListingStyle::entries);
+        DirectoryTally tally = scanListing(listing, writtenEntry(path, ""), ListingStyle::entries);
         EXPECT_EQ(tally.fileCount, expected.files) << c.file;
         EXPECT_EQ(tally.byteTotal, expected.bytes) << c.file;
         EXPECT_EQ(expected.files, c.entries) << c.file;
@@ -752,7 +756,7 @@ TEST(RealListings, ByAutoTakeTheStyleThatExplainsThem) {
     for (const auto& c : cases) {
         ListingScanner listing;
         DirectoryTally tally =
-            scanListing(listing, {folder + "/" + c.file, ""}, ListingStyle::automatic);
+            scanListing(listing, writtenEntry(folder + "/" + c.file, ""), ListingStyle::automatic);
         EXPECT_EQ(tally.style, c.style) << c.file;
         EXPECT_EQ(tally.fileCount, c.files) << c.file;
         EXPECT_EQ(tally.byteTotal, c.bytes) << c.file;
@@ -787,11 +791,12 @@ TEST(RealListings, ByFilesBbsFindTheAreasFiles) {
     EXPECT_EQ(files, 345);
     EXPECT_EQ(bytes, 5423568);
     ListingScanner listing;
-    DirectoryTally tally = scanListing(listing, {area / "HC089.BBS", ""}, ListingStyle::filesBbs);
+    DirectoryTally tally =
+        scanListing(listing, writtenEntry(area / "HC089.BBS", ""), ListingStyle::filesBbs);
     EXPECT_EQ(tally.fileCount, files);
     EXPECT_EQ(tally.byteTotal, bytes);
     EXPECT_EQ(tally.filesNotFound, 0);
-    tally = scanListing(listing, {area / "HC089.BBS", ""}, ListingStyle::automatic);
+    tally = scanListing(listing, writtenEntry(area / "HC089.BBS", ""), ListingStyle::automatic);
     EXPECT_EQ(tally.style, ListingStyle::filesBbs);
     EXPECT_EQ(tally.byteTotal, bytes);
 
@@ -800,7 +805,7 @@ TEST(RealListings, ByFilesBbsFindTheAreasFiles) {
         ASSERT_EQ(::unlink((area / names[i * 100]).c_str()), 0);
     }
     ListingScanner later;  // a run of its own: the folder is read afresh
-    tally = scanListing(later, {area / "HC089.BBS", ""}, ListingStyle::filesBbs);
+    tally = scanListing(later, writtenEntry(area / "HC089.BBS", ""), ListingStyle::filesBbs);
     EXPECT_EQ(tally.fileCount, files);
     EXPECT_EQ(tally.byteTotal, bytes);
     EXPECT_EQ(tally.filesNotFound, 3);

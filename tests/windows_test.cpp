@@ -269,7 +269,7 @@ TEST(FilesBbsStyle, SizesComeFromTheFolderPastFourGigabytes) {
     writeFile(folder / "area/FILES.BBS", lines);
     ListingScanner listing;
     DirectoryTally tally =
-        scanListing(listing, {folder / "area/FILES.BBS", ""}, ListingStyle::filesBbs);
+        scanListing(listing, writtenEntry(folder / "area/FILES.BBS", ""), ListingStyle::filesBbs);
     EXPECT_EQ(tally.fileCount, 6);
     EXPECT_EQ(tally.byteTotal, 202 + (5LL << 30) + static_cast<std::int64_t>(lines.size()));
     EXPECT_EQ(tally.filesNotFound, 3);
@@ -288,7 +288,7 @@ TEST(FolderStyle, CountsTheFilesDirectlyInTheFolder) {
     for (ListingStyle style : {ListingStyle::folder, ListingStyle::automatic}) {
         for (const std::string& written : {folder / "area/util", folder.path + "\\AREA\\UTIL\\"}) {
             ListingScanner listing;
-            DirectoryTally tally = scanListing(listing, {written, ""}, style);
+            DirectoryTally tally = scanListing(listing, writtenEntry(written, ""), style);
             EXPECT_EQ(tally.fileCount, 2) << written;
             EXPECT_EQ(tally.byteTotal, 202) << written;
             EXPECT_EQ(tally.style, ListingStyle::folder) << written;
@@ -296,7 +296,8 @@ TEST(FolderStyle, CountsTheFilesDirectlyInTheFolder) {
     }
     ListingScanner listing;
     try {
-        scanListing(listing, {folder / "area/util/PKZ204G.EXE", ""}, ListingStyle::folder);
+        scanListing(listing, writtenEntry(folder / "area/util/PKZ204G.EXE", ""),
+                    ListingStyle::folder);
         ADD_FAILURE() << "a file was read as a folder";
     } catch (const RunError& error) {
         EXPECT_EQ(error.code, kDosPathNotFound);

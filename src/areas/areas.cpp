@@ -15,18 +15,6 @@
 
 namespace zel {
 
-// Text kinds first: they are known by their content whatever the file is
-// called; the record kinds need their name, and Mystic's and Renegade's
-// share it, told apart by their records.
-const AreaListKindRow kAreaListKinds[6] = {
-    {AreaListKind::synchronet, "synchronet", synchronetListFits, readSynchronetList},
-    {AreaListKind::wwivJson, "wwiv-5", wwivJsonListFits, readWwivJsonList},
-    {AreaListKind::talisman, "talisman", talismanListFits, readTalismanList},
-    {AreaListKind::wwivDat, "wwiv-4", wwivDatListFits, readWwivDatList},
-    {AreaListKind::mystic, "mystic", mysticListFits, readMysticList},
-    {AreaListKind::renegade, "renegade", renegadeListFits, readRenegadeList},
-};
-
 namespace {
 
 // No board's list of areas comes near this; a file that does is none.
@@ -34,12 +22,42 @@ constexpr std::size_t kAreaListLimit = 64u << 20;
 
 }  // namespace
 
-const char* areaListKindName(AreaListKind kind) {
-    for (const AreaListKindRow& row : kAreaListKinds) {
-        if (row.kind == kind) return row.name;
+std::string areaListKindsNamed() {
+    constexpr std::size_t kCount = std::size(kAreaListKinds);
+    auto board = [](std::size_t at) { return std::string(kAreaListKinds[at]->board); };
+    auto fileName = [](std::size_t at) { return std::string(kAreaListKinds[at]->fileName); };
+    std::string named;
+    for (std::size_t first = 0, end; first < kCount; first = end) {
+        if (!named.empty()) named += ", ";
+        end = first + 1;
+        if (end < kCount && board(end) == board(first)) {
+            named += board(first) + "'s " + fileName(first);
+            for (; end < kCount && board(end) == board(first); ++end)
+                named += " or " + fileName(end);
+            continue;
+        }
+        named += board(first) + "'s";
+        for (; end < kCount && fileName(end) == fileName(first); ++end)
+            named += " or " + board(end) + "'s";
+        named += " " + fileName(first);
     }
-    return "";
+    return named;
 }
+
+namespace {
+
+// The kind the file is: first of those known by their content, then of the
+// others; null for none.
+const AreaListKindRow* kindOf(const AreaListFile& file) {
+    for (bool byContent : {true, false}) {
+        for (const AreaListKindRow* row : kAreaListKinds) {
+            if (row->knownByContent == byContent && row->fits(file)) return row;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 bool readWholeFile(const std::string& path, std::string& bytes, std::size_t limit,
                    bool& tooLarge, bool& notOpened, int& osError) {
@@ -82,23 +100,21 @@ bool readAreaList(const std::string& path, AreaList& list, BaseLookup lookup) {
     AreaListFile file;
     file.path = path;
     file.folder = parentFolder(path);
-    file.name = path.substr(nameStart(path));
+    file.name = std::string(lastName(path));
     bool tooLarge, notOpened;
     int osError = 0;
     if (!readWholeFile(path, file.bytes, kAreaListLimit, tooLarge, notOpened, osError)) {
         failAreaListRead(path, !notOpened, osError);
     }
     if (tooLarge) return false;
-    for (const AreaListKindRow& row : kAreaListKinds) {
-        if (!row.fits(file)) continue;
-        list.kind = row.kind;
-        row.read(file, list);
-        if (lookup == BaseLookup::now) {
-            for (std::size_t index = 0; index < list.areas.size(); ++index) lookForBase(list, index);
-        }
-        return true;
+    const AreaListKindRow* kind = kindOf(file);
+    if (!kind) return false;
+    list.kind = kind;
+    kind->read(file, list);
+    if (lookup == BaseLookup::now) {
+        for (std::size_t index = 0; index < list.areas.size(); ++index) lookForBase(list, index);
     }
-    return false;
+    return true;
 }
 
 }  // namespace zel

@@ -3,14 +3,16 @@
 // Read in place, read-only, it gives the directory entries a configuration
 // would otherwise have to copy by hand.
 //
-// Each kind has one reader file (area_list_KIND.cpp) and one row in
-// kAreaListKinds: how the kind is known from the file's name and bytes, and
-// how its areas are read. Every reader gives the areas in the board's own
+// Each kind is one reader file in areas/ that defines its row (an
+// AreaListKindRow: its names, how it is known from the file's name and
+// bytes, and how its areas are read), and that row's place in
+// kAreaListKinds below. Every reader gives the areas in the board's own
 // order, each with:
 // - its description in code page 437, the board's colour codes turned into
-//   the report's "@X" codes (or dropped where they set no colour), text kept
-//   in UTF-8 turned into code page 437 (the nearest character where it has
-//   none), cut as a configuration's description is;
+//   the report's "@X" codes (or dropped where they set no colour: see
+//   textio/colour_codes.h), text kept in UTF-8 turned into code page 437
+//   (the nearest character where it has none), cut as a configuration's
+//   description is;
 // - the path of its file base and of its folder, whole, relative ones
 //   resolved as the board resolves them, in the form the file services take;
 // - what stood in the way: a record cut short, a base that is not there, a
@@ -25,6 +27,8 @@
 #include <vector>
 
 #include "tally/totals.h"
+#include "textio/code_page.h"
+#include "textio/colour_codes.h"
 #include "textio/line_reader.h"
 #include "textio/short_text.h"
 
@@ -51,8 +55,6 @@ EntryLineFaults entryLineFaults(std::string_view line);
 
 constexpr std::size_t kPathColumns = 31;
 constexpr std::size_t kHeaderLineCount = 5;
-
-enum class AreaListKind { synchronet, wwivJson, wwivDat, mystic, renegade, talisman };
 
 enum class AreaProblem {
     cutShort,     // the list ends inside an area's record
@@ -84,8 +86,10 @@ struct BoardArea {
 // The folders a list's bases are looked for in, each read once.
 struct BaseFolders;
 
+struct AreaListKindRow;
+
 struct AreaList {
-    AreaListKind kind{};
+    const AreaListKindRow* kind = nullptr;  // null until a kind is known
     std::string path;  // the list as named
     std::vector<BoardArea> areas;
     std::vector<AreaFinding> findings;  // of the list as a whole: a syntax error, a part unread
@@ -96,10 +100,6 @@ struct AreaList {
 // column 33: no description is longer.
 constexpr std::size_t kAreaDescriptionMax = kShortTextMax - 32;
 
-// The colour the report writes descriptions in (light cyan on black): a
-// board's colour codes change it from there.
-constexpr int kReportDescriptionColour = 0x0B;
-
 // The list file read whole, as the kinds' readers see it.
 struct AreaListFile {
     std::string path;    // as named, a system path
@@ -109,15 +109,31 @@ struct AreaListFile {
 };
 
 struct AreaListKindRow {
-    AreaListKind kind;
-    const char* name;  // as messages and the JSON report give it
+    const char* name;      // as messages and the JSON report give it
+    const char* board;     // "Synchronet", for the run's list of the kinds
+    const char* fileName;  // "file.ini", the same
+    // Known by its content whatever the file is called (the text kinds);
+    // else only by its name, and its bytes then tell it from the others
+    // of that name (the record kinds).
+    bool knownByContent;
     bool (*fits)(const AreaListFile& file);
     void (*read)(const AreaListFile& file, AreaList& list);
 };
 
-extern const AreaListKindRow kAreaListKinds[6];
+// Each kind's row, defined in its reader file.
+extern const AreaListKindRow kSynchronetList, kWwivJsonList, kWwivDatList, kMysticList,
+    kRenegadeList, kTalismanList;
 
-const char* areaListKindName(AreaListKind kind);
+// The kinds in the order the run names them. A file is tried against the
+// kinds known by their content first, then against the others, each group
+// in this order.
+inline constexpr const AreaListKindRow* kAreaListKinds[] = {
+    &kSynchronetList, &kWwivJsonList, &kWwivDatList, &kMysticList, &kRenegadeList, &kTalismanList,
+};
+
+// The kinds as the run names them: "Synchronet's file.ini, WWIV's dirs.json
+// or dirs.dat, ...": a board's files together, and a file's boards.
+std::string areaListKindsNamed();
 
 // When the areas' bases are looked for: as the list is read (each base's
 // folder read once for its names, which the check wants), or only where a
@@ -182,13 +198,37 @@ bool areaFolderThere(const std::string& path);
 // path as the directory entry holds it, for a failure's message).
 std::vector<ListedFile> filesListedInBase(const std::string& basePath, const std::string& written);
 
-// Which colour codes a board writes in its names.
-enum ColourCodes : unsigned {
-    kPipeCodes = 1,       // |00-|15 foreground, |16-|23 background (Mystic, Renegade, WWIV 5, Talisman)
-    kPipeBlinkCodes = 2,  // |24-|31 background with blink (Mystic)
-    kCtrlACodes = 4,      // Ctrl-A and a letter or digit (Synchronet)
-    kHeartCodes = 8,      // Ctrl-C and a digit, or |# and a digit (WWIV)
-};
+// The scanner that reads the areas as directories (tally/tally.h).
+struct ListingScanner;
+
+// What keeps an area from being read in the style: no base (or a record cut
+// short), or no folder, in the words of its findings. Empty where nothing does.
+std::string areaNotRead(const BoardArea& area, ListingStyle style);
+
+// The area as a directory entry of that style (ListingStyle::folder: its
+// folder, else its base), its path opened as the system names it; no path
+// (no files) where the area has none to read.
+DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style);
+
+// Scans the area as a directory's listing, into `entry` and the tally. A
+// base not looked for yet is read at its first place as written; only where
+// it is not there is it looked for at the board's other places and the DOS
+// way, and `baseNotFound` then says where none is found (the area counts
+// nothing).
+DirectoryTally scanArea(ListingScanner& scanner, AreaList& list, std::size_t index,
+                        ListingStyle style, DirectoryEntry& entry, bool& baseNotFound);
+
+// The files the area's base lists, read from it again, for the comparison
+// with its folder. None where it has no base to read.
+std::vector<ListedFile> listedFilesOf(const BoardArea& area);
+
+// For a base that keeps no sizes (Synchronet 3.18), in an area whose folder
+// is known: the sizes of its files in the folder, as Synchronet itself shows
+// them, become the tally's bytes, and `notInFolder` the listed files not
+// there (counted as 0 bytes). False, the tally as it is, where the entry
+// reads no base, the base keeps sizes, or the folder is not known.
+bool takeFolderSizes(const BoardArea& area, const DirectoryEntry& entry, DirectoryTally& tally,
+                     std::int64_t& notInFolder);
 
 // How a name's bytes are encoded.
 enum class TextEncoding {
@@ -204,19 +244,5 @@ enum class TextEncoding {
 // had to be dropped.
 ShortText areaDescription(std::string_view name, TextEncoding encoding, unsigned codes,
                           bool& notText);
-
-// UTF-8 as code page 437: each character that code page 437 has as itself,
-// any other as the nearest (a dash for an em dash, the letter for a letter
-// with an accent it lacks, "?" where nothing is near). False where the bytes
-// are not valid UTF-8 (each bad byte then becomes "?").
-bool codePage437FromUtf8(std::string_view utf8, std::string& out);
-
-// Code page 437 as UTF-8, bytes below 0x80 as they are (control bytes stay
-// control bytes): so that a list written in code page 437 reads in a UTF-8
-// parser and its strings come back as they were written.
-std::string utf8FromCodePage437Text(std::string_view bytes);
-
-// Whether the bytes are valid UTF-8.
-bool isUtf8(std::string_view bytes);
 
 }  // namespace zel

@@ -1,5 +1,6 @@
 // Reading the configuration file's header and entry lines.
 #include "areas/areas.h"
+#include "tally/tally.h"
 
 namespace zel {
 
@@ -19,7 +20,7 @@ DirectoryEntry cutEntry(std::string_view line) {
     std::string_view path = columns(line, 1, kPathColumns);
     std::size_t last = path.find_last_not_of(' ');
     path = path.substr(0, last == std::string_view::npos ? 0 : last + 1);
-    return {ShortText(path), ShortText(columns(line, kDescriptionColumn, kShortTextMax))};
+    return writtenEntry(path, columns(line, kDescriptionColumn, kShortTextMax));
 }
 
 DirectoryEntry readEntry(TextLineReader& config) { return cutEntry(readLineView(config)); }

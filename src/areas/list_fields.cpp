@@ -4,30 +4,11 @@
 #include <cstring>
 
 #include "areas/list_parts.h"
+#include "textio/code_page.h"
 #include "textio/dos_path.h"
 #include "textio/file_services.h"
 
 namespace zel {
-
-bool isAbsolutePath(std::string_view path) {
-    if (path.empty()) return false;
-    if (path[0] == '/' || path[0] == '\\') return true;
-    // A drive letter: boards made under DOS and Windows write "C:\BBS\FILES".
-    return path.size() >= 2 && path[1] == ':' &&
-           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-}
-
-std::string joinPath(const std::string& folder, const std::string& name) {
-    if (isAbsolutePath(name) || folder.empty() || folder == ".") return name;
-    if (name.empty()) return folder;
-    char last = folder.back();
-    std::string path;
-    path.reserve(folder.size() + 1 + name.size());
-    path.append(folder);
-    if (last != '/' && last != '\\') path += '/';
-    path.append(name);
-    return path;  // the string itself, not a copy of it
-}
 
 std::string bbsFolderOf(const std::string& listFolder) {
     return listFolder == "." ? ".." : parentFolder(listFolder);
@@ -37,44 +18,6 @@ std::string systemPathOf(const std::string& bytes, TextEncoding encoding) {
     if (encoding == TextEncoding::utf8) return bytes;
     if (encoding == TextEncoding::either && isUtf8(bytes)) return bytes;
     return systemPathFromCodePage437(bytes);
-}
-
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return lower;
-}
-
-bool nameEndsWith(std::string_view name, std::string_view ending) {
-    return name.size() >= ending.size() &&
-           lowerCase(name.substr(name.size() - ending.size())) == lowerCase(ending);
-}
-
-std::string_view pascalField(std::string_view record, std::size_t offset, std::size_t room,
-                             bool& pastField) {
-    if (offset >= record.size()) return {};
-    std::size_t length = static_cast<unsigned char>(record[offset]);
-    if (length > room) {
-        pastField = true;
-        length = room;
-    }
-    return record.substr(offset + 1, length);
-}
-
-std::string_view cField(std::string_view record, std::size_t offset, std::size_t size) {
-    if (offset >= record.size()) return {};
-    std::string_view field = record.substr(offset, size);
-    return field.substr(0, field.find('\0'));
-}
-
-std::uint32_t littleEndian32(std::string_view record, std::size_t offset) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 4; i-- > 0;) {
-        value = value << 8 | static_cast<unsigned char>(record[offset + i]);
-    }
-    return value;
 }
 
 namespace {
@@ -91,22 +34,19 @@ bool baseIsAt(const std::string& path) {
 // could not be read (a DOS-made path, say).
 std::string foundInFolder(BaseFolders& folders, const std::string& candidate, bool& looked) {
     std::string path = parentFolder(candidate);
-    if (!folders.last || *folders.lastPath != path) {
-        auto known = folders.byPath.find(path);
-        if (known == folders.byPath.end()) {
-            known = folders.byPath.emplace(path, BaseFolder{}).first;
-            int error;
-            known->second.readable = readDosFolder(path, known->second.names, error);
-        }
-        folders.lastPath = &known->first;
-        folders.last = &known->second;
+    auto known = folders.byPath.find(path);
+    if (known == folders.byPath.end()) {
+        known = folders.byPath.emplace(path, BaseFolder{}).first;
+        int error;
+        known->second.readable = readDosFolder(path, known->second.names, error);
     }
-    looked = folders.last->readable;
+    const BaseFolder& folder = known->second;
+    looked = folder.readable;
     if (!looked) return "";
-    std::string_view name = std::string_view(candidate).substr(nameStart(candidate));
-    std::string found = findDosName(folders.last->names, name);
+    std::string_view name = lastName(candidate);
+    std::string found = findDosName(folder.names, name);
     if (found.empty()) return "";
-    bool exact = std::string_view(found).substr(nameStart(found)) == name;
+    bool exact = lastName(found) == name;
     return exact || kSystemHasDrives ? candidate : found;
 }
 

@@ -1,5 +1,5 @@
-// What the area-list readers share: paths, the fields of binary records, and
-// the look for an area's file base. For the readers' own files only.
+// What the area-list readers share: the board's paths, the fields of binary
+// records, and the look for an area's file base. For the readers' own files only.
 #pragma once
 
 #include <cstddef>
@@ -11,35 +11,25 @@
 
 #include "areas/areas.h"
 #include "textio/dos_path.h"
+#include "textio/paths.h"
+#include "textio/record_fields.h"
 
 namespace zel {
 
-// `name` under `folder`, as the board joins them: an absolute name (from the
-// root, or on a drive) stays as it is; "." as the folder adds nothing.
-std::string joinPath(const std::string& folder, const std::string& name);
 // The board's own folder: the one above the folder its list is in, from
 // which the board resolves the relative folders the list names.
 std::string bbsFolderOf(const std::string& listFolder);
-bool isAbsolutePath(std::string_view path);
 
 // A path the list holds, in the form the file services take: code page 437
 // bytes converted as a configuration's are (on POSIX they stay as they are);
 // UTF-8 as it is.
 std::string systemPathOf(const std::string& bytes, TextEncoding encoding);
 
-// Whether `name` ends with `ending`, without regard to case (ASCII letters):
-// "renegade_FBASES.DAT" ends with "fbases.dat".
-bool nameEndsWith(std::string_view name, std::string_view ending);
-std::string lowerCase(std::string_view text);
-
-// A Pascal string of `room` characters at `offset` (the length byte, then the
-// room): its bytes by the length byte, stale bytes past it left out. A
-// length past the room is cut to the room and sets `pastField`.
-std::string_view pascalField(std::string_view record, std::size_t offset, std::size_t room,
-                             bool& pastField);
-// NUL-terminated text in `size` bytes at `offset`; all of them where no NUL is.
-std::string_view cField(std::string_view record, std::size_t offset, std::size_t size);
-std::uint32_t littleEndian32(std::string_view record, std::size_t offset);
+// The field at `offset` of a record, for textio/record_fields.h's readers:
+// records are whole (recordAt pads the last), so every field is in them.
+inline const unsigned char* fieldAt(const std::string& record, std::size_t offset) {
+    return reinterpret_cast<const unsigned char*>(record.data()) + offset;
+}
 
 // The folders an area list's bases are in, each read once for its names: a
 // board keeps thousands of bases in one folder, and a look at each base
@@ -50,9 +40,6 @@ struct BaseFolder {
 };
 struct BaseFolders {
     std::unordered_map<std::string, BaseFolder> byPath;
-    // The folder looked in last: a list's bases are mostly all in one.
-    const std::string* lastPath = nullptr;
-    const BaseFolder* last = nullptr;
 };
 
 // Adds a place the area's base may be at, after those added before, to be
@@ -78,20 +65,6 @@ std::string parserText(const std::string& bytes, bool& codePage437);
 // again where the file was, for a path; for a name, areaDescription takes
 // the UTF-8 either way.
 std::string listBytesOf(const std::string& parsed, bool codePage437);
-
-// The readers of each kind, and how each kind is known.
-bool synchronetListFits(const AreaListFile& file);
-void readSynchronetList(const AreaListFile& file, AreaList& list);
-bool wwivJsonListFits(const AreaListFile& file);
-void readWwivJsonList(const AreaListFile& file, AreaList& list);
-bool wwivDatListFits(const AreaListFile& file);
-void readWwivDatList(const AreaListFile& file, AreaList& list);
-bool mysticListFits(const AreaListFile& file);
-void readMysticList(const AreaListFile& file, AreaList& list);
-bool renegadeListFits(const AreaListFile& file);
-void readRenegadeList(const AreaListFile& file, AreaList& list);
-bool talismanListFits(const AreaListFile& file);
-void readTalismanList(const AreaListFile& file, AreaList& list);
 
 // A whole file read through the file services. False, with the system's
 // reason in `osError`, where it cannot be opened (setting `notOpened`) or

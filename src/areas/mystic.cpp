@@ -47,8 +47,11 @@ std::string versionBeside(const AreaListFile& file) {
     bool tooLarge, notOpened;
     int osError = 0;
     if (!readWholeFile(path, bytes, 64 * 1024, tooLarge, notOpened, osError)) return "";
-    bool pastField = false;
-    return std::string(pascalField(bytes, 0, 8, pastField));
+    std::string header = recordAt(bytes, 0, 9);
+    bool fits;
+    std::string_view version = pascalString(fieldAt(header, 0), 8, fits);
+    // A file cut short holds no more of the version than its bytes.
+    return std::string(version.substr(0, bytes.empty() ? 0 : bytes.size() - 1));
 }
 
 // The layout of the list's records; null where they read as neither.
@@ -75,14 +78,15 @@ const MysticLayout* layoutOf(const AreaListFile& file) {
 BoardArea mysticArea(const std::string& record, const MysticLayout& layout,
                      const AreaListFile& file) {
     BoardArea area;
-    bool notText = false, fieldsPast = false;
+    bool nameFits, fileNameFits, folderFits;
+    std::string_view name = pascalString(fieldAt(record, kNameAt), layout.nameRoom, nameFits);
+    bool notText = !nameFits;
     area.description =
-        areaDescription(pascalField(record, kNameAt, layout.nameRoom, notText),
-                        TextEncoding::codePage437, kPipeCodes | kPipeBlinkCodes, notText);
+        areaDescription(name, TextEncoding::codePage437, kPipeCodes | kPipeBlinkCodes, notText);
     if (notText) area.findings.push_back({AreaProblem::nameNotText, "the name is not text"});
-    std::string fileName(pascalField(record, layout.fileNameAt, 40, fieldsPast));
-    std::string folder(pascalField(record, layout.folderAt, 80, fieldsPast));
-    if (fieldsPast)
+    std::string fileName(pascalString(fieldAt(record, layout.fileNameAt), 40, fileNameFits));
+    std::string folder(pascalString(fieldAt(record, layout.folderAt), 80, folderFits));
+    if (!fileNameFits || !folderFits)
         area.findings.push_back({AreaProblem::nameNotText, "a file name or folder is not text"});
     const char* extension = kSystemHasDrives ? ".DIR" : ".dir";
     area.basePath =
@@ -93,8 +97,6 @@ BoardArea mysticArea(const std::string& record, const MysticLayout& layout,
     }
     return area;
 }
-
-}  // namespace
 
 bool mysticListFits(const AreaListFile& file) {
     if (!nameEndsWith(file.name, "fbases.dat")) return false;
@@ -117,5 +119,11 @@ void readMysticList(const AreaListFile& file, AreaList& list) {
         list.areas.push_back(std::move(area));
     }
 }
+
+}  // namespace
+
+const AreaListKindRow kMysticList = {
+    "mystic", "Mystic", "fbases.dat", false, mysticListFits, readMysticList,
+};
 
 }  // namespace zel

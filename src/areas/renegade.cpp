@@ -21,13 +21,14 @@ bool recordFits(std::string_view record) {
 
 BoardArea renegadeArea(const std::string& record, const AreaListFile& file) {
     BoardArea area;
-    bool notText = false, fieldsPast = false;
-    area.description = areaDescription(pascalField(record, kNameAt, 40, notText),
-                                       TextEncoding::codePage437, kPipeCodes, notText);
+    bool nameFits, fileNameFits, downloadFits;
+    std::string_view name = pascalString(fieldAt(record, kNameAt), 40, nameFits);
+    bool notText = !nameFits;
+    area.description = areaDescription(name, TextEncoding::codePage437, kPipeCodes, notText);
     if (notText) area.findings.push_back({AreaProblem::nameNotText, "the name is not text"});
-    std::string fileName(pascalField(record, kFileNameAt, 8, fieldsPast));
-    std::string download(pascalField(record, kDownloadAt, 40, fieldsPast));
-    if (fieldsPast)
+    std::string fileName(pascalString(fieldAt(record, kFileNameAt), 8, fileNameFits));
+    std::string download(pascalString(fieldAt(record, kDownloadAt), 40, downloadFits));
+    if (!fileNameFits || !downloadFits)
         area.findings.push_back({AreaProblem::nameNotText, "a file name or folder is not text"});
     std::string renegade = bbsFolderOf(file.folder);
     if (!download.empty())
@@ -37,8 +38,6 @@ BoardArea renegadeArea(const std::string& record, const AreaListFile& file) {
     area.basePath = joinPath(baseFolder, systemPathOf(fileName, TextEncoding::codePage437) + ".DIR");
     return area;
 }
-
-}  // namespace
 
 bool renegadeListFits(const AreaListFile& file) {
     if (!nameEndsWith(file.name, "fbases.dat")) return false;
@@ -58,5 +57,11 @@ void readRenegadeList(const AreaListFile& file, AreaList& list) {
         list.areas.push_back(std::move(area));
     }
 }
+
+}  // namespace
+
+const AreaListKindRow kRenegadeList = {
+    "renegade", "Renegade", "fbases.dat", false, renegadeListFits, readRenegadeList,
+};
 
 }  // namespace zel

@@ -3,13 +3,11 @@
 // lists the libraries in their file order and each library's directories in
 // theirs. Section and key names are matched without regard to case, as
 // Synchronet matches them; of two keys of one name the first counts.
-#include <boost/property_tree/ini_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
-
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <sstream>
+#include <unordered_set>
 #include <vector>
 
 #include "areas/list_parts.h"
@@ -17,8 +15,6 @@
 namespace zel {
 
 namespace {
-
-using boost::property_tree::ptree;
 
 // Equal without regard to the case of ASCII letters; `lower` is in lower case.
 bool sameLetters(std::string_view text, std::string_view lower) {
@@ -31,23 +27,22 @@ bool sameLetters(std::string_view text, std::string_view lower) {
     return true;
 }
 
-// The keys the areas are read from: only the first value of each and the
-// section lines go to the parser, so that a board's file of thousands of
-// directories of twenty keys each is parsed in a fraction of the time;
-// `lineOf` keeps each line's number in the file for the parser's errors.
-// Lines that are no key and value stay, for the parser to find what is
-// wrong with them.
+// The keys the areas are read from; every other key of a board's file (a
+// directory has twenty) is passed over.
 constexpr std::string_view kKeysRead[] = {"description", "name",        "path", "data_dir",
                                           "code_prefix", "parent_path", "data"};
 constexpr std::size_t kKeysReadCount = std::size(kKeysRead);
-constexpr std::size_t kDescriptionKey = 0, kNameKey = 1, kNoKeyRead = kKeysReadCount;
+enum KeyRead : std::size_t {
+    kDescriptionKey,
+    kNameKey,
+    kPathKey,
+    kDataDirKey,
+    kCodePrefixKey,
+    kParentPathKey,
+    kDataKey
+};
 
-// A key of no name, after a section line where nothing of the section is
-// kept: the parser drops a section of no keys; Synchronet takes it with its
-// defaults.
-constexpr std::string_view kSectionMark = "\x01=\n";
-
-// The blanks the parser trims: the C locale's white space.
+// The blanks trimmed from names and values: the C locale's white space.
 bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r' && c != '\n'); }
 
 std::string_view trimmed(std::string_view text) {
@@ -57,126 +52,85 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, end - first);
 }
 
-// Which of kKeysRead the key (of no trailing blanks) is: most keys of a
-// board's file are none, and are known by their length and first letter.
+// Which of kKeysRead the key is; kKeysReadCount for none.
 std::size_t keyRead(std::string_view key) {
-    if (key.empty()) return kNoKeyRead;
-    char first = key[0];
-    if (first >= 'A' && first <= 'Z') first = static_cast<char>(first + 32);
     for (std::size_t index = 0; index < kKeysReadCount; ++index) {
-        std::string_view read = kKeysRead[index];
-        if (read.size() == key.size() && read[0] == first && sameLetters(key, read)) return index;
+        if (sameLetters(key, kKeysRead[index])) return index;
     }
-    return kNoKeyRead;
+    return kKeysReadCount;
 }
 
-// The keys read of the section being read. Of two keys of one name the
-// first counts, as Synchronet reads them; an empty value is as no value
-// (SCFG writes "data_dir=" for the default); `name` is only read where the
-// section has no description.
-struct SectionKept {
+// A section's name (between "[" and the first "]", trimmed) and, of each
+// key read, its first value that is not empty: of two keys of one name the
+// first counts, as Synchronet reads them, and SCFG writes "data_dir=" for
+// the default.
+struct IniSection {
+    std::string_view name;
     std::string_view values[kKeysReadCount];
-    std::size_t lines[kKeysReadCount] = {};
-    std::size_t sectionLine = 0;  // 0: the keys before the first section
-    bool linesKept = false;       // of the section, in `kept` already
+    std::string_view value(KeyRead key) const { return values[key]; }
 };
 
-void keepLine(std::string& kept, std::vector<std::size_t>& lineOf, std::string_view line,
-              std::size_t number) {
-    kept.append(line).append(1, '\n');
-    lineOf.push_back(number);
+// An INI file read once, its sections in the file's order, viewing its bytes.
+struct IniReading {
+    IniSection beforeSections;  // the keys before the first section line
+    std::vector<IniSection> sections;
+    // The names a section may not take: those of the sections before it, and
+    // of the keys read before the first section (with a value; "name" only
+    // where no description is there).
+    std::unordered_set<std::string_view> namesTaken;
+    std::string error;  // "line 12: unmatched '['"
+};
+
+bool iniError(IniReading& ini, std::size_t line, const char* what) {
+    ini.error = "line " + std::to_string(line) + ": " + what;
+    return false;
 }
 
-void keepSection(std::string& kept, std::vector<std::size_t>& lineOf, SectionKept& section) {
-    for (std::size_t key = 0; key < kKeysReadCount; ++key) {
-        std::string_view value = section.values[key];
-        if (value.empty() || (key == kNameKey && !section.values[kDescriptionKey].empty())) continue;
-        kept.append(kKeysRead[key]).append(1, '=');
-        keepLine(kept, lineOf, value, section.lines[key]);
-        section.linesKept = true;
+bool startSection(IniReading& ini, std::string_view line, std::size_t number) {
+    if (ini.sections.empty()) {
+        const IniSection& before = ini.beforeSections;
+        for (std::size_t key = 0; key < kKeysReadCount; ++key) {
+            bool shadowed = key == kNameKey && !before.values[kDescriptionKey].empty();
+            if (!before.values[key].empty() && !shadowed) ini.namesTaken.insert(kKeysRead[key]);
+        }
     }
-    if (section.sectionLine != 0 && !section.linesKept) {
-        kept += kSectionMark;
-        lineOf.push_back(section.sectionLine);
-    }
-    section = SectionKept{};
+    std::size_t end = line.find(']');
+    if (end == std::string_view::npos) return iniError(ini, number, "unmatched '['");
+    std::string_view name = trimmed(line.substr(1, end - 1));
+    if (!ini.namesTaken.insert(name).second) return iniError(ini, number, "duplicate section name");
+    ini.sections.emplace_back().name = name;
+    return true;
 }
 
-// Whether a key starting with this letter may be one read: most keys of a
-// board's file are told from them by their first letter alone.
-bool mayBeKeyRead(char first) {
-    char lower = static_cast<char>(first | 0x20);
-    return lower == 'd' || lower == 'n' || lower == 'p' || lower == 'c';
-}
-
-std::string linesRead(const std::string& bytes, std::vector<std::size_t>& lineOf) {
-    std::string kept;
-    kept.reserve(bytes.size() / 8);
-    SectionKept section;
+// Reads the lines of `bytes`: section lines, comments (";", "#"), and keys
+// and values; false at the first line that is none of them.
+bool readIni(const std::string& bytes, IniReading& ini) {
+    IniSection* section = &ini.beforeSections;
     std::size_t number = 0;
-    const char* const data = bytes.data();
     for (std::size_t start = 0; start < bytes.size();) {
         number += 1;
-        const void* feed = std::memchr(data + start, '\n', bytes.size() - start);
-        std::size_t end = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - data)
-                               : bytes.size();
-        const char* at = data + start;
-        const char* const stop = data + end;
+        std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+        std::string_view line = trimmed(std::string_view(bytes).substr(start, end - start));
         start = end + 1;
-        while (at < stop && isBlank(*at)) ++at;
-        if (at == stop || *at == ';' || *at == '#') continue;
-        std::string_view rest(at, static_cast<std::size_t>(stop - at));
-        if (*at == '[') {
-            keepSection(kept, lineOf, section);
-            keepLine(kept, lineOf, trimmed(rest), number);
-            section.sectionLine = number;
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line[0] == '[') {
+            if (!startSection(ini, line, number)) return false;
+            section = &ini.sections.back();
             continue;
         }
-        const void* sign = std::memchr(at, '=', rest.size());
-        if (!sign) {
-            keepLine(kept, lineOf, trimmed(rest), number);
-            section.linesKept = true;
-            continue;
-        }
-        if (!mayBeKeyRead(*at)) continue;
-        std::size_t equals = static_cast<std::size_t>(static_cast<const char*>(sign) - at);
-        std::size_t key = keyRead(trimmed(rest.substr(0, equals)));
-        std::string_view value = trimmed(rest.substr(equals + 1));
-        if (key == kNoKeyRead || value.empty() || !section.values[key].empty()) continue;
-        section.values[key] = value;
-        section.lines[key] = number;
+        std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos)
+            return iniError(ini, number, "'=' character not found in line");
+        std::size_t key = keyRead(trimmed(line.substr(0, equals)));
+        if (key == kKeysReadCount || !section->values[key].empty()) continue;
+        section->values[key] = trimmed(line.substr(equals + 1));
     }
-    keepSection(kept, lineOf, section);
-    return kept;
-}
-
-// Parsed whole; on a syntax error `error` says where and what.
-bool parseIni(const std::string& bytes, ptree& tree, std::string& error) {
-    std::vector<std::size_t> lineOf;
-    std::istringstream stream(linesRead(bytes, lineOf));
-    try {
-        boost::property_tree::ini_parser::read_ini(stream, tree);
-        return true;
-    } catch (const boost::property_tree::ini_parser_error& failure) {
-        std::size_t line = failure.line();
-        if (line >= 1 && line <= lineOf.size()) line = lineOf[line - 1];
-        error = "line " + std::to_string(line) + ": " + failure.message();
-        return false;
-    }
-}
-
-const std::string& valueOf(const ptree& section, std::string_view key) {
-    static const std::string none;
-    for (const auto& [name, value] : section) {
-        if (sameLetters(name, key)) return value.data();
-    }
-    return none;
+    return true;
 }
 
 // "lib:Main" gives "Main" for the prefix "lib:"; false for any other section.
-bool sectionOf(const std::string& section, std::string_view prefix, std::string& rest) {
-    if (section.size() <= prefix.size() ||
-        !sameLetters(std::string_view(section).substr(0, prefix.size()), prefix))
+bool sectionOf(std::string_view section, std::string_view prefix, std::string_view& rest) {
+    if (section.size() <= prefix.size() || !sameLetters(section.substr(0, prefix.size()), prefix))
         return false;
     rest = section.substr(prefix.size());
     return true;
@@ -189,21 +143,23 @@ struct Library {
 };
 
 // The main data folder: [dir] data in ctrl/main.ini, by default ../data/,
-// relative to ctrl/ as everything in Synchronet's configuration is.
+// relative to ctrl/ as everything in Synchronet's configuration is; the last
+// [dir] that sets it counts.
 std::string mainDataFolder(const std::string& ctrl, AreaList& list) {
     std::string data = "../data/";
-    std::string bytes, error;
+    std::string bytes;
     bool tooLarge, notOpened;
     std::string mainIni = joinPath(ctrl, "main.ini");
-    ptree tree;
     int osError = 0;
     if (readWholeFile(mainIni, bytes, 1u << 20, tooLarge, notOpened, osError)) {
-        if (!parseIni(bytes, tree, error)) {
-            list.findings.push_back({AreaProblem::syntaxError, "'" + mainIni + "' " + error});
+        IniReading ini;
+        if (!readIni(bytes, ini)) {
+            list.findings.push_back({AreaProblem::syntaxError, "'" + mainIni + "' " + ini.error});
+            ini.sections.clear();
         }
-        for (const auto& [name, section] : tree) {
-            if (lowerCase(name) == "dir" && !valueOf(section, "data").empty())
-                data = valueOf(section, "data");
+        for (const IniSection& section : ini.sections) {
+            if (sameLetters(section.name, "dir") && !section.value(kDataKey).empty())
+                data = section.value(kDataKey);
         }
     }
     return joinPath(ctrl, systemPathOf(data, TextEncoding::either));
@@ -211,17 +167,18 @@ std::string mainDataFolder(const std::string& ctrl, AreaList& list) {
 
 // `dirs` is the main data folder's dirs/, where the bases are unless the
 // directory has a data folder of its own.
-BoardArea directoryArea(const ptree& section, const std::string& code, const Library& library,
+BoardArea directoryArea(const IniSection& section, std::string_view code, const Library& library,
                         const std::string& ctrl, const std::string& data, const std::string& dirs) {
     BoardArea area;
-    const std::string& description = valueOf(section, "description");
-    const std::string& name = description.empty() ? valueOf(section, "name") : description;
+    std::string_view description = section.value(kDescriptionKey);
+    std::string_view name = description.empty() ? section.value(kNameKey) : description;
     bool notText = false;
     area.description = areaDescription(name, TextEncoding::either, kCtrlACodes, notText);
     if (notText) area.findings.push_back({AreaProblem::nameNotText, "the name is not text"});
 
-    std::string internalCode = lowerCase(library.codePrefix + code);
-    std::string ownData = systemPathOf(valueOf(section, "data_dir"), TextEncoding::either);
+    std::string internalCode = lowerCase(library.codePrefix + std::string(code));
+    std::string ownData =
+        systemPathOf(std::string(section.value(kDataDirKey)), TextEncoding::either);
     // 3.19's SMB base, else 3.18's index where a board kept its bases from then.
     std::string sid = internalCode + ".sid", ixb = internalCode + ".ixb";
     if (ownData.empty()) {
@@ -234,7 +191,7 @@ BoardArea directoryArea(const ptree& section, const std::string& code, const Lib
             addBasePlace(area, joinPath(folder, *name));
         }
     }
-    std::string path = systemPathOf(valueOf(section, "path"), TextEncoding::either);
+    std::string path = systemPathOf(std::string(section.value(kPathKey)), TextEncoding::either);
     if (path.empty()) path = internalCode;
     area.folderPath = joinPath(library.parentPath.empty() ? data : library.parentPath, path);
     return area;
@@ -244,11 +201,6 @@ BoardArea directoryArea(const ptree& section, const std::string& code, const Lib
 // libraries in theirs; `libraryOf` gives each directory's library.
 void takeByLibrary(std::vector<BoardArea>& directories, const std::vector<std::size_t>& libraryOf,
                    std::size_t libraries, AreaList& list) {
-    // Mostly they are in that order already, as SCFG writes them.
-    if (list.areas.empty() && std::is_sorted(libraryOf.begin(), libraryOf.end())) {
-        list.areas = std::move(directories);
-        return;
-    }
     list.areas.reserve(list.areas.size() + directories.size());
     for (std::size_t library = 0; library < libraries; ++library) {
         for (std::size_t index = 0; index < directories.size(); ++index) {
@@ -256,8 +208,6 @@ void takeByLibrary(std::vector<BoardArea>& directories, const std::vector<std::s
         }
     }
 }
-
-}  // namespace
 
 bool synchronetListFits(const AreaListFile& file) {
     const std::string& bytes = file.bytes;
@@ -273,31 +223,36 @@ bool synchronetListFits(const AreaListFile& file) {
     return false;
 }
 
+std::vector<Library> librariesOf(const IniReading& ini, const std::string& ctrl) {
+    std::vector<Library> libraries;
+    for (const IniSection& section : ini.sections) {
+        std::string_view libraryName;
+        if (!sectionOf(section.name, "lib:", libraryName)) continue;
+        std::string parent =
+            systemPathOf(std::string(section.value(kParentPathKey)), TextEncoding::either);
+        libraries.push_back({lowerCase(libraryName), std::string(section.value(kCodePrefixKey)),
+                             parent.empty() ? "" : joinPath(ctrl, parent)});
+    }
+    return libraries;
+}
+
 void readSynchronetList(const AreaListFile& file, AreaList& list) {
-    ptree tree;
-    std::string error;
-    if (!parseIni(file.bytes, tree, error)) {
-        list.findings.push_back({AreaProblem::syntaxError, error});
+    IniReading ini;
+    if (!readIni(file.bytes, ini)) {
+        list.findings.push_back({AreaProblem::syntaxError, ini.error});
         return;
     }
     const std::string& ctrl = file.folder;
     std::string data = mainDataFolder(ctrl, list);
     std::string dirs = joinPath(data, "dirs");
-    std::vector<Library> libraries;
-    for (const auto& [name, section] : tree) {
-        std::string libraryName;
-        if (!sectionOf(name, "lib:", libraryName)) continue;
-        std::string parent = systemPathOf(valueOf(section, "parent_path"), TextEncoding::either);
-        libraries.push_back({lowerCase(libraryName), valueOf(section, "code_prefix"),
-                             parent.empty() ? "" : joinPath(ctrl, parent)});
-    }
+    std::vector<Library> libraries = librariesOf(ini, ctrl);
     std::vector<BoardArea> directories;
     std::vector<std::size_t> libraryOf;
-    directories.reserve(tree.size());
-    libraryOf.reserve(tree.size());
-    for (const auto& [name, section] : tree) {
-        std::string libraryAndCode;
-        if (!sectionOf(name, "dir:", libraryAndCode)) continue;
+    directories.reserve(ini.sections.size());
+    libraryOf.reserve(ini.sections.size());
+    for (const IniSection& section : ini.sections) {
+        std::string_view libraryAndCode;
+        if (!sectionOf(section.name, "dir:", libraryAndCode)) continue;
         std::size_t colon = libraryAndCode.rfind(':');
         std::string libraryName = lowerCase(libraryAndCode.substr(0, colon));
         Library* library = nullptr;
@@ -305,14 +260,21 @@ void readSynchronetList(const AreaListFile& file, AreaList& list) {
             if (each.lowerName == libraryName) library = &each;
         }
         if (colon == std::string::npos || !library) {
-            list.findings.push_back({AreaProblem::notAnArea, "[" + name + "] is of no library"});
+            list.findings.push_back(
+                {AreaProblem::notAnArea, "[" + std::string(section.name) + "] is of no library"});
             continue;
         }
-        std::string code = libraryAndCode.substr(colon + 1);
+        std::string_view code = libraryAndCode.substr(colon + 1);
         directories.push_back(directoryArea(section, code, *library, ctrl, data, dirs));
         libraryOf.push_back(static_cast<std::size_t>(library - libraries.data()));
     }
     takeByLibrary(directories, libraryOf, libraries.size(), list);
 }
+
+}  // namespace
+
+const AreaListKindRow kSynchronetList = {
+    "synchronet", "Synchronet", "file.ini", true, synchronetListFits, readSynchronetList,
+};
 
 }  // namespace zel

@@ -81,8 +81,6 @@ void readConference(const std::string& data, const std::string& config,
     }
 }
 
-}  // namespace
-
 bool talismanListFits(const AreaListFile& file) {
     if (file.bytes.find('\0') != std::string::npos) return false;
     return nameEndsWith(file.name, "fileconfs.toml") ||
@@ -108,5 +106,11 @@ void readTalismanList(const AreaListFile& file, AreaList& list) {
         }
     }
 }
+
+}  // namespace
+
+const AreaListKindRow kTalismanList = {
+    "talisman", "Talisman", "fileconfs.toml", true, talismanListFits, readTalismanList,
+};
 
 }  // namespace zel

@@ -55,8 +55,6 @@ void addJsonArea(const nlohmann::json& entry, std::size_t number, const AreaList
     list.areas.push_back(std::move(area));
 }
 
-}  // namespace
-
 bool wwivJsonListFits(const AreaListFile& file) {
     const std::string& bytes = file.bytes;
     std::size_t first = bytes.find_first_not_of(" \t\r\n");
@@ -104,13 +102,14 @@ void readWwivDatList(const AreaListFile& file, AreaList& list) {
     for (std::size_t index = 0; index < count; ++index) {
         std::string record = recordAt(bytes, index, kDirsDatRecord);
         BoardArea area;
-        bool notText = false;
-        area.description = areaDescription(cField(record, 0, 41), TextEncoding::codePage437,
-                                           kHeartCodes | kPipeCodes, notText);
+        bool notText = false, ended;
+        area.description =
+            areaDescription(cString(fieldAt(record, 0), 41, ended), TextEncoding::codePage437,
+                            kHeartCodes | kPipeCodes, notText);
         if (notText) area.findings.push_back({AreaProblem::nameNotText, "the name is not text"});
-        std::string baseName(cField(record, 41, 9));
+        std::string baseName(cString(fieldAt(record, 41), 9, ended));
         std::string base = joinPath(file.folder, systemPathOf(baseName, TextEncoding::codePage437) + ".dir");
-        std::string folder(cField(record, 50, 81));
+        std::string folder(cString(fieldAt(record, 50), 81, ended));
         if (!folder.empty())
             area.folderPath = joinPath(bbsFolderOf(file.folder), systemPathOf(folder, TextEncoding::codePage437));
         std::size_t got = bytes.size() - index * kDirsDatRecord;
@@ -123,5 +122,14 @@ void readWwivDatList(const AreaListFile& file, AreaList& list) {
         list.areas.push_back(std::move(area));
     }
 }
+
+}  // namespace
+
+const AreaListKindRow kWwivJsonList = {
+    "wwiv-5", "WWIV", "dirs.json", true, wwivJsonListFits, readWwivJsonList,
+};
+const AreaListKindRow kWwivDatList = {
+    "wwiv-4", "WWIV", "dirs.dat", false, wwivDatListFits, readWwivDatList,
+};
 
 }  // namespace zel

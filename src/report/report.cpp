@@ -10,6 +10,7 @@
 #include "report/json.h"
 #include "report/screen_lines.h"
 #include "textio/code_page.h"
+#include "textio/colour_codes.h"
 #include "textio/short_text.h"
 
 namespace zel {
@@ -142,12 +143,7 @@ void writeLine(Report& report, std::string_view coded) {
 // codes, its memory kept from one line to the next, and each line is written
 // in the report's dialect.
 std::size_t addColourCode(void* to, int colour) {
-    constexpr char kHexDigits[] = "0123456789ABCDEF";
-    std::string& line = static_cast<Report*>(to)->line;
-    line += "@X";
-    line += kHexDigits[colour >> 4 & 0x0F];
-    line += kHexDigits[colour & 0x0F];
-    return 4;
+    return appendColourCode(static_cast<Report*>(to)->line, colour);
 }
 void addText(void* to, std::string_view text) { static_cast<Report*>(to)->line += text; }
 void addNumber(void* to, std::int64_t value, int width) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "textio/code_page.h"
+#include "textio/colour_codes.h"
 #include "textio/short_text.h"
 
 namespace zel {
@@ -12,9 +13,9 @@ namespace zel {
 namespace {
 
 // The bulletin's colours: the figures each in their own, the descriptions
-// and the labels light cyan, the rule cyan on blue.
+// (kDescriptionColour) and the labels light cyan, the rule cyan on blue.
 constexpr int kNumberColour = 0x0F, kFilesColour = 0x0A, kBytesColour = 0x0C;
-constexpr int kDescriptionColour = 0x0B, kLabelColour = 0x0B;
+constexpr int kLabelColour = 0x0B;
 constexpr int kRuleColour = 0x13, kAfterRuleColour = 0x07;
 
 constexpr int kNumberWidth = 5, kFilesWidth = 10, kBytesWidth = 15, kTotalWidth = 10;

@@ -8,42 +8,12 @@
 #include "report/coded_text.h"
 #include "run/findings.h"
 #include "textio/file_services.h"
+#include "textio/paths.h"
 #include "textio/run_error.h"
 
 namespace zel {
 
 namespace {
-
-const char kKindsNamed[] =
-    "Synchronet's file.ini, WWIV's dirs.json or dirs.dat, Mystic's or Renegade's fbases.dat, "
-    "Talisman's fileconfs.toml";
-
-// The path a directory entry holds is written as a configuration writes its
-// paths, code page 437, where the system's are otherwise (Windows: UTF-8).
-std::string entryPathOf(const std::string& systemPath) {
-#ifdef _WIN32
-    std::string written;
-    codePage437FromUtf8(systemPath, written);
-    return written;
-#else
-    return systemPath;
-#endif
-}
-
-// What keeps an area from being read in the style: no base (or a record cut
-// short), or no folder. Empty where nothing does.
-std::string whyNotRead(const BoardArea& area, ListingStyle style) {
-    if (style == ListingStyle::folder) {
-        if (area.folderPath.empty()) return "names no folder";
-        return areaFolderThere(area.folderPath) ? "" : "no folder '" + area.folderPath + "'";
-    }
-    if (area.baseThere || area.baseToLookFor) return "";
-    for (const AreaFinding& finding : area.findings) {
-        if (finding.problem == AreaProblem::missingBase || finding.problem == AreaProblem::cutShort)
-            return finding.detail;
-    }
-    return "no file base";
-}
 
 // Without a base, an area read by its folder lacks nothing.
 bool readsNoBase(ListingStyle style, const AreaFinding& finding) {
@@ -65,8 +35,9 @@ std::string noteStart(const AreaList& list, std::size_t index) {
 
 bool readBoardAreas(const std::string& path, AreaList& list, BaseLookup lookup) {
     if (readAreaList(path, list, lookup)) return true;
-    writeMessage(STDERR_FILENO, "zel_cnt: '" + path + "' is no list of file areas: " +
-                                    kKindsNamed + "\nTry 'zel_cnt --help' for more information.\n");
+    writeMessage(STDERR_FILENO, "zel_cnt: '" + path +
+                                    "' is no list of file areas: " + areaListKindsNamed() +
+                                    "\nTry 'zel_cnt --help' for more information.\n");
     return false;
 }
 
@@ -74,30 +45,13 @@ ListingStyle boardAreaStyle(ListingStyle requested) {
     return requested == ListingStyle::folder ? ListingStyle::folder : ListingStyle::base;
 }
 
-DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style) {
-    DirectoryEntry entry;
-    entry.description = area.description;
-    if (whyNotRead(area, style).empty())
-        entry.listingPath = entryPathOf(style == ListingStyle::folder ? area.folderPath : area.basePath);
-    return entry;
-}
-
 DirectoryTally scanBoardArea(ListingScanner& scanner, AreaList& list, std::size_t index,
                              ListingStyle style, DirectoryEntry& entry, std::string& note) {
-    BoardArea& area = list.areas[index];
-    if (style == ListingStyle::base && area.baseToLookFor) {
-        entry = boardAreaEntry(area, style);
-        DirectoryTally tally;
-        if (scanBaseWhereWritten(scanner, entry, tally)) {
-            area.baseToLookFor = false;
-            area.baseThere = true;
-            return tally;
-        }
-        lookForBase(list, index);
-        if (!area.baseThere) note = noteStart(list, index) + whyNotRead(area, style) + "; 0 files\n";
-    }
-    entry = boardAreaEntry(area, style);
-    return scanListing(scanner, entry, style);
+    bool baseNotFound;
+    DirectoryTally tally = scanArea(scanner, list, index, style, entry, baseNotFound);
+    if (baseNotFound)
+        note = noteStart(list, index) + areaNotRead(list.areas[index], style) + "; 0 files\n";
+    return tally;
 }
 
 std::string boardListNote(const AreaList& list) {
@@ -110,7 +64,7 @@ std::string boardListNote(const AreaList& list) {
 
 std::string boardAreaNote(const AreaList& list, std::size_t index, ListingStyle style) {
     const BoardArea& area = list.areas[index];
-    std::string why = whyNotRead(area, style);
+    std::string why = areaNotRead(area, style);
     if (why.empty() && area.findings.empty()) return "";  // the most areas: nothing to tell
     std::string note;
     std::string where = noteStart(list, index);
@@ -137,7 +91,7 @@ std::string areaListFindings(const AreaList& list, ListingStyle style, bool utf8
             text += where + shownText(finding.detail, utf8) + "\n";
             findings += 1;
         }
-        std::string why = style == ListingStyle::folder ? whyNotRead(area, style) : "";
+        std::string why = style == ListingStyle::folder ? areaNotRead(area, style) : "";
         if (!why.empty()) {
             text += where + shownText(why, utf8) + "; 0 files\n";
             findings += 1;
@@ -146,24 +100,15 @@ std::string areaListFindings(const AreaList& list, ListingStyle style, bool utf8
     return text;
 }
 
-std::vector<ListedFile> listedFilesOf(const BoardArea& area) {
-    // A board's area with no base yet (never uploaded to) lists no files.
-    if (!area.baseThere) return {};
-    return filesListedInBase(area.basePath, entryPathOf(area.basePath));
-}
-
 std::string takeSizesFromFolder(const BoardArea& area, const DirectoryEntry& entry,
                                 DirectoryTally& tally) {
     if (entry.listingPath.empty()) return "";  // no base to read: its note is the area's own
-    if (!tally.baseKeepsNoSizes || area.folderPath.empty()) return baseNoteMessage(entry, tally);
-    DiskComparison disk = compareDiskWithBase(listedFilesOf(area), area.folderPath);
-    tally.byteTotal = disk.bytesOfListedOnDisk;
-    tally.baseKeepsNoSizes = false;
-    std::int64_t missing = disk.folderRead ? disk.notInFolder.count : tally.fileCount;
+    std::int64_t missing = 0;
+    if (!takeFolderSizes(area, entry, tally, missing)) return baseNoteMessage(entry, tally);
     if (missing == 0) return "";
     return "zel_cnt: '" + entry.listingPath + "': " + std::to_string(missing) +
            (missing == 1 ? " listed file" : " listed files") + " not in the folder '" +
-           entryPathOf(area.folderPath) + "', counted as 0 bytes\n";
+           writtenPathOf(area.folderPath) + "', counted as 0 bytes\n";
 }
 
 namespace {
@@ -185,8 +130,8 @@ std::string diskFindings(const BoardArea& area, const std::vector<ListedFile>& l
                          std::int64_t& findings) {
     if (area.folderPath.empty() || !area.baseThere) return "";
     DiskComparison disk = compareDiskWithBase(listed, area.folderPath);
-    std::string base = shownText(entryPathOf(area.basePath), utf8);
-    std::string folder = shownText(entryPathOf(area.folderPath), utf8);
+    std::string base = shownText(writtenPathOf(area.basePath), utf8);
+    std::string folder = shownText(writtenPathOf(area.folderPath), utf8);
     if (!disk.folderRead) {
         if (listed.empty()) return "";
         findings += 1;

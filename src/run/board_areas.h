@@ -23,10 +23,6 @@ bool readBoardAreas(const std::string& path, AreaList& list, BaseLookup lookup =
 // by their file bases.
 ListingStyle boardAreaStyle(ListingStyle requested);
 
-// The area as a directory entry of that style: its base or its folder; no
-// path (no files) where the area has none to read.
-DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style);
-
 // The run's scan of an area, as a directory's listing, into `entry` and the
 // tally. A base not looked for yet is read at its first place as written;
 // only where it is not there is it looked for at the board's other places
@@ -34,16 +30,12 @@ DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style);
 DirectoryTally scanBoardArea(ListingScanner& scanner, AreaList& list, std::size_t index,
                              ListingStyle style, DirectoryEntry& entry, std::string& note);
 
-// The files the area's base lists, read from it again, for the comparison
-// with its folder. None where it has no base to read.
-std::vector<ListedFile> listedFilesOf(const BoardArea& area);
-
 // For a base that keeps no sizes (Synchronet 3.18), in an area whose folder
 // is known: the sizes of its files in the folder, as Synchronet itself shows
-// them, become the tally's bytes. The note for standard error where some of
-// them are not there (counted as 0 bytes); where the tally is of no such
-// base, or the folder is not known, the tally stays as it is and the note
-// is the base's own.
+// them, become the tally's bytes (takeFolderSizes). The note for standard
+// error where some of them are not there (counted as 0 bytes); where the
+// tally is of no such base, or the folder is not known, the tally stays as
+// it is and the note is the base's own.
 std::string takeSizesFromFolder(const BoardArea& area, const DirectoryEntry& entry,
                                 DirectoryTally& tally);
 

@@ -91,7 +91,7 @@ const ListingReader kBaseReader = {PathWanted::named, countBase, surveyBase};
 
 bool scanBaseWhereWritten(ListingScanner& scanner, const DirectoryEntry& entry,
                           DirectoryTally& tally) {
-    ListingPlace place = placeListing(scanner, entry.listingPath, PathWanted::named);
+    ListingPlace place = placeListing(scanner, entry, PathWanted::named);
     BaseTally base;
     if (!readBaseWhereWritten(sourceOfPlace(scanner, place, false), base)) return false;
     tally = tallyOfBase(base);

@@ -63,11 +63,11 @@ struct ScanCache {
 // holds no names.
 const DosFolder& cachedFolder(ScanCache& cache, const std::string& path);
 
-// Finds the listing path and opens it as `wanted`: none for an empty path;
+// Finds the entry's listing and opens it as `wanted`: none for an empty path;
 // a file as written, else as a DOS-made path; a folder the same way. Under
 // textOrFolder, a path that names a folder is opened as one. Not found, or
 // not opened, is the run error.
-ListingPlace placeListing(ListingScanner& scanner, const std::string& written, PathWanted wanted);
+ListingPlace placeListing(ListingScanner& scanner, const DirectoryEntry& entry, PathWanted wanted);
 
 // Reopens the file of the place from its start (auto's second reading).
 void reopenListing(ListingScanner& scanner, const ListingPlace& place);

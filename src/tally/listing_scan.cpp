@@ -120,12 +120,18 @@ ListingPlace placeTextOrFolder(TextLineReader& text, ListingPlace place) {
 
 }  // namespace
 
-ListingPlace placeListing(ListingScanner& scanner, const std::string& written, PathWanted wanted) {
-    ListingPlace place;
-    if (written.empty()) return place;
-    place.written = written;
+DirectoryEntry writtenEntry(std::string_view path, std::string_view description) {
+    ShortText written(path);
     // The configuration's bytes are code page 437; the system may name files otherwise.
-    place.path = systemPathFromCodePage437(written);
+    std::string systemPath = systemPathFromCodePage437(written);
+    return {std::move(written), ShortText(description), std::move(systemPath)};
+}
+
+ListingPlace placeListing(ListingScanner& scanner, const DirectoryEntry& entry, PathWanted wanted) {
+    ListingPlace place;
+    if (entry.listingPath.empty()) return place;
+    place.written = entry.listingPath;
+    place.path = entry.systemPath;
     switch (wanted) {
         case PathWanted::folder:
             return placeFolder(place, true);
@@ -137,7 +143,7 @@ ListingPlace placeListing(ListingScanner& scanner, const std::string& written, P
         case PathWanted::text:
             break;
     }
-    place.path = openListingText(scanner.text, place.path, written);
+    place.path = openListingText(scanner.text, place.path, place.written);
     place.kind = PathKind::file;
     return place;
 }
@@ -151,7 +157,7 @@ void reopenListing(ListingScanner& scanner, const ListingPlace& place) {
 DirectoryTally scanListing(ListingScanner& scanner, const DirectoryEntry& entry,
                            ListingStyle style) {
     const ListingReader& reader = readerOf(style);
-    ListingPlace place = placeListing(scanner, entry.listingPath, reader.wants);
+    ListingPlace place = placeListing(scanner, entry, reader.wants);
     switch (place.kind) {
         case PathKind::none: {
             DirectoryTally nothing;
@@ -176,7 +182,7 @@ ListingSurvey surveyListing(ListingScanner& scanner, const DirectoryEntry& entry
     ListingSurvey survey;
     survey.style = styleOfNothing(style);
     try {
-        ListingPlace place = placeListing(scanner, entry.listingPath, reader.wants);
+        ListingPlace place = placeListing(scanner, entry, reader.wants);
         if (place.kind == PathKind::none) {
             for (ListingStyle of : {ListingStyle::pcboard, ListingStyle::entries,
                                     ListingStyle::filesBbs, ListingStyle::folder}) {

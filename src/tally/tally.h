@@ -140,6 +140,10 @@ struct ListingScanner {
     ListingScanner& operator=(const ListingScanner&) = delete;
 };
 
+// An entry whose path is written as a configuration writes its paths, in
+// code page 437: the path opened is the system's form of it.
+DirectoryEntry writtenEntry(std::string_view path, std::string_view description);
+
 // Reads the entry's listing in the given style for the run. The path is
 // opened as written first, and looked for as a DOS-made path when there is
 // no such file. An empty listing path names no file: the directory has no

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "textio/byte_sums.h"
@@ -15,9 +16,14 @@ namespace zel {
 
 using HeaderLines = std::array<ShortText, 5>;
 
+// A directory: its listing path as written, for messages and the report
+// (a configuration's columns 1 to 31, trailing blanks dropped, in code page
+// 437), its description (column 33 to the end, taken unchanged), and the
+// path the scanner opens, as the system names it.
 struct DirectoryEntry {
-    ShortText listingPath;  // columns 1 to 31, trailing blanks dropped
-    ShortText description;  // column 33 to the end, taken unchanged
+    ShortText listingPath;
+    ShortText description;
+    std::string systemPath;  // empty where listingPath is: no listing
 };
 
 // How a listing's lines are read:

@@ -1,7 +1,10 @@
 // Code page 437 shown on a terminal: each byte's glyph as a Unicode character,
 // including the pictures the PC screen shows for codes 1 to 31 and 127, or
-// the byte itself for a terminal that shows code page 437.
+// the byte itself for a terminal that shows code page 437; and text in UTF-8
+// turned into code page 437 and back.
 #include "textio/code_page.h"
+
+#include <array>
 
 namespace zel {
 
@@ -41,6 +44,92 @@ const char16_t kCodePage437[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0-F7
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8-FF
 };
+
+// One UTF-8 character from `at`: its code point and length, or length 0
+// where the bytes there are no valid UTF-8 (overlong forms and surrogates
+// included).
+struct Utf8Character {
+    char32_t code;
+    std::size_t length;
+};
+
+Utf8Character decodeUtf8(std::string_view text, std::size_t at) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(at);
+    if (lead < 0x80) return {lead, 1};
+    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || at + length > text.size()) return {0, 0};
+    char32_t code = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
+        code = code << 6 | (byte(at + i) & 0x3F);
+    }
+    constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return {0, 0};
+    return {code, length};
+}
+
+// Each printable byte of code page 437 by the character it shows; control
+// bytes are left out, so that no character maps to one.
+struct CodePageIndex {
+    std::array<char32_t, 256> codeOf{};
+};
+
+const CodePageIndex& codePageIndex() {
+    static const CodePageIndex index = [] {
+        CodePageIndex built;
+        for (int byte = 0x20; byte < 0x100; ++byte) built.codeOf[byte] = kCodePage437[byte];
+        return built;
+    }();
+    return index;
+}
+
+// Letters of U+00C0 to U+017F without their accents, for those code page 437 lacks.
+constexpr std::string_view kPlainLatin =
+    "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty"
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlL"
+    "lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+
+struct NearCharacter {
+    char32_t code;
+    const char* near;
+};
+
+constexpr NearCharacter kNearCharacters[] = {
+    {0x2010, "-"},    {0x2011, "-"},    {0x2012, "-"},  {0x2013, "-"},   {0x2014, "-"},
+    {0x2015, "-"},    {0x2212, "-"},    {0x00AD, ""},   {0x2018, "'"},   {0x2019, "'"},
+    {0x201A, "'"},    {0x201B, "'"},    {0x2032, "'"},  {0x00B4, "'"},   {0x02BC, "'"},
+    {0x201C, "\""},   {0x201D, "\""},   {0x201E, "\""}, {0x2033, "\""},  {0x2026, "..."},
+    {0x2022, "\xF9"}, {0x00B7, "\xFA"}, {0x2122, "TM"}, {0x00A9, "(C)"}, {0x00AE, "(R)"},
+    {0x2002, " "},    {0x2003, " "},    {0x2009, " "},  {0x200B, ""},    {0xFEFF, ""},
+    {0x20AC, "EUR"},  {0x00D7, "x"},    {0x2192, "->"}, {0x2190, "<-"},
+};
+
+void appendNearest(std::string& out, char32_t code) {
+    const CodePageIndex& index = codePageIndex();
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+        return;
+    }
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        if (index.codeOf[byte] == code) {
+            out += static_cast<char>(byte);
+            return;
+        }
+    }
+    for (const NearCharacter& near : kNearCharacters) {
+        if (near.code == code) {
+            out += near.near;
+            return;
+        }
+    }
+    if (code >= 0xC0 && code < 0xC0 + kPlainLatin.size()) {
+        out += kPlainLatin[code - 0xC0];
+        return;
+    }
+    out += '?';
+}
 
 }  // namespace
 
@@ -82,6 +171,45 @@ void appendPlainGlyph(std::string& out, unsigned char code, bool utf8) {
     }
     // Plain text may not reach a code page 437 terminal: only ASCII is sure to show.
     out += code >= 0x20 && code < 0x7F ? static_cast<char>(code) : '.';
+}
+
+bool isUtf8(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t length = decodeUtf8(bytes, at).length;
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
+bool codePage437FromUtf8(std::string_view utf8, std::string& out) {
+    bool valid = true;
+    for (std::size_t at = 0; at < utf8.size();) {
+        Utf8Character character = decodeUtf8(utf8, at);
+        if (character.length == 0) {
+            out += '?';
+            valid = false;
+            at += 1;
+            continue;
+        }
+        appendNearest(out, character.code);
+        at += character.length;
+    }
+    return valid;
+}
+
+std::string utf8FromCodePage437Text(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (char c : bytes) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            appendGlyphUtf8(out, byte);
+        }
+    }
+    return out;
 }
 
 }  // namespace zel

@@ -1,8 +1,8 @@
 // Code page 437 as the PC screen shows it, for every output that is not the
 // PC screen itself: the Unicode character of each of the 256 byte values (the
 // pictures of codes 1 to 31 and 127 included), UTF-8, the glyphs a terminal
-// is sent, the PC's colour order, the escape sequences of an ANSI terminal
-// and the rule line.
+// is sent, UTF-8 turned into code page 437 and back, the PC's colour order,
+// the escape sequences of an ANSI terminal and the rule line.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,20 @@ void appendGlyph(std::string& out, unsigned char code, bool utf8);
 // The same as plain text: UTF-8 glyphs, else the bytes 32 to 126 and a dot
 // for every other.
 void appendPlainGlyph(std::string& out, unsigned char code, bool utf8);
+
+// UTF-8 as code page 437: each character that code page 437 has as itself,
+// any other as the nearest (a dash for an em dash, the letter for a letter
+// with an accent it lacks, "?" where nothing is near). False where the bytes
+// are not valid UTF-8 (each bad byte then becomes "?").
+bool codePage437FromUtf8(std::string_view utf8, std::string& out);
+
+// Code page 437 as UTF-8, bytes below 0x80 as they are (control bytes stay
+// control bytes): so that a list written in code page 437 reads in a UTF-8
+// parser and its strings come back as they were written.
+std::string utf8FromCodePage437Text(std::string_view bytes);
+
+// Whether the bytes are valid UTF-8.
+bool isUtf8(std::string_view bytes);
 
 // Any Unicode character (a lone surrogate too) appended as UTF-8.
 void appendUtf8(std::string& out, char32_t code);

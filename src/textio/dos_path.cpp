@@ -10,6 +10,7 @@
 
 #include "textio/dos_path.h"
 #include "textio/folder_items.h"
+#include "textio/paths.h"
 #include "textio/file_services.h"
 #include "textio/run_error.h"
 
@@ -308,8 +309,7 @@ void regularFileSizes(const DosFolder& folder, const std::string_view* names, st
 DosPathFound findDosPath(const std::string& written) {
     std::string path = written;
     std::replace(path.begin(), path.end(), '\\', '/');
-    bool hasDrive = path.size() >= 2 && path[1] == ':' &&
-                    ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    bool hasDrive = startsWithDrive(path);
     if (hasDrive) path.erase(0, 2);
 
     std::vector<std::string> components;

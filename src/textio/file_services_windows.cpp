@@ -15,6 +15,7 @@
 
 #include "textio/file_services.h"
 #include "textio/interrupt.h"
+#include "textio/paths.h"
 #include "textio/windows_system.h"
 
 namespace zel {
@@ -281,15 +282,6 @@ FileServices fileServices = kSystem;
 const FileServices& systemFileServices() { return kSystem; }
 
 const bool kSystemHasDrives = true;
-
-namespace {
-
-bool startsWithDrive(const std::string& path) {
-    return path.size() >= 2 && path[1] == ':' &&
-           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-}
-
-}  // namespace
 
 std::size_t nameStart(const std::string& path) {
     std::size_t separator = path.find_last_of("/\\");

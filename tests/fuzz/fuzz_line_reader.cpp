@@ -65,12 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expectedTally.byteTotal += parseSize(columns(line, 14, 8));
     }
     ListingScanner scanner(4096);
-    DirectoryTally tally = scanListing(scanner, {"f", ""});
+    DirectoryTally tally = scanListing(scanner, writtenEntry("f", ""));
     if (tally.fileCount != expectedTally.fileCount) std::abort();
     if (tally.byteTotal != expectedTally.byteTotal) std::abort();
 
     test::ReferenceCount expectedEntries = test::referenceEntries(bytes);
-    DirectoryTally entries = scanListing(scanner, {"f", ""}, ListingStyle::entries);
+    DirectoryTally entries = scanListing(scanner, writtenEntry("f", ""), ListingStyle::entries);
     if (entries.fileCount != expectedEntries.files) std::abort();
     if (entries.byteTotal != expectedEntries.bytes) std::abort();
     return 0;

@@ -1,16 +1,11 @@
 // The kinds of area list, how each is known, and reading the list whole.
 #include "areas/areas.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <iterator>
 
 #include "areas/list_parts.h"
 #include "textio/file_services.h"
-#include "textio/interrupt.h"
 #include "textio/run_error.h"
 
 namespace zel {
@@ -59,41 +54,6 @@ const AreaListKindRow* kindOf(const AreaListFile& file) {
 
 }  // namespace
 
-bool readWholeFile(const std::string& path, std::string& bytes, std::size_t limit,
-                   bool& tooLarge, bool& notOpened, int& osError) {
-    bytes.clear();
-    tooLarge = false;
-    notOpened = false;
-    int fd = retryWhileInterrupted([&] { return fileServices.open(path.c_str(), O_RDONLY); });
-    if (fd < 0) {
-        notOpened = true;
-        osError = errno;
-        return false;
-    }
-    // Room for the whole file at once: a list of thousands of areas grown
-    // block by block would be moved, and its pages touched, again and again.
-    struct stat info;
-    if (fileServices.descriptorStatus(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), limit) + 1);
-    char block[64 * 1024];
-    for (;;) {
-        ssize_t got = retryWhileInterrupted([&] { return fileServices.read(fd, block, sizeof block); });
-        if (got < 0) {
-            osError = errno;
-            fileServices.close(fd);
-            return false;
-        }
-        if (got == 0) break;
-        if (bytes.size() + static_cast<std::size_t>(got) > limit) {
-            tooLarge = true;
-            break;
-        }
-        bytes.append(block, static_cast<std::size_t>(got));
-    }
-    fileServices.close(fd);  // read only: nothing a failed close could lose
-    return true;
-}
-
 bool readAreaList(const std::string& path, AreaList& list, BaseLookup lookup) {
     list = AreaList{};
     list.path = path;
@@ -101,12 +61,10 @@ bool readAreaList(const std::string& path, AreaList& list, BaseLookup lookup) {
     file.path = path;
     file.folder = parentFolder(path);
     file.name = std::string(lastName(path));
-    bool tooLarge, notOpened;
-    int osError = 0;
-    if (!readWholeFile(path, file.bytes, kAreaListLimit, tooLarge, notOpened, osError)) {
-        failAreaListRead(path, !notOpened, osError);
-    }
-    if (tooLarge) return false;
+    WholeFile whole = readWholeFile(path, kAreaListLimit);
+    if (whole.error != 0) failAreaListRead(path, !whole.notOpened, whole.error);
+    if (whole.tooLarge) return false;
+    file.bytes = std::move(whole.bytes);
     const AreaListKindRow* kind = kindOf(file);
     if (!kind) return false;
     list.kind = kind;

@@ -11,6 +11,7 @@
 
 #include "areas/areas.h"
 #include "textio/dos_path.h"
+#include "textio/file_read.h"
 #include "textio/paths.h"
 #include "textio/record_fields.h"
 
@@ -66,11 +67,5 @@ std::string parserText(const std::string& bytes, bool& codePage437);
 // the UTF-8 either way.
 std::string listBytesOf(const std::string& parsed, bool codePage437);
 
-// A whole file read through the file services. False, with the system's
-// reason in `osError`, where it cannot be opened (setting `notOpened`) or
-// read; more than `limit` bytes is read as far as the limit, and sets
-// `tooLarge`.
-bool readWholeFile(const std::string& path, std::string& bytes, std::size_t limit,
-                   bool& tooLarge, bool& notOpened, int& osError);
 
 }  // namespace zel

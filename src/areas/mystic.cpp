@@ -43,10 +43,9 @@ std::string versionBeside(const AreaListFile& file) {
         std::string found = findDosPath(path).path;
         if (!found.empty()) path = found;
     }
-    std::string bytes;
-    bool tooLarge, notOpened;
-    int osError = 0;
-    if (!readWholeFile(path, bytes, 64 * 1024, tooLarge, notOpened, osError)) return "";
+    WholeFile whole = readWholeFile(path, 64 * 1024);
+    if (whole.error != 0) return "";
+    const std::string& bytes = whole.bytes;
     std::string header = recordAt(bytes, 0, 9);
     bool fits;
     std::string_view version = pascalString(fieldAt(header, 0), 8, fits);

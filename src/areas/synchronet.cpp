@@ -147,11 +147,10 @@ struct Library {
 // [dir] that sets it counts.
 std::string mainDataFolder(const std::string& ctrl, AreaList& list) {
     std::string data = "../data/";
-    std::string bytes;
-    bool tooLarge, notOpened;
     std::string mainIni = joinPath(ctrl, "main.ini");
-    int osError = 0;
-    if (readWholeFile(mainIni, bytes, 1u << 20, tooLarge, notOpened, osError)) {
+    WholeFile whole = readWholeFile(mainIni, 1u << 20);
+    if (whole.error == 0) {
+        const std::string& bytes = whole.bytes;
         IniReading ini;
         if (!readIni(bytes, ini)) {
             list.findings.push_back({AreaProblem::syntaxError, "'" + mainIni + "' " + ini.error});

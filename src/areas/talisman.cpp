@@ -60,14 +60,15 @@ void addFileArea(const toml::table& entry, const std::string& data, bool codePag
 void readConference(const std::string& data, const std::string& config,
                     AreaList& list) {
     std::string path = joinPath(data, config + ".toml");
-    std::string bytes, error;
-    bool tooLarge, notOpened, codePage437;
-    int osError = 0;
-    if (!readWholeFile(path, bytes, 16u << 20, tooLarge, notOpened, osError)) {
+    std::string error;
+    bool codePage437;
+    WholeFile whole = readWholeFile(path, 16u << 20);
+    if (whole.error != 0) {
         list.findings.push_back({AreaProblem::unreadable, "cannot read conference '" + path +
-                                                              "': " + std::strerror(osError)});
+                                                              "': " + std::strerror(whole.error)});
         return;
     }
+    const std::string& bytes = whole.bytes;
     toml::table table;
     if (!parseToml(bytes, table, codePage437, error)) {
         list.findings.push_back({AreaProblem::syntaxError, "'" + path + "' " + error});

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "textio/paths.h"
 #include "textio/run_error.h"
 
 namespace zel {
@@ -176,13 +177,7 @@ bool hasExtension(std::string_view path, std::string_view extension) {
     if (path.size() <= extension.size()) return false;
     char before = path[path.size() - extension.size() - 1];
     if (before == '/' || before == '\\') return false;
-    std::string_view end = path.substr(path.size() - extension.size());
-    for (std::size_t i = 0; i < end.size(); ++i) {
-        char c = end[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != extension[i]) return false;
-    }
-    return true;
+    return nameEndsWith(path, extension);
 }
 
 }  // namespace zel

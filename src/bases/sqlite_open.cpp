@@ -15,6 +15,7 @@
 #include "bases/records.h"
 #include "bases/sqlite.h"
 #include "textio/file_services.h"
+#include "textio/paths.h"
 #include "textio/interrupt.h"
 
 namespace zel {
@@ -51,7 +52,7 @@ int sqliteRunCode(int result, int systemError) {
 // Windows the separators become '/' and a drive's path starts "///".
 std::string immutableUri(const std::string& path) {
     std::string uri = "file:";
-    if (kSystemHasDrives && path.size() > 1 && path[1] == ':') uri += "///";
+    if (kSystemHasDrives && startsWithDrive(path)) uri += "///";
     for (char c : path) {
         if (c == '%' || c == '?' || c == '#') {
             char escaped[4];

@@ -41,8 +41,13 @@ std::string lowerCase(std::string_view text) {
 }
 
 bool nameEndsWith(std::string_view name, std::string_view ending) {
-    return name.size() >= ending.size() &&
-           lowerCase(name.substr(name.size() - ending.size())) == lowerCase(ending);
+    if (name.size() < ending.size()) return false;
+    std::string_view end = name.substr(name.size() - ending.size());
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        if (lower(end[i]) != lower(ending[i])) return false;
+    }
+    return true;
 }
 
 std::string writtenPathOf(const std::string& systemPath) {

@@ -9,6 +9,7 @@
 #include "run/check.h"
 #include "run/findings.h"
 #include "run/options.h"
+#include "run/read_ahead_paths.h"
 #include "tally/tally.h"
 #include "textio/interrupt.h"
 #include "textio/line_reader.h"
@@ -80,12 +81,13 @@ void countBoardArea(ListingScanner& scanner, AreaList& list, std::size_t index,
 // Every entry line of the configuration, each directory in its turn, then
 // the board's own areas in theirs.
 RunTotals countDirectories(TextLineReader& config, ListingStyle style, AreaList& boardAreas,
-                           Report& report, ConsoleScreen& console) {
+                           Report& report, ConsoleScreen& console, RunAhead& ahead) {
     RunTotals totals;
     ListingScanner scanner;
     while (!atEnd(config)) {
         stopIfInterrupted();
         totals.directoryCount += 1;
+        beginDirectoryAhead(ahead, totals.directoryCount);
         countDirectory(scanner, readEntry(config), style, report, console, totals);
     }
     ListingStyle areaStyle = boardAreaStyle(style);
@@ -93,6 +95,7 @@ RunTotals countDirectories(TextLineReader& config, ListingStyle style, AreaList&
     for (std::size_t index = 0; index < boardAreas.areas.size(); ++index) {
         stopIfInterrupted();
         totals.directoryCount += 1;
+        beginDirectoryAhead(ahead, totals.directoryCount);
         countBoardArea(scanner, boardAreas, index, areaStyle, report, console, totals);
     }
     totals.megabytesRounded = roundMegabytes(totals.byteTotal);
@@ -132,7 +135,13 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
              "configuration");
     writeOpening(report, readHeaderLines(config));
     beginDirectoryLines(console);
-    RunTotals totals = countDirectories(config, options.listingStyle, boardAreas, report, console);
+    // The files ahead are hinted while each directory is read in its turn.
+    RunAhead ahead;
+    RunAheadStopper stopsAhead{ahead};
+    startRunAhead(ahead, configPath, options.listingStyle, boardAreas);
+    RunTotals totals =
+        countDirectories(config, options.listingStyle, boardAreas, report, console, ahead);
+    stopRunAhead(ahead);
     writeClosing(report, totals);
     showSummary(console, totals);
     closeText(config, FailurePoint::closeConfig);

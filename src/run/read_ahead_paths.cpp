@@ -1,0 +1,84 @@
+// The paths the read-ahead hints, in the run's order.
+#include "run/read_ahead_paths.h"
+
+#include "run/board_areas.h"
+
+namespace zel {
+
+namespace {
+
+bool endsWithNoCase(const std::string& text, const char* end) {
+    std::size_t length = std::char_traits<char>::length(end);
+    if (text.size() < length) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        char c = text[text.size() - length + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != end[i]) return false;
+    }
+    return true;
+}
+
+// A listing, base or folder's path, and what is read beside it: a
+// Synchronet base's header file beside its index, an ENiGMA database named
+// with a tag after '#'.
+void addPath(const std::string& path, std::vector<std::string>& paths) {
+    if (path.empty()) return;
+    paths.push_back(path);
+    if (endsWithNoCase(path, ".sid")) paths.push_back(path.substr(0, path.size() - 4) + ".shd");
+    std::size_t tag = path.rfind('#');
+    if (tag != std::string::npos && tag > 0) paths.push_back(path.substr(0, tag));
+}
+
+// The configuration's entry line at `index`; false past its last.
+bool entryLineAt(RunAhead& ahead, std::size_t index) {
+    while (!ahead.configEnded && ahead.entriesRead <= index) {
+        if (!nextHintLine(ahead.config, ahead.line)) {
+            ahead.configEnded = true;
+            return false;
+        }
+        ++ahead.entriesRead;
+    }
+    return !ahead.configEnded && ahead.entriesRead == index + 1;
+}
+
+bool directoryPaths(void* context, std::size_t index, std::vector<std::string>& paths) {
+    RunAhead& ahead = *static_cast<RunAhead*>(context);
+    if (entryLineAt(ahead, index)) {
+        addPath(cutEntry(ahead.line).systemPath, paths);
+        return true;
+    }
+    if (!ahead.configEnded) return false;  // behind: the index is no longer rising
+    std::size_t area = index - ahead.entriesRead;
+    if (index < ahead.entriesRead || area >= ahead.areas->areas.size()) return false;
+    addPath(boardAreaEntry(ahead.areas->areas[area], ahead.areaStyle).systemPath, paths);
+    return true;
+}
+
+}  // namespace
+
+void startRunAhead(RunAhead& ahead, const std::string& configPath, ListingStyle style,
+                   const AreaList& areas) {
+    std::size_t window = readAheadWindow();
+    if (window == 0) return;
+    ahead.config = openHintLines(configPath);
+    if (!ahead.config) return;  // no regular file: nothing to read ahead of
+    for (std::size_t header = 0; header < kHeaderLineCount && !ahead.configEnded; ++header) {
+        ahead.configEnded = !nextHintLine(ahead.config, ahead.line);
+    }
+    ahead.areas = &areas;
+    ahead.areaStyle = boardAreaStyle(style);
+    ahead.hints = startReadAhead(directoryPaths, &ahead, window);
+}
+
+void beginDirectoryAhead(RunAhead& ahead, std::size_t number) {
+    beginReadAheadAt(ahead.hints, number - 1);
+}
+
+void stopRunAhead(RunAhead& ahead) {
+    stopReadAhead(ahead.hints);
+    ahead.hints = nullptr;
+    closeHintLines(ahead.config);
+    ahead.config = nullptr;
+}
+
+}  // namespace zel

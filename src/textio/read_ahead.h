@@ -3,7 +3,8 @@
 // cache holds none of them has several requests at once instead of one.
 //
 // These are hints only. A file ahead is opened and the system told that it
-// will be read (POSIX_FADV_WILLNEED), then closed; a folder's entries are
+// will be read (POSIX_FADV_WILLNEED; a large one is read through by the
+// thread, its bytes dropped), then closed; a folder's entries are
 // looked at (fstatat), so that their inodes are in memory when the run's
 // own look comes. The run's reads go through the file services as before,
 // one after another in the same order, and meet any failure themselves, at
@@ -30,7 +31,7 @@
 namespace zel {
 
 // Directories hinted ahead of the run: the default, and the most allowed.
-constexpr std::size_t kReadAheadDefault = 32;
+constexpr std::size_t kReadAheadDefault = 64;
 constexpr std::size_t kReadAheadMost = 64;
 // The bytes of files hinted ahead of the run's directory: past this the
 // hints wait, so that a run of large listings does not push the cache out.

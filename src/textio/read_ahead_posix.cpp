@@ -19,9 +19,9 @@ namespace zel {
 
 namespace {
 
-// Threads that hint once the disk is being read: a queue this deep keeps a
-// virtual disk as busy as reading with more.
-constexpr std::size_t kMostWorkers = 16;
+// Threads that hint once the disk is being read: measured on a virtual
+// disk, 8 kept it as busy as 16, which contend for the cache's locks.
+constexpr std::size_t kMostWorkers = 8;
 // A folder's names are looked at in batches of this many.
 constexpr std::size_t kFolderBatch = 256;
 // Of one file, at most this much is hinted; the system's own read-ahead

@@ -29,6 +29,24 @@ constexpr rlim_t kLeastDescriptors = 256;
 constexpr std::size_t kHintLineMost = 255;
 constexpr std::size_t kHintLineBlock = 64 * 1024;
 
+// A file up to this size is only advised: the system reads it while the
+// thread goes on to the next. A larger one is read through by the thread
+// itself, into a buffer whose bytes are dropped: measured on a virtual
+// disk, the system's own read of an advised file went no faster than the
+// run's, while threads reading at once went at the disk's full speed.
+constexpr off_t kAdvisedMost = 1 << 20;
+constexpr std::size_t kReadThroughBlock = 64 * 1024;
+
+void readThrough(int fd, off_t length) {
+    static thread_local char dropped[kReadThroughBlock];
+    off_t at = 0;
+    while (at < length) {
+        ssize_t got = ::pread(fd, dropped, sizeof dropped, at);
+        if (got <= 0) return;
+        at += got;
+    }
+}
+
 }  // namespace
 
 std::int64_t blocksReadIn() {
@@ -48,9 +66,11 @@ HintFound hintPath(const std::string& path, std::int64_t most, std::int64_t& siz
     int fd = ::open(path.c_str(), kHintOpen);
     if (fd < 0) return HintFound::nothing;
     off_t length = static_cast<off_t>(info.st_size < most ? info.st_size : most);
-#ifdef POSIX_FADV_WILLNEED
-    if (length > 0) (void)::posix_fadvise(fd, 0, length, POSIX_FADV_WILLNEED);
-#endif
+    if (length > kAdvisedMost) {
+        readThrough(fd, length);
+    } else if (length > 0) {
+        (void)::posix_fadvise(fd, 0, length, POSIX_FADV_WILLNEED);
+    }
     ::close(fd);
     return HintFound::file;
 }

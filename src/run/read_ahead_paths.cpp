@@ -41,7 +41,9 @@ bool entryLineAt(RunAhead& ahead, std::size_t index) {
     return !ahead.configEnded && ahead.entriesRead == index + 1;
 }
 
-bool directoryPaths(void* context, std::size_t index, std::vector<std::string>& paths) {
+}  // namespace
+
+bool aheadPathsOf(void* context, std::size_t index, std::vector<std::string>& paths) {
     RunAhead& ahead = *static_cast<RunAhead*>(context);
     if (entryLineAt(ahead, index)) {
         addPath(cutEntry(ahead.line).systemPath, paths);
@@ -50,24 +52,33 @@ bool directoryPaths(void* context, std::size_t index, std::vector<std::string>& 
     if (!ahead.configEnded) return false;  // behind: the index is no longer rising
     std::size_t area = index - ahead.entriesRead;
     if (index < ahead.entriesRead || area >= ahead.areas->areas.size()) return false;
-    addPath(boardAreaEntry(ahead.areas->areas[area], ahead.areaStyle).systemPath, paths);
+    // As boardAreaEntry would give it, but without looking at the disk.
+    const BoardArea& board = ahead.areas->areas[area];
+    if (ahead.areaStyle == ListingStyle::folder) {
+        addPath(board.folderPath, paths);
+    } else if (board.baseThere || board.baseToLookFor) {
+        addPath(board.basePath, paths);
+    }
     return true;
 }
 
-}  // namespace
-
-void startRunAhead(RunAhead& ahead, const std::string& configPath, ListingStyle style,
-                   const AreaList& areas) {
-    std::size_t window = readAheadWindow();
-    if (window == 0) return;
+bool openRunAhead(RunAhead& ahead, const std::string& configPath, ListingStyle style,
+                  const AreaList& areas) {
     ahead.config = openHintLines(configPath);
-    if (!ahead.config) return;  // no regular file: nothing to read ahead of
+    if (!ahead.config) return false;  // no regular file: nothing to read ahead of
     for (std::size_t header = 0; header < kHeaderLineCount && !ahead.configEnded; ++header) {
         ahead.configEnded = !nextHintLine(ahead.config, ahead.line);
     }
     ahead.areas = &areas;
     ahead.areaStyle = boardAreaStyle(style);
-    ahead.hints = startReadAhead(directoryPaths, &ahead, window);
+    return true;
+}
+
+void startRunAhead(RunAhead& ahead, const std::string& configPath, ListingStyle style,
+                   const AreaList& areas) {
+    std::size_t window = readAheadWindow();
+    if (window == 0 || !openRunAhead(ahead, configPath, style, areas)) return;
+    ahead.hints = startReadAhead(aheadPathsOf, &ahead, window);
 }
 
 void beginDirectoryAhead(RunAhead& ahead, std::size_t number) {

@@ -32,6 +32,14 @@ void beginDirectoryAhead(RunAhead& ahead, std::size_t number);
 // Stops the hints; the run may have ended, failed or been interrupted.
 void stopRunAhead(RunAhead& ahead);
 
+// The configuration opened for the hints, its header lines passed over;
+// false where it is no regular file.
+bool openRunAhead(RunAhead& ahead, const std::string& configPath, ListingStyle style,
+                  const AreaList& areas);
+// The paths hinted for the directory at `index` (from 0), the run's
+// RunAhead as the context: see DirectoryPaths in textio/read_ahead.h.
+bool aheadPathsOf(void* context, std::size_t index, std::vector<std::string>& paths);
+
 // Stops the run's hints however the run ends.
 struct RunAheadStopper {
     RunAhead& ahead;

@@ -59,6 +59,10 @@ void beginReadAheadAt(ReadAhead* ahead, std::size_t index);
 // Stops the hints and waits for their threads; null does nothing.
 void stopReadAhead(ReadAhead* ahead);
 
+// For the tests: every hint taken as one that read from the disk, so that
+// the pool's threads hint every directory whatever the cache holds.
+void takeEveryHintAsCold(bool cold);
+
 // A text file's lines read with the system's own calls, for hints alone: a
 // line ends as the line reader's do (a carriage return, a line feed or the
 // two), a Ctrl-Z ends the file, and a line's first 255 bytes are kept.

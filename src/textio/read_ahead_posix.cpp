@@ -35,6 +35,8 @@ constexpr std::size_t kWarmInARow = 128;
 // A wait looks again after this long even if nothing woke it.
 constexpr std::chrono::milliseconds kLookAgain(20);
 
+std::atomic<bool> everyHintCold{false};
+
 // One file or folder to hint, or a batch of a folder's names to look at.
 struct HintJob {
     std::size_t index = 0;
@@ -96,6 +98,7 @@ void startWorkers(ReadAhead& ahead);
 // keeps it going); many in a row that did not let it rest.
 void noteDisk(ReadAhead& ahead, bool readFromDisk) {
     bool start = false;
+    readFromDisk = readFromDisk || everyHintCold.load();
     {
         std::lock_guard<std::mutex> held(ahead.lock);
         if (readFromDisk) {
@@ -306,6 +309,8 @@ ReadAhead* startReadAhead(DirectoryPaths pathsOf, void* context, std::size_t win
         return nullptr;  // no memory: the run reads without hints
     }
 }
+
+void takeEveryHintAsCold(bool cold) { everyHintCold.store(cold); }
 
 void beginReadAheadAt(ReadAhead* ahead, std::size_t index) {
     if (!ahead) return;

@@ -12,6 +12,8 @@ void beginReadAheadAt(ReadAhead*, std::size_t) {}
 
 void stopReadAhead(ReadAhead*) {}
 
+void takeEveryHintAsCold(bool) {}
+
 HintLines* openHintLines(const std::string&) { return nullptr; }
 
 bool nextHintLine(HintLines*, std::string&) { return false; }

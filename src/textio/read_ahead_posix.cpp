@@ -2,6 +2,11 @@
 // the directories ahead of the run and, while the files come from the cache,
 // hints a few of them itself; and, once a hint has read from the disk, a
 // pool that hints every file of the window and a folder's names in batches.
+//
+// Where the files come from the cache the threads end, for a process of one
+// thread makes its file calls faster (the system shares nothing): the run
+// then looks every so often whether its own reads went to the disk, and
+// starts them again if so.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -28,8 +33,11 @@ constexpr std::size_t kFolderBatch = 256;
 // follows the run's reads through the rest.
 constexpr std::int64_t kMostOfAFile = 16 << 20;
 // While the files come from the cache, every gap-th directory is hinted,
-// the gap doubling up to this; a hint that reads from the disk ends it.
-constexpr std::size_t kMostGap = 256;
+// the gap doubling; past this the threads end. A hint that reads from the
+// disk starts the pool.
+constexpr std::size_t kMostGap = 16;
+// While the threads rest, the run looks at its own reads this often.
+constexpr std::size_t kLookEvery = 64;
 // Hints in a row that read nothing from the disk before the pool rests again.
 constexpr std::size_t kWarmInARow = 128;
 // A wait looks again after this long even if nothing woke it.
@@ -61,6 +69,9 @@ struct ReadAhead {
     std::atomic<std::size_t> begun{0};                   // directories the run has begun
     std::atomic<std::size_t> wakeAt{SIZE_MAX};           // the run wakes the fetcher here
     std::atomic<bool> stopping{false};
+    std::atomic<bool> resting{false};  // the threads have ended: the cache serves
+    std::int64_t runBlocks = 0;        // the run's own blocks read in, when it last looked
+    bool firstPending = true;          // the first directory's paths are still to hint
     std::mutex lock;  // the rest
     std::condition_variable work, room;
     std::size_t next = 0;  // the next directory whose paths are fetched
@@ -110,7 +121,7 @@ void noteDisk(ReadAhead& ahead, bool readFromDisk) {
             ahead.cold = false;
             ahead.gap = 2;
         } else if (!ahead.cold) {
-            ahead.gap = std::min(ahead.gap * 2, kMostGap);
+            ahead.gap *= 2;
         }
     }
     if (start) startWorkers(ahead);
@@ -161,7 +172,7 @@ void walkFolder(ReadAhead& ahead, std::size_t index, const std::string& path) {
 void hintOne(ReadAhead& ahead, std::size_t index, const std::string& path) {
     std::int64_t before = blocksReadIn();
     std::int64_t size = 0;
-    HintFound found = hintPath(path, kMostOfAFile, size);
+    HintFound found = hintPath(path, kMostOfAFile, size, ahead.stopping);
     if (found == HintFound::folder) return walkFolder(ahead, index, path);
     if (found == HintFound::file) addBytes(ahead, index, size);
     noteDisk(ahead, blocksReadIn() != before || before < 0);
@@ -178,8 +189,10 @@ void work(ReadAhead& ahead) {
             HintJob job;
             {
                 std::unique_lock<std::mutex> held(ahead.lock);
-                ahead.work.wait(held, [&] { return ahead.stopping.load() || !ahead.jobs.empty(); });
-                if (ahead.stopping.load()) return;
+                ahead.work.wait(held, [&] {
+                    return ahead.stopping.load() || ahead.resting.load() || !ahead.jobs.empty();
+                });
+                if (ahead.stopping.load() || ahead.jobs.empty()) return;
                 job = std::move(ahead.jobs.front());
                 ahead.jobs.pop_front();
                 if (job.folder) --ahead.batchesQueued;
@@ -237,8 +250,9 @@ bool waitForRoom(ReadAhead& ahead, std::size_t& index) {
     }
 }
 
-// The directory's paths: hinted here while the cache serves, else to the pool.
-void hintDirectory(ReadAhead& ahead, std::size_t index, std::vector<std::string>& paths) {
+// The directory's paths: hinted here while the cache serves, else to the
+// pool. False where the cache has served so long that the threads rest.
+bool hintDirectory(ReadAhead& ahead, std::size_t index, std::vector<std::string>& paths) {
     bool toPool;
     {
         std::lock_guard<std::mutex> held(ahead.lock);
@@ -249,16 +263,26 @@ void hintDirectory(ReadAhead& ahead, std::size_t index, std::vector<std::string>
         }
         if (toPool) ahead.work.notify_all();
     }
-    if (toPool) return;
+    if (toPool) return true;
     for (const std::string& path : paths) hintOne(ahead, index, path);
     std::lock_guard<std::mutex> held(ahead.lock);
-    if (!ahead.cold) ahead.next = index + ahead.gap;  // while warm, only every gap-th
+    if (ahead.cold) return true;
+    if (ahead.gap > kMostGap) {
+        ahead.resting.store(true);
+        ahead.work.notify_all();
+        return false;
+    }
+    ahead.next = index + ahead.gap;  // while warm, only every gap-th
+    return true;
 }
 
 void fetch(ReadAhead& ahead) {
     try {
         std::vector<std::string> paths = std::move(ahead.first);
-        hintDirectory(ahead, 0, paths);
+        if (ahead.firstPending) {
+            ahead.firstPending = false;
+            if (!hintDirectory(ahead, 0, paths)) return;
+        }
         std::size_t index;
         while (waitForRoom(ahead, index)) {
             paths.clear();
@@ -267,11 +291,46 @@ void fetch(ReadAhead& ahead) {
                 if (index < ahead.begun.load()) continue;  // begun meanwhile: the run reads it
                 if (!ahead.pathsOf(ahead.context, index, paths)) return;
             }
-            hintDirectory(ahead, index, paths);
+            if (!hintDirectory(ahead, index, paths)) return;
         }
     } catch (...) {
         // The hints end; the run reads on as it would without them.
     }
+}
+
+// The fetcher started, its signals (and its pool's) blocked; false where it cannot be.
+bool startFetcher(ReadAhead& ahead) {
+    SignalMask* mask = blockAllSignals();
+    if (!mask) return false;
+    try {
+        ahead.fetcher = std::thread(fetch, std::ref(ahead));
+    } catch (...) {
+        restoreSignals(mask);
+        return false;
+    }
+    restoreSignals(mask);
+    return true;
+}
+
+void joinThreads(ReadAhead& ahead) {
+    if (ahead.fetcher.joinable()) ahead.fetcher.join();
+    for (std::thread& worker : ahead.workers) worker.join();
+    ahead.workers.clear();
+}
+
+// The run read from the disk while the threads rested: they start again,
+// from the directory after the run's.
+void wakeFromRest(ReadAhead& ahead) {
+    joinThreads(ahead);
+    {
+        std::lock_guard<std::mutex> held(ahead.lock);
+        ahead.resting.store(false);
+        ahead.cold = false;
+        ahead.gap = 1;
+        ahead.warmInARow = 0;
+        ahead.next = std::max(ahead.next, ahead.begun.load());
+    }
+    startFetcher(ahead);
 }
 
 }  // namespace
@@ -295,16 +354,8 @@ ReadAhead* startReadAhead(DirectoryPaths pathsOf, void* context, std::size_t win
         ahead->bytes.resize(window);
         // The first directory's paths are fetched before the run begins it.
         if (!pathsOf(context, 0, ahead->first)) return nullptr;
-        SignalMask* mask = blockAllSignals();
-        if (!mask) return nullptr;
-        try {
-            ahead->fetcher = std::thread(fetch, std::ref(*ahead));
-        } catch (...) {
-            restoreSignals(mask);
-            return nullptr;
-        }
-        restoreSignals(mask);
-        return ahead.release();
+        ahead->runBlocks = blocksReadIn();
+        return startFetcher(*ahead) ? ahead.release() : nullptr;
     } catch (...) {
         return nullptr;  // no memory: the run reads without hints
     }
@@ -323,6 +374,11 @@ void beginReadAheadAt(ReadAhead* ahead, std::size_t index) {
         std::lock_guard<std::mutex> held(ahead->lock);
         ahead->room.notify_one();
     }
+    if (index % kLookEvery == 0 && ahead->resting.load()) {
+        std::int64_t blocks = blocksReadIn();
+        if (blocks != ahead->runBlocks) wakeFromRest(*ahead);
+        ahead->runBlocks = blocks;
+    }
 }
 
 void stopReadAhead(ReadAhead* ahead) {
@@ -333,8 +389,7 @@ void stopReadAhead(ReadAhead* ahead) {
         ahead->work.notify_all();
         ahead->room.notify_all();
     }
-    if (ahead->fetcher.joinable()) ahead->fetcher.join();
-    for (std::thread& worker : ahead->workers) worker.join();
+    joinThreads(*ahead);
     delete ahead;
 }
 

@@ -21,8 +21,10 @@ enum class HintFound { nothing, file, folder };
 
 // Looks at the path (its status, links followed). A regular file is opened,
 // the system told its first `most` bytes will be read, and closed; `size`
-// is its size. Nothing else is opened: no FIFO, device or socket.
-HintFound hintPath(const std::string& path, std::int64_t most, std::int64_t& size);
+// is its size. Nothing else is opened: no FIFO, device or socket. A file
+// read through stops where `stop` is raised.
+HintFound hintPath(const std::string& path, std::int64_t most, std::int64_t& size,
+                   const std::atomic<bool>& stop);
 
 // A folder open for hints, its names read a batch at a time.
 struct HintFolder;

@@ -37,10 +37,10 @@ constexpr std::size_t kHintLineBlock = 64 * 1024;
 constexpr off_t kAdvisedMost = 1 << 20;
 constexpr std::size_t kReadThroughBlock = 64 * 1024;
 
-void readThrough(int fd, off_t length) {
-    static thread_local char dropped[kReadThroughBlock];
+void readThrough(int fd, off_t length, const std::atomic<bool>& stop) {
+    char dropped[kReadThroughBlock];  // on the thread's stack: touched only here
     off_t at = 0;
-    while (at < length) {
+    while (at < length && !stop.load(std::memory_order_relaxed)) {
         ssize_t got = ::pread(fd, dropped, sizeof dropped, at);
         if (got <= 0) return;
         at += got;
@@ -57,7 +57,8 @@ std::int64_t blocksReadIn() {
     return -1;
 }
 
-HintFound hintPath(const std::string& path, std::int64_t most, std::int64_t& size) {
+HintFound hintPath(const std::string& path, std::int64_t most, std::int64_t& size,
+                   const std::atomic<bool>& stop) {
     struct stat info;
     if (path.empty() || ::stat(path.c_str(), &info) != 0) return HintFound::nothing;
     if (S_ISDIR(info.st_mode)) return HintFound::folder;
@@ -67,7 +68,7 @@ HintFound hintPath(const std::string& path, std::int64_t most, std::int64_t& siz
     if (fd < 0) return HintFound::nothing;
     off_t length = static_cast<off_t>(info.st_size < most ? info.st_size : most);
     if (length > kAdvisedMost) {
-        readThrough(fd, length);
+        readThrough(fd, length, stop);
     } else if (length > 0) {
         (void)::posix_fadvise(fd, 0, length, POSIX_FADV_WILLNEED);
     }

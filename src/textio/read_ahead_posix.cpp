@@ -11,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -37,7 +36,7 @@ constexpr std::int64_t kMostOfAFile = 16 << 20;
 // disk starts the pool.
 constexpr std::size_t kMostGap = 16;
 // While the threads rest, the run looks at its own reads this often.
-constexpr std::size_t kLookEvery = 64;
+constexpr std::size_t kLookEvery = 256;
 // Hints in a row that read nothing from the disk before the pool rests again.
 constexpr std::size_t kWarmInARow = 128;
 // A wait looks again after this long even if nothing woke it.
@@ -82,6 +81,7 @@ struct ReadAhead {
     std::size_t batchesQueued = 0;
     std::vector<WindowBytes> bytes;  // by index modulo the window
     std::vector<std::string> first;  // the first directory's paths, fetched by the run
+    std::vector<std::string> last;   // the paths of the directory hinted last
     std::thread fetcher;
     std::vector<std::thread> workers;
 };
@@ -253,6 +253,15 @@ bool waitForRoom(ReadAhead& ahead, std::size_t& index) {
 // The directory's paths: hinted here while the cache serves, else to the
 // pool. False where the cache has served so long that the threads rest.
 bool hintDirectory(ReadAhead& ahead, std::size_t index, std::vector<std::string>& paths) {
+    // A path the directory before named too (one database, many areas) is hinted once.
+    std::vector<std::string> named = paths;
+    paths.erase(std::remove_if(paths.begin(), paths.end(),
+                               [&](const std::string& path) {
+                                   return std::find(ahead.last.begin(), ahead.last.end(), path) !=
+                                          ahead.last.end();
+                               }),
+                paths.end());
+    ahead.last = std::move(named);
     bool toPool;
     {
         std::lock_guard<std::mutex> held(ahead.lock);
@@ -335,15 +344,6 @@ void wakeFromRest(ReadAhead& ahead) {
 
 }  // namespace
 
-std::size_t readAheadWindow() {
-    const char* set = std::getenv("ZEL_READ_AHEAD");
-    if (!set || !*set) return kReadAheadDefault;
-    char* end = nullptr;
-    unsigned long long window = std::strtoull(set, &end, 10);
-    if (*end != '\0' || *set == '-') return kReadAheadDefault;
-    return static_cast<std::size_t>(std::min<unsigned long long>(window, kReadAheadMost));
-}
-
 ReadAhead* startReadAhead(DirectoryPaths pathsOf, void* context, std::size_t window) {
     if (window == 0 || !descriptorsToSpare()) return nullptr;
     try {
@@ -365,6 +365,14 @@ void takeEveryHintAsCold(bool cold) { everyHintCold.store(cold); }
 
 void beginReadAheadAt(ReadAhead* ahead, std::size_t index) {
     if (!ahead) return;
+    if (ahead->resting.load()) {  // no thread fetches paths: nothing to wait for
+        ahead->begun.store(index + 1);
+        if (index % kLookEvery != 0) return;
+        std::int64_t blocks = blocksReadIn();
+        if (blocks != ahead->runBlocks) wakeFromRest(*ahead);
+        ahead->runBlocks = blocks;
+        return;
+    }
     {
         // Not while paths are fetched: from here on, this directory is the run's.
         std::lock_guard<std::mutex> held(ahead->sourceLock);
@@ -373,11 +381,6 @@ void beginReadAheadAt(ReadAhead* ahead, std::size_t index) {
     if (index + 1 >= ahead->wakeAt.load()) {
         std::lock_guard<std::mutex> held(ahead->lock);
         ahead->room.notify_one();
-    }
-    if (index % kLookEvery == 0 && ahead->resting.load()) {
-        std::int64_t blocks = blocksReadIn();
-        if (blocks != ahead->runBlocks) wakeFromRest(*ahead);
-        ahead->runBlocks = blocks;
     }
 }
 

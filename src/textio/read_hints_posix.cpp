@@ -5,9 +5,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -37,6 +39,24 @@ constexpr std::size_t kHintLineBlock = 64 * 1024;
 constexpr off_t kAdvisedMost = 1 << 20;
 constexpr std::size_t kReadThroughBlock = 64 * 1024;
 
+// Whether the file's first, middle and last pages are in the cache already
+// (a read that may not wait for the disk gets them): then the rest most
+// likely is too, and reading it through would only copy it.
+bool seemsCached(int fd, off_t length) {
+#ifdef RWF_NOWAIT
+    char page[4096];
+    iovec into{page, sizeof page};
+    for (off_t at : {off_t{0}, length / 2, length - static_cast<off_t>(sizeof page)}) {
+        if (::preadv2(fd, &into, 1, at, RWF_NOWAIT) < 0) return false;
+    }
+    return true;
+#else
+    (void)fd;
+    (void)length;
+    return false;
+#endif
+}
+
 void readThrough(int fd, off_t length, const std::atomic<bool>& stop) {
     char dropped[kReadThroughBlock];  // on the thread's stack: touched only here
     off_t at = 0;
@@ -48,6 +68,15 @@ void readThrough(int fd, off_t length, const std::atomic<bool>& stop) {
 }
 
 }  // namespace
+
+std::size_t readAheadWindow() {
+    const char* set = std::getenv("ZEL_READ_AHEAD");
+    if (!set || !*set) return kReadAheadDefault;
+    char* end = nullptr;
+    unsigned long long window = std::strtoull(set, &end, 10);
+    if (*end != '\0' || *set == '-') return kReadAheadDefault;
+    return static_cast<std::size_t>(std::min<unsigned long long>(window, kReadAheadMost));
+}
 
 std::int64_t blocksReadIn() {
 #ifdef RUSAGE_THREAD
@@ -68,7 +97,7 @@ HintFound hintPath(const std::string& path, std::int64_t most, std::int64_t& siz
     if (fd < 0) return HintFound::nothing;
     off_t length = static_cast<off_t>(info.st_size < most ? info.st_size : most);
     if (length > kAdvisedMost) {
-        readThrough(fd, length, stop);
+        if (!seemsCached(fd, length)) readThrough(fd, length, stop);
     } else if (length > 0) {
         (void)::posix_fadvise(fd, 0, length, POSIX_FADV_WILLNEED);
     }

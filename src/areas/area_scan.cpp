@@ -13,7 +13,7 @@ namespace zel {
 std::string areaNotRead(const BoardArea& area, ListingStyle style) {
     if (style == ListingStyle::folder) {
         if (area.folderPath.empty()) return "names no folder";
-        return areaFolderThere(area.folderPath) ? "" : "no folder '" + area.folderPath + "'";
+        return areaFolderThere(area.folderPath) ? "" : "no folder '" + shownPathOf(area.folderPath) + "'";
     }
     if (area.baseThere || area.baseToLookFor) return "";
     for (const AreaFinding& finding : area.findings) {
@@ -28,7 +28,7 @@ DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style) {
     entry.description = area.description;
     if (areaNotRead(area, style).empty()) {
         entry.systemPath = style == ListingStyle::folder ? area.folderPath : area.basePath;
-        entry.listingPath = writtenPathOf(entry.systemPath);
+        entry.listingPath = shownPathOf(entry.systemPath);
     }
     return entry;
 }
@@ -55,7 +55,7 @@ DirectoryTally scanArea(ListingScanner& scanner, AreaList& list, std::size_t ind
 std::vector<ListedFile> listedFilesOf(const BoardArea& area) {
     // A board's area with no base yet (never uploaded to) lists no files.
     if (!area.baseThere) return {};
-    return filesListedInBase(area.basePath, writtenPathOf(area.basePath));
+    return filesListedInBase(area.basePath, shownPathOf(area.basePath));
 }
 
 bool takeFolderSizes(const BoardArea& area, const DirectoryEntry& entry, DirectoryTally& tally,

@@ -30,6 +30,7 @@
 #include "textio/code_page.h"
 #include "textio/colour_codes.h"
 #include "textio/line_reader.h"
+#include "textio/paths.h"
 #include "textio/samples.h"
 #include "textio/short_text.h"
 
@@ -143,11 +144,17 @@ std::string areaListKindsNamed();
 // own at each).
 enum class BaseLookup { now, whenScanned };
 
-// Reads the list at `path` (a system path). False, with `list` empty, when the
-// file is none of the kinds. A list that cannot be opened or read is a run
-// error at the configuration-read location; anything wrong inside it is a
-// finding, and the areas it still gives are kept.
-bool readAreaList(const std::string& path, AreaList& list, BaseLookup lookup = BaseLookup::now);
+// Reads the list at `path` (a system path): as written, else found the DOS
+// way (a tree made under DOS: "data/fbases.dat" finds "DATA/FBASES.DAT").
+// False, with `list` empty, when the file is none of the kinds. A list that
+// cannot be opened or read is a run error at the configuration-read
+// location, and so is one the board itself could not load (a syntax error,
+// a record cut short where the board refuses it: areas/list_parts.h's
+// failListNotLoaded). What the board passes over is a finding, and the areas
+// it still gives are kept. A path on a drive of `drives`, the list's own and
+// those it names, is taken under the drive's folder.
+bool readAreaList(const std::string& path, AreaList& list, BaseLookup lookup = BaseLookup::now,
+                  const DosDrives& drives = {});
 
 // Looks for the base of an area read with BaseLookup::whenScanned, at each of
 // its places as written or found the DOS way (names without regard to case):

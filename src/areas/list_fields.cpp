@@ -88,7 +88,7 @@ void lookForBase(AreaList& list, std::size_t index) {
         }
     }
     area.baseThere = false;
-    area.findings.push_back({AreaProblem::missingBase, "no file base '" + area.basePath + "'"});
+    area.findings.push_back({AreaProblem::missingBase, "no file base '" + shownPathOf(area.basePath) + "'"});
 }
 
 AreaFinding cutShortFinding(std::size_t number, std::size_t got, std::size_t size) {

@@ -67,5 +67,36 @@ std::string parserText(const std::string& bytes, bool& codePage437);
 // the UTF-8 either way.
 std::string listBytesOf(const std::string& parsed, bool codePage437);
 
+// What every reader does where the board itself could not load its list, or
+// a part of the list it needs (a conference's own file): a syntax error, a
+// record cut short where the board refuses the file, no list at the top. The
+// run cannot know the board's areas then, so it stops: a run error at the
+// configuration-read location (textio/run_error.h, code 162), the earlier
+// report left as it was, and standard error naming `path` (the list as
+// named, or the part's own file) and `why`, where and what: "line 12:
+// unexpected end of input", "record 3 cut short: 200 of 221 bytes". Where
+// the board itself passes over what it cannot read (Synchronet's INI lines),
+// the reader passes it over too and keeps a finding of the list, which the
+// check names with its line; it never gives no areas in place of the board's.
+[[noreturn]] void failListNotLoaded(const std::string& path, const std::string& why);
+
+// A piece of the list's own text for a message (a section's name, an
+// area's): at most kEchoedMost characters, then "..." where it had more.
+// Paths are not cut: a message gives them whole.
+constexpr std::size_t kEchoedMost = 80;
+std::string echoedText(std::string_view text);
+// A parser's own message, whose echo of the input is between its first and
+// its last "'": that part cut as echoedText cuts it.
+std::string echoCutMessage(const std::string& message);
+
+// The guard run on a TOML list's text (UTF-8) before it reaches toml++ 3.3,
+// whose parser has undefined behaviour on some inputs that are errors
+// anyway: a character past ASCII where TOML takes only blanks or a key (it
+// asks its Unicode tables about it past their end), and a table header whose
+// first character after "[" or "[[" can start no key ("[[[", "[=": it
+// assumes one can). "line 3: ..." for the first such place; empty where
+// there is none and the text may be parsed.
+std::string tomlTextRefused(std::string_view text);
+
 
 }  // namespace zel

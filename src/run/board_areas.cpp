@@ -20,8 +20,9 @@ std::string noteStart(const AreaList& list, std::size_t index) {
 
 }  // namespace
 
-bool readBoardAreas(const std::string& path, AreaList& list, BaseLookup lookup) {
-    if (readAreaList(path, list, lookup)) return true;
+bool readBoardAreas(const std::string& path, AreaList& list, BaseLookup lookup,
+                    const DosDrives& drives) {
+    if (readAreaList(path, list, lookup, drives)) return true;
     writeMessage(STDERR_FILENO, "zel_cnt: '" + path +
                                     "' is no list of file areas: " + areaListKindsNamed() +
                                     "\nTry 'zel_cnt --help' for more information.\n");
@@ -71,7 +72,7 @@ std::string takeSizesFromFolder(const BoardArea& area, const DirectoryEntry& ent
     if (missing == 0) return "";
     return "zel_cnt: '" + entry.listingPath + "': " + std::to_string(missing) +
            (missing == 1 ? " listed file" : " listed files") + " not in the folder '" +
-           writtenPathOf(area.folderPath) + "', counted as 0 bytes\n";
+           shownPathOf(area.folderPath) + "', counted as 0 bytes\n";
 }
 
 }  // namespace zel

@@ -17,7 +17,9 @@ namespace zel {
 // with the two-line complaint of a wrong call on standard error, where the
 // file is no list of areas; one that cannot be read is its run error at the
 // configuration-read location.
-bool readBoardAreas(const std::string& path, AreaList& list, BaseLookup lookup = BaseLookup::now);
+// The list's paths on a drive of `drives` are taken under its folder.
+bool readBoardAreas(const std::string& path, AreaList& list, BaseLookup lookup,
+                    const DosDrives& drives);
 
 // How a board's areas are read: by their folders with --listing=folder, else
 // by their file bases.

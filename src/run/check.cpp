@@ -180,15 +180,17 @@ int runCheck(const RunOptions& options) {
     // The board's list is read first: a file that is no list of areas is a
     // wrong call, before any finding is shown.
     AreaList boardAreas;
-    if (!options.areasPath.empty() && !readBoardAreas(options.areasPath, boardAreas)) {
+    if (!options.areasPath.empty() && !readBoardAreas(options.areasPath, boardAreas, BaseLookup::now,
+                                                     options.dosDrives)) {
         return kExitUsage;
     }
     std::vector<DirectoryEntry> entries = checkConfiguration(check, !boardAreas.areas.empty());
     RunTotals totals;
     ListingScanner scanner;
-    for (const DirectoryEntry& entry : entries) {
+    for (DirectoryEntry& entry : entries) {
         stopIfInterrupted();
         totals.directoryCount += 1;
+        entry.systemPath = pathOnDosDrive(entry.systemPath, options.dosDrives);
         checkDirectory(check, scanner, entry, options.listingStyle, totals);
     }
     checkBoardAreas(check, scanner, boardAreas, options.listingStyle, totals);

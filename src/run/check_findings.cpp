@@ -256,8 +256,8 @@ std::string diskFindings(const BoardArea& area, const std::vector<ListedFile>& l
                          std::int64_t& findings) {
     if (area.folderPath.empty() || !area.baseThere) return "";
     DiskComparison disk = compareDiskWithBase(listed, area.folderPath);
-    std::string base = shownText(writtenPathOf(area.basePath), utf8);
-    std::string folder = shownText(writtenPathOf(area.folderPath), utf8);
+    std::string base = shownText(shownPathOf(area.basePath), utf8);
+    std::string folder = shownText(shownPathOf(area.folderPath), utf8);
     if (!disk.folderRead) {
         if (listed.empty()) return "";
         findings += 1;

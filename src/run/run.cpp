@@ -79,14 +79,18 @@ void countBoardArea(ListingScanner& scanner, AreaList& list, std::size_t index,
 
 // Every entry line of the configuration, each directory in its turn, then
 // the board's own areas in theirs.
-RunTotals countDirectories(TextLineReader& config, ListingStyle style, AreaList& boardAreas,
+// An entry's listing on a drive of --dos-drive is taken under its folder.
+RunTotals countDirectories(TextLineReader& config, const RunOptions& options, AreaList& boardAreas,
                            Report& report, ConsoleScreen& console) {
     RunTotals totals;
     ListingScanner scanner;
+    ListingStyle style = options.listingStyle;
     while (!atEnd(config)) {
         stopIfInterrupted();
         totals.directoryCount += 1;
-        countDirectory(scanner, readEntry(config), style, report, console, totals);
+        DirectoryEntry entry = readEntry(config);
+        entry.systemPath = pathOnDosDrive(entry.systemPath, options.dosDrives);
+        countDirectory(scanner, entry, style, report, console, totals);
     }
     ListingStyle areaStyle = boardAreaStyle(style);
     showNote(console, boardListNote(boardAreas));
@@ -112,7 +116,8 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
     // for as it is scanned.
     AreaList boardAreas;
     if (!options.areasPath.empty() && options.plainArguments.size() >= 2 &&
-        !readBoardAreas(options.areasPath, boardAreas, BaseLookup::whenScanned)) {
+        !readBoardAreas(options.areasPath, boardAreas, BaseLookup::whenScanned,
+                        options.dosDrives)) {
         return kExitUsage;
     }
     startConsole(console);
@@ -132,7 +137,7 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
              "configuration");
     writeOpening(report, readHeaderLines(config));
     beginDirectoryLines(console);
-    RunTotals totals = countDirectories(config, options.listingStyle, boardAreas, report, console);
+    RunTotals totals = countDirectories(config, options, boardAreas, report, console);
     writeClosing(report, totals);
     showSummary(console, totals);
     closeText(config, FailurePoint::closeConfig);

@@ -1,0 +1,145 @@
+// The text of the lists kept as text: the rule for a list the board could
+// not load, the input a message echoes, and the guard before toml++.
+#include <cstring>
+
+#include "areas/list_parts.h"
+#include "textio/code_page.h"
+#include "textio/run_error.h"
+
+namespace zel {
+
+void failListNotLoaded(const std::string& path, const std::string& why) {
+    failAreaListNotLoaded(path, why);
+}
+
+std::string echoedText(std::string_view text) {
+    // UTF-8 is counted by its characters and cut between them; any other
+    // text (code page 437) by its bytes.
+    bool utf8 = isUtf8(text);
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        bool starts = !utf8 || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+        if (starts && ++characters > kEchoedMost) return std::string(text.substr(0, at)) + "...";
+    }
+    return std::string(text);
+}
+
+std::string echoCutMessage(const std::string& message) {
+    std::size_t first = message.find('\'');
+    std::size_t last = message.rfind('\'');
+    if (first == std::string::npos || last == first) return message;
+    std::string_view echo = std::string_view(message).substr(first + 1, last - first - 1);
+    return message.substr(0, first + 1) + echoedText(echo) + message.substr(last);
+}
+
+namespace {
+
+enum class TomlPlace { outside, comment, basic, literal, multiBasic, multiLiteral };
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool startsKey(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '"' || c == '\'';
+}
+
+bool threeAt(std::string_view text, std::size_t at, char c) {
+    return at + 2 < text.size() && text[at] == c && text[at + 1] == c && text[at + 2] == c;
+}
+
+// A table header's start, as toml++ reads it: after "[", blanks, a second
+// "[" right after the first and blanks, a key must start (or the "]" of a
+// header of no name, which it refuses by itself). False where none can.
+bool headerNamesKey(std::string_view text, std::size_t at) {
+    std::size_t next = at + 1;
+    while (next < text.size() && isBlank(text[next])) next += 1;
+    if (next == at + 1 && next < text.size() && text[next] == '[') {
+        next += 1;
+        while (next < text.size() && isBlank(text[next])) next += 1;
+    } else if (next < text.size() && text[next] == '[') {
+        return true;  // "[ [": toml++ refuses it before it looks for a key
+    }
+    return next >= text.size() || startsKey(text[next]) || text[next] == ']';
+}
+
+// Where a string that starts at `at` ends: past its last quote, `place`
+// the string's kind (one line or several).
+std::size_t stringStart(std::string_view text, std::size_t at, TomlPlace& place) {
+    bool basic = text[at] == '"';
+    if (threeAt(text, at, text[at])) {
+        place = basic ? TomlPlace::multiBasic : TomlPlace::multiLiteral;
+        return at + 3;
+    }
+    place = basic ? TomlPlace::basic : TomlPlace::literal;
+    return at + 1;
+}
+
+// The next place in a string after the byte at `at`.
+std::size_t inString(std::string_view text, std::size_t at, TomlPlace& place) {
+    char c = text[at];
+    bool multi = place == TomlPlace::multiBasic || place == TomlPlace::multiLiteral;
+    bool basic = place == TomlPlace::basic || place == TomlPlace::multiBasic;
+    char quote = basic ? '"' : '\'';
+    if (basic && c == '\\') return at + 1 < text.size() && text[at + 1] != '\n' ? at + 2 : at + 1;
+    if (c != quote) return at + 1;
+    if (!multi) {
+        place = TomlPlace::outside;
+        return at + 1;
+    }
+    if (!threeAt(text, at, quote)) return at + 1;
+    place = TomlPlace::outside;
+    std::size_t end = at + 3;
+    for (int more = 0; more < 2 && end < text.size() && text[end] == quote; ++more) end += 1;
+    return end;
+}
+
+std::string refusal(std::size_t line, const char* what) {
+    return "line " + std::to_string(line) + ": " + what;
+}
+
+}  // namespace
+
+std::string tomlTextRefused(std::string_view text) {
+    TomlPlace place = TomlPlace::outside;
+    std::size_t line = 1, depth = 0;  // depth: "[" and "{" open in a value
+    bool inValue = false, lineStart = true;
+    for (std::size_t at = 0; at < text.size();) {
+        char c = text[at];
+        if (c == '\n') {
+            line += 1;
+            if (place == TomlPlace::comment || place == TomlPlace::basic || place == TomlPlace::literal)
+                place = TomlPlace::outside;
+            if (depth == 0) inValue = false;
+            lineStart = depth == 0;
+            at += 1;
+            continue;
+        }
+        if (place == TomlPlace::comment) {
+            at += 1;
+            continue;
+        }
+        if (place != TomlPlace::outside) {
+            at = inString(text, at, place);
+            continue;
+        }
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return refusal(line, "a character past ASCII outside a string or comment");
+        if (c == '#') place = TomlPlace::comment;
+        if (c == '"' || c == '\'') {
+            at = stringStart(text, at, place);
+            lineStart = false;
+            continue;
+        }
+        bool valueBracket = inValue || depth > 0;
+        if (c == '[' && !valueBracket && lineStart && !headerNamesKey(text, at))
+            return refusal(line, "a table header that names no key");
+        if (c == '=' && depth == 0) inValue = true;
+        if ((c == '[' || c == '{') && valueBracket) depth += 1;
+        if ((c == ']' || c == '}') && depth > 0) depth -= 1;
+        if (!isBlank(c) && c != '\r') lineStart = false;
+        at += 1;
+    }
+    return "";
+}
+
+}  // namespace zel

@@ -141,7 +141,6 @@ const std::string kWwivJson =
 
 const std::string kTalismanFileConfs =
     "[[fileconf]]\nname = \"General\"\nconfig = \"fb_general\"\nsec_level = 10\n\n"
-    "[[fileconf]]\nname = \"Gone\"\nconfig = \"fb_gone\"\n\n"
     "[[fileconf]]\nname = \"Retro\"\nconfig = \"fb_retro\"\n";
 
 const AreaListCase kAreaListCases[] = {
@@ -169,9 +168,13 @@ const AreaListCase kAreaListCases[] = {
       {"Bee", "%/s/ctrl/../data/dirs/b.sid", "%/s/ctrl/../data/b", false, {P::missingBase}},
       {"See", "%/s/ctrl/../data/dirs/c.sid", "%/s/ctrl/../data/c", false, {P::missingBase}}},
      {}, ""},
-    {"Synchronet: a syntax error gives its line, after keys not read, and no areas",
-     {{"sbbs/file.ini", "[lib:Main]\n\tcode_prefix=\n\tsort=0\n\tsettings=0\n[dir:Main:A\n\tpath=a\n"}},
-     "sbbs/file.ini", true, &kSynchronetList, {}, {P::syntaxError}, "line 5"},
+    {"Synchronet: a line it cannot read gives its line, after keys not read, and is passed over "
+     "as Synchronet passes it over: the areas around it are read",
+     {{"sbbs/file.ini", "[lib:Main]\n\tcode_prefix=\n\tsort=0\n\tsettings=0\n[dir:Main:A\n\tpath=a\n"
+                        "[dir:Main:B]\n"}},
+     "sbbs/file.ini", true, &kSynchronetList,
+     {{"", "%/sbbs/../data/dirs/b.sid", "%/sbbs/../data/b", false, {P::missingBase}}},
+     {P::syntaxError}, "line 5: unmatched '['; passed over"},
     {"WWIV 5: heart and pipe codes, a folder relative to the BBS's, an absolute one, a name that "
      "is no text",
      {{"bbs/data/dirs.json", kWwivJson}, {"bbs/data/hot.dir", ""}},
@@ -180,19 +183,15 @@ const AreaListCase kAreaListCases[] = {
       {"Elite @X0CRed", "%/bbs/data/ELITE.dir", kLongFolder, false, {P::missingBase}},
       {"", "%/bbs/data/num.dir", "", false, {P::nameNotText, P::missingBase}}},
      {}, ""},
-    {"WWIV 5: a JSON syntax error gives its line",
-     {{"w/dirs.json", "{\n \"dirs\": [\n  {\"name\": \"A\",}\n ]\n}\n"}},
-     "w/dirs.json", true, &kWwivJsonList, {}, {P::syntaxError}, "line 3"},
-    {"WWIV 4: dirs.dat's records, the last cut short",
+    {"WWIV 4: dirs.dat's whole records; the last, cut short, passed over as WWIV passes it over",
      {{"bbs/data/dirs.dat", wwivDat("Sysop \x03" "5Only", "SYSOP", "DLOADS/SYSOP/") +
                                 wwivDat("Games", "games", "C:\\WWIV\\GAMES\\") +
                                 wwivDat("Cut", "cut", "dloads/cut/").substr(0, 45)},
       {"bbs/data/SYSOP.dir", ""}},
      "bbs/data/dirs.dat", true, &kWwivDatList,
      {{"Sysop @X02Only", "%/bbs/data/SYSOP.dir", "%/bbs/DLOADS/SYSOP/", true, {}},
-      {"Games", "%/bbs/data/games.dir", "C:\\WWIV\\GAMES\\", false, {P::missingBase}},
-      {"Cut", "%/bbs/data/cut.dir", "", false, {P::cutShort}}},
-     {}, ""},
+      {"Games", "%/bbs/data/games.dir", "C:\\WWIV\\GAMES\\", false, {P::missingBase}}},
+     {P::cutShort}, "record 3 cut short: 45 of 141 bytes; passed over"},
     {"Mystic 1.12: pipe codes, stale bytes past the Pascal lengths, a relative folder",
      {{"mystic/data/fbases.dat", mystic112("|15|17Blue |14Sky", "blue", "/mystic/files/blue/", "XXXX") +
                                      mystic112("Plain", "plain", "files/plain/", "JUNK")},
@@ -202,14 +201,11 @@ const AreaListCase kAreaListCases[] = {
       {"Plain", "%/mystic/data/plain" + kMysticExtension, "%/mystic/files/plain/", false,
        {P::missingBase}}},
      {}, ""},
-    {"Mystic 1.10, told by mystic.dat where the length fits neither; its last record cut short",
-     {{"m110/data/mystic.dat", Record(200).pascal(0, "1.10 A38").bytes},
-      {"m110/data/fbases.dat", mystic110("Old Files", "old", "c:\\mystic\\files\\old\\") +
-                                   mystic110("Cut", "cut", "").substr(0, 200)},
+    {"Mystic 1.10, told by its length",
+     {{"m110/data/fbases.dat", mystic110("Old Files", "old", "c:\\mystic\\files\\old\\")},
       {"m110/data/old" + kMysticExtension, ""}},
      "m110/data/fbases.dat", true, &kMysticList,
-     {{"Old Files", "%/m110/data/old" + kMysticExtension, "c:\\mystic\\files\\old\\", true, {}},
-      {"Cut", "%/m110/data/cut" + kMysticExtension, "", false, {P::cutShort}}},
+     {{"Old Files", "%/m110/data/old" + kMysticExtension, "c:\\mystic\\files\\old\\", true, {}}},
      {}, ""},
     {"Renegade: stale bytes past the Pascal lengths, a base in its download folder",
      {{"rg/data/FBASES.DAT", renegade("|12Hot |07Files", "HOTFILES", "C:\\RG\\HOT\\", 0, ">>") +
@@ -220,8 +216,7 @@ const AreaListCase kAreaListCases[] = {
      {{"@X0CHot @X07Files", "%/rg/data/HOTFILES.DIR", "C:\\RG\\HOT\\", true, {}},
       {"Local", "%/rg/files/local/LOCAL.DIR", "%/rg/files/local/", true, {}}},
      {}, ""},
-    {"Talisman: conferences in their order; an area with no database passed over; a conference "
-     "whose file is missing",
+    {"Talisman: conferences in their order; an area with no database passed over",
      {{"tal/data/fileconfs.toml", kTalismanFileConfs},
       {"tal/data/fb_general.toml",
        "[[filearea]]\nname = \"Uploads \xE2\x80\x94 new\"\ndatabase = \"fb_uploads\"\n"
@@ -233,11 +228,7 @@ const AreaListCase kAreaListCases[] = {
      "tal/data/fileconfs.toml", true, &kTalismanList,
      {{"Uploads - new", "%/tal/data/fb_uploads.sqlite3", "%/tal/files/uploads", true, {}},
       {"@X09Retro", "%/tal/data/fb_retro.sqlite3", "/srv/retro", false, {P::missingBase}}},
-     {P::notAnArea, P::unreadable}, "No base"},
-    {"Talisman: a conference's TOML syntax error gives its file and line",
-     {{"t/fileconfs.toml", "[[fileconf]]\nname = \"A\"\nconfig = \"fb_a\"\n"},
-      {"t/fb_a.toml", "[[filearea]]\nname = \"A\"\ndatabase = \n"}},
-     "t/fileconfs.toml", true, &kTalismanList, {}, {P::syntaxError}, "fb_a.toml' line 3"},
+     {P::notAnArea}, "No base"},
     {"an empty list has no areas",
      {{"e/fbases.dat", ""}}, "e/fbases.dat", true, &kMysticList, {}, {}, ""},
     {"a text file that is no area list", {{"notes.txt", "Files of the week\r\n"}}, "notes.txt",
@@ -270,34 +261,41 @@ TEST(AreaLists, EachKindGivesItsAreasInTheBoardsOrder) {
     }
 }
 
-// Synchronet's INI read once: each syntax error the file can have, with its
-// line and its words; keys repeated, which Synchronet reads the first of,
-// are none. An error in main.ini names that file, and the areas are read.
+// Synchronet's INI read once: each line its own reader cannot read, with
+// its line and its words, passed over as Synchronet passes it over (the keys
+// after it in the section before it); a section of a name taken, which the
+// board would take as the earlier one, loads no list. Keys repeated, which
+// Synchronet reads the first of, are none. A line of main.ini names that
+// file, and the areas are read.
 struct IniErrorCase {
     const char* what;
     std::string fileIni;
     std::string mainIni;       // none where empty
     std::string detail;        // the first list finding's, "%" for the folder; empty for none
     std::size_t areas;
+    bool loaded = true;        // false: the run error's detail is `detail`
 };
 
 const IniErrorCase kIniErrorCases[] = {
-    {"a section line with no ']'", "[lib:Main]\n\tcode_prefix=\n[dir:Main:A\n", "",
-     "line 3: unmatched '['", 0},
+    {"a section line with no ']'", "[lib:Main]\n\tcode_prefix=\n[dir:Main:A\n[dir:Main:B]\n", "",
+     "line 3: unmatched '['; passed over, as Synchronet does", 1},
     {"a line that is neither section, comment nor key", "[lib:Main]\r\n; c\r\n  code_prefix \r\n",
-     "", "line 3: '=' character not found in line", 0},
+     "", "line 3: '=' character not found in line; passed over, as Synchronet does", 0},
     {"a section of an earlier one's name, exactly", "[lib:Main]\n[dir:Main:A]\n[dir:Main:A]\n", "",
-     "line 3: duplicate section name", 0},
+     "cannot load area list '%/ctrl/file.ini': line 3: duplicate section name '[dir:Main:A]'", 0,
+     false},
     {"a section of the name of a key read before the first section",
-     "path=x\n[lib:Main]\n[ path ]\n", "", "line 3: duplicate section name", 0},
+     "path=x\n[lib:Main]\n[ path ]\n", "",
+     "cannot load area list '%/ctrl/file.ini': line 3: duplicate section name '[path]'", 0, false},
     {"a name shadowed by a description before the first section takes no name",
      "description=d\nname=n\n[name]\n[lib:Main]\n[dir:Main:A]\n", "", "", 1},
     {"names differing in case, keys repeated and keys of no value are no error",
      "[lib:Main]\ncode_prefix=\ncode_prefix=x\n=v\n[dir:Main:A]\n[DIR:Main:A]\npath=\n", "", "",
      2},
-    {"main.ini's error names it; the areas are read all the same",
+    {"main.ini's line names it; the areas are read all the same",
      "[lib:Main]\n[dir:Main:A]\n", "[dir]\ndata\n",
-     "'%/ctrl/main.ini' line 2: '=' character not found in line", 1},
+     "'%/ctrl/main.ini' line 2: '=' character not found in line; passed over, as Synchronet does",
+     1},
 };
 
 TEST(AreaLists, SynchronetsIniErrorsGiveTheirLineAndWords) {
@@ -307,17 +305,28 @@ TEST(AreaLists, SynchronetsIniErrorsGiveTheirLineAndWords) {
         test::makeFolders(folder / "ctrl");
         test::writeFile(folder / "ctrl/file.ini", c.fileIni);
         if (!c.mainIni.empty()) test::writeFile(folder / "ctrl/main.ini", c.mainIni);
+        std::string detail = c.detail;
+        std::size_t mark = detail.find('%');
+        if (mark != std::string::npos) detail.replace(mark, 1, folder.path);
         AreaList list;
+        if (!c.loaded) {
+            try {
+                readAreaList(folder / "ctrl/file.ini", list);
+                ADD_FAILURE() << "loaded";
+            } catch (const RunError& error) {
+                EXPECT_EQ(error.code, kDosGeneralFailure);
+                EXPECT_EQ(error.point, FailurePoint::readConfig);
+                EXPECT_EQ(error.detail, detail);
+            }
+            continue;
+        }
         ASSERT_TRUE(readAreaList(folder / "ctrl/file.ini", list));
         EXPECT_EQ(list.kind, &kSynchronetList);
-        if (c.detail.empty()) {
+        if (detail.empty()) {
             EXPECT_TRUE(list.findings.empty());
         } else {
             ASSERT_FALSE(list.findings.empty());
             EXPECT_EQ(list.findings[0].problem, AreaProblem::syntaxError);
-            std::string detail = c.detail;
-            std::size_t mark = detail.find('%');
-            if (mark != std::string::npos) detail.replace(mark, 1, folder.path);
             EXPECT_EQ(list.findings[0].detail, detail);
         }
         EXPECT_EQ(list.areas.size(), c.areas);

@@ -3,7 +3,9 @@
 // list of areas, and the check's findings of the list and of each area.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base_fixtures.h"
@@ -145,8 +147,10 @@ TEST(AreasRun, ABaseThatKeepsNoSizesTakesThemFromTheFolder) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(folder / "FILECNT.BBS"),
               kPlainOpening + directoryLine(1, 3, 120, "Old Files") + test::closingBlock(1, 3, 0));
-    EXPECT_EQ(run.err, "zel_cnt: 'sbbs/ctrl/../data/dirs/old.ixb': 1 listed file not in the folder "
-                       "'sbbs/ctrl/../files/old', counted as 0 bytes\n");
+    // The paths as messages show them: Synchronet's "../data" from ctrl/
+    // taken out by the names alone.
+    EXPECT_EQ(run.err, "zel_cnt: 'sbbs/data/dirs/old.ixb': 1 listed file not in the folder "
+                       "'sbbs/files/old', counted as 0 bytes\n");
 }
 
 // The real Synchronet 3.18 area of the shared folder, named by a file.ini of
@@ -177,8 +181,7 @@ TEST(AreasRun, TheRealSynchronet318AreaTakesItsSizesFromItsFolder) {
 
 // The list is looked at before anything is written: a file that is none of
 // the boards' lists is a wrong call, and one that cannot be read a run error
-// where the configuration is read; neither leaves a report. One that does
-// not parse is a note, and the run goes on.
+// where the configuration is read; neither leaves a report.
 TEST(AreasRun, AFileThatIsNoListAndAListThatCannotBeRead) {
     TempFolder folder;
     writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
@@ -200,15 +203,6 @@ TEST(AreasRun, AFileThatIsNoListAndAListThatCannotBeRead) {
     run = runTool({"--check", "--areas=zel_cnt.cfg", "zel_cnt.cfg"}, folder.path);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-
-    // A list that reads but does not parse gives no areas: the run goes on,
-    // and says why on standard error.
-    test::makeFolders(folder / "w");
-    writeFile(folder / "w/dirs.json", "{\n \"dirs\": [\n  {\"name\": \"A\",}\n ]\n}\n");
-    run = runTool({"--areas=w/dirs.json", "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err.substr(0, 32), "zel_cnt: 'w/dirs.json': line 3: ") << run.err;
-    EXPECT_EQ(readFile(folder / "FILECNT.BBS"), kPlainOpening + test::closingBlock(0, 0, 0));
 }
 
 // The check shows what the list's own syntax and each area's record met; a
@@ -222,7 +216,7 @@ TEST(AreasRun, TheCheckShowsTheListsFindings) {
     ToolRun run = runTool({"--check", "--areas=sbbs/ctrl/file.ini", "zel_cnt.cfg"}, folder.path);
     EXPECT_EQ(run.status, 10);
     EXPECT_EQ(run.out, "zel_cnt.cfg: no entries: the report lists no directories\n"
-                       "sbbs/ctrl/file.ini: line 3: unmatched '['\n"
+                       "sbbs/ctrl/file.ini: line 3: unmatched '['; passed over, as Synchronet does\n"
                        "zel_cnt: 0 directories, 0 files, 0 bytes, 0 megabytes; 2 findings\n");
 
     writeFile(folder / "sbbs/ctrl/file.ini",
@@ -230,8 +224,156 @@ TEST(AreasRun, TheCheckShowsTheListsFindings) {
     run = runTool({"--check", "--areas=sbbs/ctrl/file.ini", "zel_cnt.cfg"}, folder.path);
     EXPECT_EQ(run.status, 10);
     EXPECT_EQ(run.out, "sbbs/ctrl/file.ini: area 1 'Games': no file base "
-                       "'sbbs/ctrl/../data/dirs/games.sid'\n"
+                       "'sbbs/data/dirs/games.sid'\n"
                        "zel_cnt: 1 directory, 0 files, 0 bytes, 0 megabytes; 1 finding\n");
+}
+
+// A list the board itself could not load, of every kind: a file half
+// saved, cut short mid-record, or with a syntax error. Where the board
+// refuses it, the run cannot know the areas: a run error where the
+// configuration is read, the earlier report exactly as it was, and standard
+// error naming the list, the line or record, and the reason; the check
+// stops the same way. Where the board passes over what it cannot read, the
+// run reads the areas around it as the board does, and the check names it.
+// A record of `size` NULs with Pascal strings (or C strings) placed in it.
+std::string record(std::size_t size, std::vector<std::pair<std::size_t, std::string>> pascal,
+                   std::vector<std::pair<std::size_t, std::string>> text = {}) {
+    std::string bytes(size, '\0');
+    for (const auto& [at, field] : pascal)
+        bytes.replace(at, field.size() + 1, std::string(1, char(field.size())) + field);
+    for (const auto& [at, field] : text) bytes.replace(at, field.size(), field);
+    return bytes;
+}
+std::string mystic112(const std::string& name) {
+    return record(640, {{2, name}, {124, "a"}, {424, "files/a/"}});
+}
+std::string mystic110(const std::string& name) {
+    return record(495, {{2, name}, {104, "a"}, {373, "files/a/"}});
+}
+std::string renegade(const std::string& name) {
+    return record(221, {{0, name}, {41, "A"}, {50, "FILES\\A\\"}});
+}
+std::string wwivDat(const std::string& name) {
+    return record(141, {}, {{0, name}, {41, "a"}, {50, "files/a/"}});
+}
+
+const std::string kDirsJson =
+    "{\n \"dirs\": [\n  {\"name\": \"Uploads\", \"filename\": \"uploads\", \"path\": \"up/\"},\n"
+    "  {\"name\": \"Games\", \"filename\": \"games\", \"path\": \"games/\"}\n ]\n}\n";
+const std::string kFileConfs = "[[fileconf]]\nname = \"General\"\nconfig = \"fb_a\"\n";
+const std::string kConference =
+    "[[filearea]]\nname = \"Uploads\"\ndatabase = \"fb_up\"\nfile_path = \"up\"\n";
+
+struct LoadCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string list;
+    int status;            // 0: the board loads it, and so does the run
+    std::string errStart;  // standard error's one line, or its start (after "zel_cnt: ")
+    int directories = 0;   // where the run completes
+};
+
+const LoadCase kLoadCases[] = {
+    {"WWIV 5's dirs.json half saved", {{"w/data/dirs.json", kDirsJson.substr(0, 70)}},
+     "w/data/dirs.json", 162,
+     "cannot load area list 'w/data/dirs.json': line 3: syntax error while parsing value - "
+     "invalid string: missing closing quote; last read: '\"up/'\n"},
+    {"WWIV 5's dirs.json with a syntax error",
+     {{"w/data/dirs.json", "{\n \"dirs\": [\n  {\"name\": \"A\",}\n ]\n}\n"}}, "w/data/dirs.json",
+     162, "cannot load area list 'w/data/dirs.json': line 3: syntax error"},
+    {"WWIV 5's dirs.json with no list of dirs", {{"w/data/dirs.json", "{\"dir\": []}\n"}},
+     "w/data/dirs.json", 162,
+     "cannot load area list 'w/data/dirs.json': no \"dirs\" array at the top\n"},
+    {"WWIV 4's dirs.dat cut short mid-record: WWIV reads the whole records",
+     {{"w/data/dirs.dat", wwivDat("Uploads") + wwivDat("Games").substr(0, 45)}},
+     "w/data/dirs.dat", 0,
+     "'w/data/dirs.dat': record 2 cut short: 45 of 141 bytes; passed over, as WWIV does\n", 1},
+    {"Mystic 1.12's fbases.dat cut short mid-record",
+     {{"m/data/fbases.dat", mystic112("Uploads") + mystic112("Games").substr(0, 100)}},
+     "m/data/fbases.dat", 162,
+     "cannot load area list 'm/data/fbases.dat': record 2 cut short: 100 of 640 bytes\n"},
+    {"Mystic 1.10's, told by mystic.dat, cut short mid-record",
+     {{"m/data/mystic.dat", record(200, {{0, "1.10 A38"}})},
+      {"m/data/fbases.dat", mystic110("Uploads") + mystic110("Games").substr(0, 200)}},
+     "m/data/fbases.dat", 162,
+     "cannot load area list 'm/data/fbases.dat': record 2 cut short: 200 of 495 bytes\n"},
+    {"Renegade's FBASES.DAT cut short mid-record",
+     {{"r/DATA/FBASES.DAT", renegade("Uploads") + renegade("Games").substr(0, 50)}},
+     "r/DATA/FBASES.DAT", 162,
+     "cannot load area list 'r/DATA/FBASES.DAT': record 2 cut short: 50 of 221 bytes\n"},
+    {"Talisman's fileconfs.toml with a typo",
+     {{"t/data/fileconfs.toml", "[[fileconf]\nname = \"General\"\n"}}, "t/data/fileconfs.toml",
+     162, "cannot load area list 't/data/fileconfs.toml': line 1: "},
+    {"Talisman's fileconfs.toml half saved",
+     {{"t/data/fileconfs.toml", kFileConfs.substr(0, 20)}, {"t/data/fb_a.toml", kConference}},
+     "t/data/fileconfs.toml", 162, "cannot load area list 't/data/fileconfs.toml': line 2: "},
+    {"Talisman's fileconfs.toml half saved after a conference's name: no config",
+     {{"t/data/fileconfs.toml", kFileConfs.substr(0, 30)}, {"t/data/fb_a.toml", kConference}},
+     "t/data/fileconfs.toml", 162,
+     "cannot load area list 't/data/fileconfs.toml': conference 1 'General' names no config\n"},
+    {"a Talisman conference's file that does not parse",
+     {{"t/data/fileconfs.toml", kFileConfs},
+      {"t/data/fb_a.toml", "[[filearea]]\nname = \"A\"\ndatabase = \n"}},
+     "t/data/fileconfs.toml", 162, "cannot load area list 't/data/fb_a.toml': line 3: "},
+    {"a Talisman conference's file that is not there", {{"t/data/fileconfs.toml", kFileConfs}},
+     "t/data/fileconfs.toml", 2,
+     "cannot read area list 't/data/fb_a.toml': No such file or directory\n"},
+    {"a byte past ASCII where TOML takes only blanks (kept from toml++)",
+     {{"t/data/fileconfs.toml", "[[fileconf]]\nname = \"a\" \xE9\n"}}, "t/data/fileconfs.toml",
+     162, "cannot load area list 't/data/fileconfs.toml': line 2: a character past ASCII outside "
+          "a string or comment\n"},
+    {"a UTF-8 character after a value, in a conference's file",
+     {{"t/data/fileconfs.toml", kFileConfs},
+      {"t/data/fb_a.toml", kConference + "a = 1 \xCE\x98\n"}},
+     "t/data/fileconfs.toml", 162, "cannot load area list 't/data/fb_a.toml': line 5: a character "
+                                   "past ASCII outside a string or comment\n"},
+    {"a table header of three brackets (kept from toml++)",
+     {{"t/data/fileconfs.toml", "[[[fileconf]]\nname = \"a\"\n"}}, "t/data/fileconfs.toml", 162,
+     "cannot load area list 't/data/fileconfs.toml': line 1: a table header that names no key\n"},
+    {"Synchronet's file.ini with a section line of no ']': passed over as Synchronet does",
+     {{"s/ctrl/file.ini", "[lib:Main]\ncode_prefix=\n[dir:Main:A\n[dir:Main:B]\n"}},
+     "s/ctrl/file.ini", 0,
+     "'s/ctrl/file.ini': line 3: unmatched '['; passed over, as Synchronet does\n", 1},
+    {"Synchronet's file.ini with two sections of one name",
+     {{"s/ctrl/file.ini", "[lib:Main]\n[dir:Main:A]\n[dir:Main:A]\n"}}, "s/ctrl/file.ini", 162,
+     "cannot load area list 's/ctrl/file.ini': line 3: duplicate section name '[dir:Main:A]'\n"},
+};
+
+const std::string kEarlierReport = "@CLS@\r\nthe earlier report\r\n";
+
+TEST(AreasLoad, AListTheBoardCouldNotLoadStopsTheRunAndKeepsTheEarlierReport) {
+    for (const LoadCase& c : kLoadCases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        for (const auto& [name, bytes] : c.files) {
+            test::makeFolders(folder / name.substr(0, name.rfind('/')));
+            writeFile(folder / name, bytes);
+        }
+        writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+        writeFile(folder / "FILECNT.BBS", kEarlierReport);
+        ToolRun run = runTool({"--areas=" + c.list, "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);
+        ToolRun check = runTool({"--check", "--areas=" + c.list, "zel_cnt.cfg"}, folder.path);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.err.rfind("zel_cnt: " + c.errStart, 0), 0u) << run.err;
+        std::string report = readFile(folder / "FILECNT.BBS");
+        if (c.status != 0) {
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;  // one line
+            char code[4];
+            std::snprintf(code, sizeof code, "%03d", c.status);
+            EXPECT_EQ(run.out, "Runtime error " + std::string(code) + " at 0001:0030.\r\n");
+            EXPECT_EQ(report, kEarlierReport);
+            EXPECT_EQ(check.status, c.status);
+            EXPECT_EQ(check.out, run.out);
+            EXPECT_EQ(check.err, run.err);
+            continue;
+        }
+        EXPECT_NE(report.find("Total Directories:  @X0D         " + std::to_string(c.directories)),
+                  std::string::npos) << report;
+        EXPECT_EQ(check.status, 10);
+        std::string named = c.errStart.substr(1);  // the check's line: "s/ctrl/file.ini: line 3: ..."
+        named.erase(named.find('\''), 1);
+        EXPECT_NE(check.out.find(named), std::string::npos) << check.out;
+    }
 }
 
 }  // namespace

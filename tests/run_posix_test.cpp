@@ -286,7 +286,7 @@ TEST(Run, HelpReadmeAndManualPageAgree) {
     ASSERT_EQ(run.status, 0);
     std::string help = run.out.substr(run.out.find("\nOptions:\n"));
     std::set<std::string> options = optionWords(help);
-    EXPECT_EQ(options, (std::set<std::string>{"--format", "--listing", "--areas", "--check", "-h",
+    EXPECT_EQ(options, (std::set<std::string>{"--format", "--listing", "--areas", "--dos-drive", "--check", "-h",
                                               "--help", "--version"}));
     // The values each option takes, as --help lists them under it.
     auto choicesOf = [&help](const std::string& option) {

@@ -87,13 +87,20 @@ void readTalismanList(const AreaListFile& file, AreaList& list) {
     parseToml(file.bytes, file.path, table, codePage437);
     const toml::array* conferences = table["fileconf"].as_array();
     if (!conferences) return;
+    std::size_t number = 0;
     for (const toml::node& entry : *conferences) {
         const toml::table* conference = entry.as_table();
         if (!conference) continue;
+        number += 1;
         std::string config = listBytesOf(tomlString(*conference, "config"), codePage437);
-        if (!config.empty()) {
-            readConference(file.folder, systemPathOf(config, TextEncoding::either), list);
+        // Talisman loads no conference without its file: a list saved only
+        // up to a conference's name is one it could not load.
+        if (config.empty()) {
+            failListNotLoaded(file.path, "conference " + std::to_string(number) + " '" +
+                                             echoedText(tomlString(*conference, "name")) +
+                                             "' names no config");
         }
+        readConference(file.folder, systemPathOf(config, TextEncoding::either), list);
     }
 }
 

@@ -234,7 +234,10 @@ std::string helpText() {
         std::string name = row.shortName ? std::string("-") + row.shortName + ", " : "";
         name += std::string("--") + row.name;
         if (row.valueName) name += std::string("=") + row.valueName;
-        text += column("  " + name, 18) + row.help + "\n";
+        // A name too long for its column has its help on a line of its own.
+        std::string shown = "  " + name;
+        if (shown.size() >= 18) shown += "\n" + std::string(18, ' ');
+        text += column(shown, 18) + row.help + "\n";
         for (const Choice& choice : row.choices) {
             text += column(std::string("      ") + choice.name, 18) + choice.help + "\n";
         }

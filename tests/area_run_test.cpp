@@ -376,5 +376,52 @@ TEST(AreasLoad, AListTheBoardCouldNotLoadStopsTheRunAndKeepsTheEarlierReport) {
     }
 }
 
+// A board made under DOS, its tree in capitals: the list named in lower case
+// is found the DOS way, as listing paths are; its drive's paths, and the
+// configuration's, are taken under the folder --dos-drive gives the drive
+// (a DOSEMU or DOSBox drive), found the DOS way there too.
+TEST(AreasRun, ADosMadeTreeAndItsDrive) {
+    TempFolder folder;
+    test::makeFolders(folder / "RG/DATA");
+    test::makeFolders(folder / "drive_c/renegade/fa/1");
+    test::makeFolders(folder / "drive_c/pcb/dir1");
+    writeFile(folder / "RG/DATA/FBASES.DAT",
+              record(221, {{0, "Uploads"}, {41, "UPLOADS"}, {50, "C:\\RENEGADE\\FA\\1\\"}}));
+    writeFile(folder / "RG/DATA/UPLOADS.DIR", test::renegadeRecord("A       .ZIP", 300) +
+                                                  test::renegadeRecord("B       .ZIP", 400));
+    writeFile(folder / "drive_c/renegade/fa/1/A.ZIP", std::string(5, 'a'));
+    writeFile(folder / "drive_c/pcb/dir1/C.ZIP", std::string(7, 'c'));
+    writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+    ToolRun run = runTool({"--areas=rg/data/fbases.dat", "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readFile(folder / "FILECNT.BBS"), kPlainOpening + directoryLine(1, 2, 700, "Uploads") +
+                                                    test::closingBlock(1, 2, 0));
+
+    writeFile(folder / "zel_cnt.cfg", kPlainHeaders + dosLines({entryLine("C:\\PCB\\DIR1", "PCB")}));
+    run = runTool({"--listing=folder", "--dos-drive=c=drive_c", "--areas=rg/data/fbases.dat",
+                   "zel_cnt.cfg", "FILECNT.BBS"},
+                  folder.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readFile(folder / "FILECNT.BBS"), kPlainOpening + directoryLine(1, 1, 7, "PCB") +
+                                                    directoryLine(2, 1, 5, "Uploads") +
+                                                    test::closingBlock(2, 2, 0));
+    // A drive not mapped is looked for from the root, where it is not.
+    run = runTool({"--listing=folder", "--dos-drive=D=drive_c", "zel_cnt.cfg", "FILECNT.BBS"},
+                  folder.path);
+    EXPECT_EQ(run.status, 3) << run.err;
+
+    // A value that is not a letter, "=" and a folder is a wrong call.
+    for (const char* wrong : {"--dos-drive=C", "--dos-drive=CD=x", "--dos-drive=C="}) {
+        run = runTool({wrong, "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);
+        EXPECT_EQ(run.status, 1) << wrong;
+        EXPECT_EQ(run.err, "zel_cnt: invalid argument '" + std::string(wrong).substr(12) +
+                               "' for '--dos-drive'; a valid argument is a drive letter, '=' and a "
+                               "folder, as 'C=/home/bbs/dosemu/drive_c'\nTry 'zel_cnt --help' for "
+                               "more information.\n");
+    }
+}
+
 }  // namespace
 }  // namespace zel

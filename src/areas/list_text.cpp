@@ -74,12 +74,40 @@ std::size_t stringStart(std::string_view text, std::size_t at, TomlPlace& place)
     return at + 1;
 }
 
-// The next place in a string after the byte at `at`.
-std::size_t inString(std::string_view text, std::size_t at, TomlPlace& place) {
+bool pastAscii(std::string_view text, std::size_t at) {
+    return at < text.size() && static_cast<unsigned char>(text[at]) >= 0x80;
+}
+
+// After a backslash at `at` in a string of several lines, toml++ asks
+// whether what follows is white space: the byte after it, the blanks after
+// it, and where they end the line, the blanks and line ends after that. The
+// byte it asks about last, the first of none of those, must be ASCII. The
+// next place in the string: past them, or past the escaped byte; `line`
+// counts the line ends passed.
+std::size_t afterBackslash(std::string_view text, std::size_t at, std::size_t& line,
+                           bool& refused) {
+    std::size_t next = at + 1;
+    while (next < text.size() && isBlank(text[next])) next += 1;
+    if (next < text.size() && (text[next] == '\n' || text[next] == '\r')) {
+        for (; next < text.size() && (isBlank(text[next]) || text[next] == '\r' || text[next] == '\n');
+             ++next) {
+            if (text[next] == '\n') line += 1;
+        }
+    }
+    refused = pastAscii(text, next);
+    if (next > at + 1) return next;
+    return at + 1 < text.size() ? at + 2 : at + 1;
+}
+
+// The next place in a string after the byte at `at`; `refused` where toml++
+// would ask its Unicode tables about a character past ASCII there.
+std::size_t inString(std::string_view text, std::size_t at, TomlPlace& place, std::size_t& line,
+                     bool& refused) {
     char c = text[at];
     bool multi = place == TomlPlace::multiBasic || place == TomlPlace::multiLiteral;
     bool basic = place == TomlPlace::basic || place == TomlPlace::multiBasic;
     char quote = basic ? '"' : '\'';
+    if (basic && multi && c == '\\') return afterBackslash(text, at, line, refused);
     if (basic && c == '\\') return at + 1 < text.size() && text[at + 1] != '\n' ? at + 2 : at + 1;
     if (c != quote) return at + 1;
     if (!multi) {
@@ -119,7 +147,9 @@ std::string tomlTextRefused(std::string_view text) {
             continue;
         }
         if (place != TomlPlace::outside) {
-            at = inString(text, at, place);
+            bool refused = false;
+            at = inString(text, at, place, line, refused);
+            if (refused) return refusal(line, "a character past ASCII after a backslash");
             continue;
         }
         if (static_cast<unsigned char>(c) >= 0x80)

@@ -215,6 +215,11 @@ TEST(TomlGuard, RefusesWhatTomlplusplusIsNotSafeOnAndNothingElse) {
          "a = \"\"\"h\\\n \n \xF8y\"\"\"\n", "line 3: a character past ASCII after a backslash"},
         {"a byte past ASCII right after a backslash in a long string",
          "a = \"\"\"\\\xCE\x98\"\"\"\n", "line 1: a character past ASCII after a backslash"},
+        {"a quote in a number, which toml++ scans past for the number's end",
+         "name = 11@1\"Upl\xCE\x98\"\n", "line 1: " + past},
+        {"a bracket in a value's word, scanned past the same way", "a = 1[\xCE\x98\n",
+         "line 1: " + past},
+        {"a dotted key's quoted part is a string", "a.\"b \xCE\x98\" = 1\nc = 2 # \xE9\n", ""},
         {"a line-ending backslash, then text past ASCII after other text",
          "a = \"\"\"h\\\n y\xCE\x98\"\"\"\n", ""},
     };

@@ -284,6 +284,10 @@ const LoadCase kLoadCases[] = {
     {"WWIV 5's dirs.json with no list of dirs", {{"w/data/dirs.json", "{\"dir\": []}\n"}},
      "w/data/dirs.json", 162,
      "cannot load area list 'w/data/dirs.json': no \"dirs\" array at the top\n"},
+    {"WWIV 5's dirs.json with a number past every number's range",
+     {{"w/data/dirs.json", "{\"dirs\": [1" + std::string(400, '0') + "]}\n"}}, "w/data/dirs.json",
+     162, "cannot load area list 'w/data/dirs.json': number overflow parsing '1" +
+              std::string(79, '0') + "...'\n"},
     {"WWIV 4's dirs.dat cut short mid-record: WWIV reads the whole records",
      {{"w/data/dirs.dat", wwivDat("Uploads") + wwivDat("Games").substr(0, 45)}},
      "w/data/dirs.dat", 0,

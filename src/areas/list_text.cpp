@@ -125,49 +125,83 @@ std::string refusal(std::size_t line, const char* what) {
     return "line " + std::to_string(line) + ": " + what;
 }
 
+// Where the scan is, outside strings and comments.
+struct TomlScan {
+    TomlPlace place = TomlPlace::outside;
+    std::size_t line = 1;
+    std::size_t depth = 0;   // "[" and "{" open in a value
+    bool inValue = false;    // after a key's "=", to the line's end
+    bool lineStart = true;   // only blanks so far on a line outside a value
+    bool inToken = false;    // in a bare word: a key, a number, a date
+};
+
+// What ends a bare word for toml++, which looks past quotes and brackets to
+// find the end of a number or a date: white space, "]", "}", ",", "#".
+bool endsToken(char c) {
+    return isBlank(c) || c == '\r' || c == ']' || c == '}' || c == ',' || c == '#';
+}
+
+// In a bare word: false where the byte at `at` ends it ("=" after a key, a
+// quote that opens a dotted key's quoted part) and is looked at as any
+// other byte outside a string.
+bool staysInToken(const TomlScan& scan, std::string_view text, std::size_t at) {
+    char c = text[at];
+    if (endsToken(c)) return false;
+    if (c == '=' && !scan.inValue && scan.depth == 0) return false;
+    return !((c == '"' || c == '\'') && text[at - 1] == '.');
+}
+
+// The byte at `at`, outside strings and comments; a refusal, or empty.
+std::string outsideByte(TomlScan& scan, std::string_view text, std::size_t& at) {
+    char c = text[at];
+    if (static_cast<unsigned char>(c) >= 0x80)
+        return refusal(scan.line, "a character past ASCII outside a string or comment");
+    if (scan.inToken && staysInToken(scan, text, at)) {
+        at += 1;
+        return "";
+    }
+    scan.inToken = false;
+    if (c == '#') scan.place = TomlPlace::comment;
+    if (c == '"' || c == '\'') {
+        at = stringStart(text, at, scan.place);
+        scan.lineStart = false;
+        return "";
+    }
+    bool valueBracket = scan.inValue || scan.depth > 0;
+    if (c == '[' && !valueBracket && scan.lineStart && !headerNamesKey(text, at))
+        return refusal(scan.line, "a table header that names no key");
+    if (c == '=' && scan.depth == 0) scan.inValue = true;
+    if ((c == '[' || c == '{') && valueBracket) scan.depth += 1;
+    if ((c == ']' || c == '}') && scan.depth > 0) scan.depth -= 1;
+    scan.inToken = !endsToken(c) && std::strchr("[{=#", c) == nullptr;
+    if (!isBlank(c) && c != '\r') scan.lineStart = false;
+    at += 1;
+    return "";
+}
+
 }  // namespace
 
 std::string tomlTextRefused(std::string_view text) {
-    TomlPlace place = TomlPlace::outside;
-    std::size_t line = 1, depth = 0;  // depth: "[" and "{" open in a value
-    bool inValue = false, lineStart = true;
+    TomlScan scan;
     for (std::size_t at = 0; at < text.size();) {
-        char c = text[at];
-        if (c == '\n') {
-            line += 1;
+        if (text[at] == '\n') {
+            scan.line += 1;
+            TomlPlace& place = scan.place;
             if (place == TomlPlace::comment || place == TomlPlace::basic || place == TomlPlace::literal)
                 place = TomlPlace::outside;
-            if (depth == 0) inValue = false;
-            lineStart = depth == 0;
+            if (scan.depth == 0) scan.inValue = false;
+            scan.lineStart = scan.depth == 0;
+            scan.inToken = false;
             at += 1;
-            continue;
-        }
-        if (place == TomlPlace::comment) {
+        } else if (scan.place == TomlPlace::comment) {
             at += 1;
-            continue;
-        }
-        if (place != TomlPlace::outside) {
+        } else if (scan.place != TomlPlace::outside) {
             bool refused = false;
-            at = inString(text, at, place, line, refused);
-            if (refused) return refusal(line, "a character past ASCII after a backslash");
-            continue;
+            at = inString(text, at, scan.place, scan.line, refused);
+            if (refused) return refusal(scan.line, "a character past ASCII after a backslash");
+        } else if (std::string refused = outsideByte(scan, text, at); !refused.empty()) {
+            return refused;
         }
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return refusal(line, "a character past ASCII outside a string or comment");
-        if (c == '#') place = TomlPlace::comment;
-        if (c == '"' || c == '\'') {
-            at = stringStart(text, at, place);
-            lineStart = false;
-            continue;
-        }
-        bool valueBracket = inValue || depth > 0;
-        if (c == '[' && !valueBracket && lineStart && !headerNamesKey(text, at))
-            return refusal(line, "a table header that names no key");
-        if (c == '=' && depth == 0) inValue = true;
-        if ((c == '[' || c == '{') && valueBracket) depth += 1;
-        if ((c == ']' || c == '}') && depth > 0) depth -= 1;
-        if (!isBlank(c) && c != '\r') lineStart = false;
-        at += 1;
     }
     return "";
 }

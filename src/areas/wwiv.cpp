@@ -75,6 +75,11 @@ void readWwivJsonList(const AreaListFile& file, AreaList& list) {
         std::size_t offset = failure.byte > 0 ? failure.byte - 1 : 0;
         failListNotLoaded(file.path, "line " + std::to_string(lineOfOffset(text, offset)) + ": " +
                                          echoCutMessage(parseReason(failure.what())));
+    } catch (const nlohmann::json::exception& failure) {
+        // Parsed, but not held: a number past every number's range. The
+        // message is nlohmann's after its "[json.exception.out_of_range.406] ".
+        std::string what = failure.what();
+        failListNotLoaded(file.path, echoCutMessage(what.substr(what.find("] ") + 2)));
     }
     auto dirs = root.is_object() ? root.find("dirs") : root.end();
     if (!root.is_object() || dirs == root.end() || !dirs->is_array())

@@ -12,8 +12,11 @@
 // configuration is read; what it loads and passes over is a finding.
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 #include "areas/list_parts.h"
 #include "textio/file_services.h"
@@ -39,7 +42,8 @@ struct EnigmaBoard {
     std::string storagePrefix;
     std::string database;
     bool databaseThere = false;
-    const Json* storageTags = nullptr;  // null where the configuration has none
+    // fileBase.storageTags by tag, looked up once for each area's every tag.
+    std::unordered_map<std::string, const Json*> storageTags;
 };
 
 [[noreturn]] void failUnloadable(const AreaListFile& file, const std::string& why) {
@@ -83,7 +87,9 @@ void readBoardPaths(const Json& root, const Json* fileBase, EnigmaBoard& board) 
                           !S_ISDIR(info.st_mode);
     std::string prefix = pathMember(board, fileBase, "areaStoragePrefix", "fileBase.areaStoragePrefix");
     board.storagePrefix = joinPath(board.root, prefix.empty() ? kDefaultStorage : prefix);
-    if (fileBase) board.storageTags = objectMember(board, *fileBase, "storageTags", "fileBase.storageTags");
+    const Json* tags = fileBase ? objectMember(board, *fileBase, "storageTags", "fileBase.storageTags") : nullptr;
+    if (!tags) return;
+    for (const auto& tag : tags->items()) board.storageTags.emplace(tag.key(), &tag.value());
 }
 
 void addFinding(BoardArea& area, const std::string& detail) {
@@ -94,7 +100,8 @@ void addFinding(BoardArea& area, const std::string& detail) {
 void addStorageFolder(const EnigmaBoard& board, const Json& tag, BoardArea& area) {
     if (!tag.is_string()) return addFinding(area, "a storage tag is no text: " + tag.dump());
     std::string name = tag.get<std::string>();
-    const Json* folder = board.storageTags ? memberOf(*board.storageTags, name.c_str()) : nullptr;
+    auto found = board.storageTags.find(name);
+    const Json* folder = found == board.storageTags.end() || found->second->is_null() ? nullptr : found->second;
     if (!folder) return addFinding(area, "storage tag '" + name + "' is not in fileBase.storageTags");
     if (!folder->is_string())
         return addFinding(area, "the folder of storage tag '" + name + "' is no text");
@@ -153,14 +160,19 @@ bool isArrayIndex(const std::string& key) {
     return std::stoull(key) < 4294967295ull;
 }
 
-std::vector<std::string> keysInBoardOrder(const Json& object) {
-    std::vector<std::string> keys;
-    for (const auto& member : object.items()) keys.push_back(member.key());
-    auto others = std::stable_partition(keys.begin(), keys.end(), isArrayIndex);
-    std::sort(keys.begin(), others, [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
+using Member = std::pair<const std::string*, const Json*>;
+
+std::vector<Member> membersInBoardOrder(const Json& object) {
+    std::vector<Member> members;
+    for (auto member = object.begin(); member != object.end(); ++member)
+        members.emplace_back(&member.key(), &member.value());
+    auto others = std::stable_partition(members.begin(), members.end(),
+                                        [](const Member& m) { return isArrayIndex(*m.first); });
+    std::sort(members.begin(), others, [](const Member& a, const Member& b) {
+        const std::string &x = *a.first, &y = *b.first;
+        return x.size() != y.size() ? x.size() < y.size() : x < y;
     });
-    return keys;
+    return members;
 }
 
 bool enigmaListFits(const AreaListFile& file) {
@@ -181,9 +193,9 @@ void readEnigmaList(const AreaListFile& file, AreaList& list) {
     readBoardPaths(root, fileBase, board);
     const Json* areas = fileBase ? objectMember(board, *fileBase, "areas", "fileBase.areas") : nullptr;
     if (areas) {
-        for (const std::string& tag : keysInBoardOrder(*areas)) addArea(board, tag, areas->at(tag), list);
+        for (const Member& area : membersInBoardOrder(*areas)) addArea(board, *area.first, *area.second, list);
     }
-    std::size_t tags = board.storageTags ? board.storageTags->size() : 0;
+    std::size_t tags = board.storageTags.size();
     list.summary = "read as enigma: " + std::to_string(list.areas.size()) +
                    (list.areas.size() == 1 ? " area, " : " areas, ") + std::to_string(tags) +
                    (tags == 1 ? " storage tag" : " storage tags") + "; the database '" +

@@ -144,6 +144,20 @@ const std::string kTalismanFileConfs =
     "[[fileconf]]\nname = \"Gone\"\nconfig = \"fb_gone\"\n\n"
     "[[fileconf]]\nname = \"Retro\"\nconfig = \"fb_retro\"\n";
 
+const std::string kEnigmaConfig =
+    "# the board's file areas\n{\n  general: { boardName: \"Test\" }\n  fileBase: {\n"
+    "    areaStoragePrefix: files\n"
+    "    storageTags: {\n      st_retro: retro\n      st_tree: \"/srv/tree/*\"\n      st_bad: 7\n    }\n"
+    "    areas: {\n"
+    "      zeta: { name: \"|12Zeta |07Files\", desc: \"x\", storageTags: [ \"st_retro\", \"st_tree\" ] }\n"
+    "      \"10\": { name: \"Ten\", storageTags: [ \"st_nope\" ] }\n"
+    "      \"2\": { name: \"Two\", desc: 5 }\n"
+    "      alpha: { storageTags: [ \"st_retro\" ] }\n"
+    "      broken: not an area\n"
+    "      bad: { name: \"Bad\", storageTags: [ \"st_bad\", 3 ] }\n"
+    "      list: { name: \"List\", storageTags: \"st_retro\" }\n"
+    "    }\n  }\n}\n";
+
 const AreaListCase kAreaListCases[] = {
     {"Synchronet: libraries in their order, each one's directories in theirs; codes with the "
      "library's prefix in lower case; main.ini's data folder, a directory's own data_dir; a long "
@@ -238,6 +252,25 @@ const AreaListCase kAreaListCases[] = {
      {{"t/fileconfs.toml", "[[fileconf]]\nname = \"A\"\nconfig = \"fb_a\"\n"},
       {"t/fb_a.toml", "[[filearea]]\nname = \"A\"\ndatabase = \n"}},
      "t/fileconfs.toml", true, &kTalismanList, {}, {P::syntaxError}, "fb_a.toml' line 3"},
+    {"ENiGMA: the areas in JavaScript's order (index keys first), pipe codes, the tag where no "
+     "name is, each the one database with its tag; values of the wrong type and storage tags not "
+     "defined are findings",
+     {{"bbs/config/config.hjson", kEnigmaConfig}, {"bbs/db/file.sqlite3", ""}},
+     "bbs/config/config.hjson", true, &kEnigmaList,
+     {{"Two", "%/bbs/db/file.sqlite3#2", "", true, {P::wrongType}},
+      {"Ten", "%/bbs/db/file.sqlite3#10", "", true, {P::wrongType}},
+      {"@X0CZeta @X07Files", "%/bbs/db/file.sqlite3#zeta", "%/bbs/files/retro", true, {}},
+      {"alpha", "%/bbs/db/file.sqlite3#alpha", "%/bbs/files/retro", true, {}},
+      {"Bad", "%/bbs/db/file.sqlite3#bad", "", true, {P::wrongType, P::wrongType}},
+      {"List", "%/bbs/db/file.sqlite3#list", "", true, {P::wrongType}}},
+     {P::wrongType}, "area 'broken'"},
+    {"ENiGMA: the database under paths.db, relative to the board's root; not there",
+     {{"e/config/my.hjson", "paths: { db: \"data/db/\" }\nfileBase: { areas: { only: { name: \"Only\" } } }\n"}},
+     "e/config/my.hjson", true, &kEnigmaList,
+     {{"Only", "%/e/data/db/file.sqlite3#only", "", false, {P::missingBase}}}, {}, ""},
+    {"an HJSON file of no file base is no area list",
+     {{"config/config.hjson", "general: { boardName: \"Test\" }\n"}}, "config/config.hjson", false, {},
+     {}, {}, ""},
     {"an empty list has no areas",
      {{"e/fbases.dat", ""}}, "e/fbases.dat", true, &kMysticList, {}, {}, ""},
     {"a text file that is no area list", {{"notes.txt", "Files of the week\r\n"}}, "notes.txt",
@@ -337,7 +370,7 @@ TEST(AreaLists, EveryKindHasItsCaseAndIsNamed) {
     }
     EXPECT_EQ(areaListKindsNamed(),
               "Synchronet's file.ini, WWIV's dirs.json or dirs.dat, Mystic's or Renegade's "
-              "fbases.dat, Talisman's fileconfs.toml");
+              "fbases.dat, Talisman's fileconfs.toml, ENiGMA's config.hjson");
 }
 
 // A list that cannot be read stops the run where the configuration is read,
@@ -419,6 +452,10 @@ const RealList kRealLists[] = {
       {7, {"TICAREA", "", true}}}, 1},
     {"mystic-1.12a45/fbases.dat", &kMysticList, 8,
      {{2, {"Twelve files of mixed sizes, one long name", "", true}}}, 1},
+    {"enigma-0.5/config/config.hjson", &kEnigmaList, 7,
+     {{0, {"Empty area", "enigma-0.5/db/file.sqlite3#empty_area", true}},
+      {4, {"Two storage tags", "enigma-0.5/db/file.sqlite3#multi_area", true}},
+      {6, {"Edge cases", "enigma-0.5/db/file.sqlite3#edge_area", true}}}, 0},
     {"talisman/fileconfs.toml", &kTalismanList, 8,
      {{0, {"empty", "talisman/fb_empty.sqlite3", false}},
       {2, {"mixed", "talisman/fb_mixed.sqlite3", true}}}, 1},

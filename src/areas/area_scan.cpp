@@ -6,12 +6,17 @@
 
 #include "areas/areas.h"
 #include "tally/tally.h"
+#include "textio/byte_sums.h"
 #include "textio/paths.h"
 
 namespace zel {
 
 std::string areaNotRead(const BoardArea& area, ListingStyle style) {
     if (style == ListingStyle::folder) {
+        // An area kept in several folders is read whole, or not at all.
+        for (const AreaFolder& folder : area.folders) {
+            if (!areaFolderThere(folder.path)) return "no folder '" + folder.path + "'";
+        }
         if (area.folderPath.empty()) return "names no folder";
         return areaFolderThere(area.folderPath) ? "" : "no folder '" + area.folderPath + "'";
     }
@@ -34,10 +39,35 @@ DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style) {
     return entry;
 }
 
+namespace {
+
+// An area kept in several folders, or with its subfolders, by its folders:
+// each read as a folder area, their figures added up.
+DirectoryTally scanAreaFolders(ListingScanner& scanner, const BoardArea& area,
+                               DirectoryEntry& entry) {
+    entry = boardAreaEntry(area, ListingStyle::folder);
+    if (entry.systemPath.empty()) return scanListing(scanner, entry, ListingStyle::folder);
+    DirectoryTally sum;
+    sum.style = ListingStyle::folder;
+    for (const AreaDiskFolder& folder : areaDiskFolders(area)) {
+        DirectoryEntry one;
+        one.systemPath = folder.path;
+        one.listingPath = writtenPathOf(folder.path);
+        DirectoryTally tally = scanListing(scanner, one, ListingStyle::folder);
+        sum.fileCount += tally.fileCount;
+        sum.bytesSaturated |= addBytes(sum.byteTotal, tally.byteTotal) || tally.bytesSaturated;
+    }
+    return sum;
+}
+
+}  // namespace
+
 DirectoryTally scanArea(ListingScanner& scanner, AreaList& list, std::size_t index,
                         ListingStyle style, DirectoryEntry& entry, bool& baseNotFound) {
     BoardArea& area = list.areas[index];
     baseNotFound = false;
+    if (style == ListingStyle::folder && !area.folders.empty())
+        return scanAreaFolders(scanner, area, entry);
     if (style == ListingStyle::base && area.baseToLookFor) {
         entry = boardAreaEntry(area, style);
         DirectoryTally tally;

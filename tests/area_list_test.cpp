@@ -337,7 +337,8 @@ TEST(AreaLists, EveryKindHasItsCaseAndIsNamed) {
     }
     EXPECT_EQ(areaListKindsNamed(),
               "Synchronet's file.ini, WWIV's dirs.json or dirs.dat, Mystic's or Renegade's "
-              "fbases.dat, Talisman's fileconfs.toml");
+              "fbases.dat, Talisman's fileconfs.toml, Maximus's filearea.ctl, Maximus NG's "
+              "areas.toml");
 }
 
 // A list that cannot be read stops the run where the configuration is read,

@@ -30,7 +30,14 @@ DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style) {
         entry.systemPath = style == ListingStyle::folder ? area.folderPath : area.basePath;
         entry.listingPath = writtenPathOf(entry.systemPath);
     }
+    // A Maximus area's FILES.BBS may stand apart from its files.
+    if (style == ListingStyle::filesBbs) entry.sizesFolder = area.folderPath;
     return entry;
+}
+
+ListingStyle areaListStyle(const AreaList& list, ListingStyle style) {
+    if (style != ListingStyle::base || !list.kind) return style;
+    return list.kind->areaStyle;
 }
 
 DirectoryTally scanArea(ListingScanner& scanner, AreaList& list, std::size_t index,
@@ -49,6 +56,7 @@ DirectoryTally scanArea(ListingScanner& scanner, AreaList& list, std::size_t ind
         baseNotFound = !area.baseThere;
     }
     entry = boardAreaEntry(area, style);
+    if (list.kind->areaStyle != ListingStyle::base) entry.areaList = list.kind->name;
     return scanListing(scanner, entry, style);
 }
 

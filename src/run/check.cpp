@@ -158,6 +158,7 @@ void checkDirectory(CheckRun& check, ListingScanner& scanner, const DirectoryEnt
 void checkBoardAreas(CheckRun& check, ListingScanner& scanner, const AreaList& list,
                      ListingStyle requested, RunTotals& totals) {
     ListingStyle style = boardAreaStyle(requested);
+    style = areaListStyle(list, style);
     emit(check, areaListFindings(list, style, check.utf8, check.findings));
     for (const BoardArea& area : list.areas) {
         stopIfInterrupted();

@@ -181,9 +181,13 @@ BoardArea maximusArea(ShortText description, const std::string& download,
         // Found as written, the folder is as written too: no look of its own.
         std::string listing = joinPath(download, kFilesBbs);
         area.basePath = foundPath(listing, false, area.baseThere);
-        area.folderPath = !area.baseThere          ? foundPath(download, true, folderThere)
-                          : area.basePath == listing ? download
-                                                     : parentFolder(area.basePath);
+        if (area.baseThere) {
+            area.folderPath = area.basePath == listing ? download : parentFolder(area.basePath);
+        } else {
+            // Missing, it is named in the folder as found.
+            area.folderPath = foundPath(download, true, folderThere);
+            if (folderThere) area.basePath = joinPath(area.folderPath, kFilesBbs);
+        }
     } else {
         area.basePath = foundPath(fileList, false, area.baseThere);
         area.folderPath = foundPath(download, true, folderThere);

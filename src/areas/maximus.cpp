@@ -18,21 +18,47 @@ namespace {
 
 constexpr const char* kFilesBbs = "FILES.BBS";
 
-// The path as written where it is there and of the kind wanted, else found
-// the DOS way; as written, with `there` false, where it is neither.
-std::string foundPath(const std::string& path, bool folder, bool& there) {
+bool isThere(const std::string& path, bool folder) {
     struct stat info;
-    auto isWanted = [&](const std::string& at) {
-        return fileServices.status(at.c_str(), &info) == 0 && S_ISDIR(info.st_mode) == folder;
-    };
-    there = true;
-    if (isWanted(path)) return path;
-    if (!kSystemHasDrives) {
-        std::string found = findDosPath(path).path;
-        if (!found.empty() && isWanted(found)) return found;
+    return fileServices.status(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) == folder;
+}
+
+// The path found the DOS way; as written, with `there` false, where it is
+// not there either way.
+std::string foundTheDosWay(const std::string& path, bool folder, bool& there) {
+    std::string found = kSystemHasDrives ? "" : findDosPath(path).path;
+    there = !found.empty() && isThere(found, folder);
+    return there ? found : path;
+}
+
+// The path as written where it is there, else found the DOS way.
+std::string foundPath(const std::string& path, bool folder, bool& there) {
+    there = isThere(path, folder);
+    return there ? path : foundTheDosWay(path, folder, there);
+}
+
+// The download folder's FILES.BBS: as Maximus names it, else in lower case
+// (a Linux board's), each as written, which needs no look at the folder's
+// names; else in any case, the DOS way. Missing, it is named in the folder
+// as found.
+void findFilesBbs(const std::string& download, BoardArea& area) {
+    for (const char* name : {kFilesBbs, "files.bbs"}) {
+        std::string listing = joinPath(download, name);
+        if (isThere(listing, false)) {
+            area.basePath = std::move(listing);
+            area.folderPath = download;
+            area.baseThere = true;
+            return;
+        }
     }
-    there = false;
-    return path;
+    area.basePath = foundTheDosWay(joinPath(download, kFilesBbs), false, area.baseThere);
+    if (area.baseThere) {
+        area.folderPath = parentFolder(area.basePath);
+        return;
+    }
+    bool folderThere;
+    area.folderPath = foundPath(download, true, folderThere);
+    if (folderThere) area.basePath = joinPath(area.folderPath, kFilesBbs);
 }
 
 // One area's lines as read so far, from its FileArea line on.
@@ -176,19 +202,10 @@ BoardArea maximusArea(ShortText description, const std::string& download,
                       const std::string& fileList) {
     BoardArea area;
     area.description = std::move(description);
-    bool folderThere;
     if (fileList.empty()) {
-        // Found as written, the folder is as written too: no look of its own.
-        std::string listing = joinPath(download, kFilesBbs);
-        area.basePath = foundPath(listing, false, area.baseThere);
-        if (area.baseThere) {
-            area.folderPath = area.basePath == listing ? download : parentFolder(area.basePath);
-        } else {
-            // Missing, it is named in the folder as found.
-            area.folderPath = foundPath(download, true, folderThere);
-            if (folderThere) area.basePath = joinPath(area.folderPath, kFilesBbs);
-        }
+        findFilesBbs(download, area);
     } else {
+        bool folderThere;
         area.basePath = foundPath(fileList, false, area.baseThere);
         area.folderPath = foundPath(download, true, folderThere);
     }

@@ -24,10 +24,15 @@ struct DirectoryEntry {
     ShortText listingPath;
     ShortText description;
     std::string systemPath;  // empty where listingPath is: no listing
+    // The description is a board's area name, which the screen dialects cut
+    // so that its line fits callers' screens (JSON and the web page keep it
+    // whole); a configuration's description is the sysop's and stays as
+    // written. Set where the areas make their entries.
+    bool fitToScreen = false;
     // files-bbs: the folder the listed files are in, where a board keeps the
     // listing apart from them (Maximus' FileList); empty: the listing's own.
-    // Initialised, as the next, so that an entry built of the first three
-    // fields needs no more.
+    // Initialised, as every field past the first three, so that an entry
+    // built of those three needs no more.
     std::string sizesFolder = {};
     // The kind of board's list the entry is an area of, where that list's
     // areas are listings (Maximus' FILES.BBS): the JSON report names it.

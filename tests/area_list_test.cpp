@@ -157,6 +157,31 @@ const std::string kEnigmaConfig =
     "      bad: { name: \"Bad\", storageTags: [ \"st_bad\", 3 ] }\n"
     "      list: { name: \"List\", storageTags: \"st_retro\" }\n"
     "    }\n  }\n}\n";
+// Maximus 3.x: comments, tabs and keywords of any case; a division; a DOS
+// download folder found the DOS way; a FileList apart from its files; an
+// area with no FILES.BBS yet; one with no Download; a stray End.
+const std::string kMaximusCtl =
+    "% FILEAREA.CTL\r\n"
+    "FileArea 1\r\n\tACS\tDemoted\r\n\tDesc\t100% Utilities\r\n\tDownload\tFile\\Util\\\r\n"
+    "End FileArea\r\n"
+    "FileDivisionBegin cd Sysop CD-ROMs\r\n"
+    "  FILEAREA cd.1\r\n    desc  Walnut Creek \r\n    download /cdrom/files\r\n"
+    "    filelist ..\\Lists\\CD1.LST\r\n  end filearea\r\n"
+    "FileDivisionEnd\r\n"
+    "FileArea 3\r\n Desc Empty\r\n Download file\\empty\r\nEnd FileArea\r\n"
+    "FileArea 4\r\n Desc Nowhere\r\nEnd FileArea\r\n"
+    "End FileArea\r\n";
+
+// Maximus NG: sys_path of config/maximus.toml; two areas of one folder; pipe
+// codes; a description and a download of the wrong type.
+const std::string kMaximusNgToml =
+    "[[area]]\nname = \"0\"\ndescription = \"|12Uploads\"\ndownload = \"files/up\"\n"
+    "filelist = \"\"\ndivision = \"\"\ntypes = []\n\n"
+    "[[area]]\nname = \"1\"\ndescription = \"Utilities\"\ndownload = \"files/util\"\n\n"
+    "[[area]]\nname = \"2\"\ndescription = \"Maximus files\"\ndownload = \"files/util\"\n"
+    "filelist = \"/srv/lists/max.bbs\"\n\n"
+    "[[area]]\nname = \"3\"\ndescription = 7\ndownload = \"files/up\"\n\n"
+    "[[area]]\nname = \"4\"\ndescription = \"Bad\"\ndownload = 4\n";
 
 const AreaListCase kAreaListCases[] = {
     {"Synchronet: libraries in their order, each one's directories in theirs; codes with the "
@@ -271,6 +296,40 @@ const AreaListCase kAreaListCases[] = {
     {"an HJSON file of no file base is no area list",
      {{"config/config.hjson", "general: { boardName: \"Test\" }\n"}}, "config/config.hjson", false, {},
      {}, {}, ""},
+#ifndef _WIN32
+    {"Maximus 3.x: areas in their blocks, paths under the list's folder and found the DOS way",
+     {{"max/filearea.ctl", kMaximusCtl},
+      {"max/File/Util/files.bbs", "PKZ204G.EXE PKZIP\r\n"},
+      {"Lists/cd1.lst", "README.TXT Read me\r\n"},
+      {"max/file/empty/.keep", ""}},
+     "max/filearea.ctl", true, &kMaximusList,
+     {{"100% Utilities", "%/max/File/Util/files.bbs", "%/max/File/Util", true, {}},
+      {"Walnut Creek", "%/max/../Lists/cd1.lst", "/cdrom/files", true, {}},
+      {"Empty", "%/max/file/empty/FILES.BBS", "%/max/file/empty", false, {P::missingBase}}},
+     {P::notAnArea, P::syntaxError}, "line 18: area '4' names no Download folder"},
+#endif
+    {"Maximus NG: paths under sys_path, two areas of one folder, a FILES.BBS in another case, "
+     "values of the wrong type",
+     {{"ng/config/areas/file/areas.toml", kMaximusNgToml},
+      {"ng/config/maximus.toml", "[maximus]\nname = \"NG\"\nsys_path = \"max\"\n"},
+      {"ng/max/files/up/FILES.BBS", "A.ZIP\n"},
+      {"ng/max/files/util/Files.Bbs", "B.ZIP\n"}},
+     "ng/config/areas/file/areas.toml", true, &kMaximusNgList,
+     {{"@X0CUploads", "%/ng/config/areas/file/../../../max/files/up/FILES.BBS",
+       "%/ng/config/areas/file/../../../max/files/up", true, {}},
+      {"Utilities", "%/ng/config/areas/file/../../../max/files/util/Files.Bbs",
+       "%/ng/config/areas/file/../../../max/files/util", true, {}},
+      {"Maximus files", "/srv/lists/max.bbs", "%/ng/config/areas/file/../../../max/files/util",
+       false, {P::missingBase}},
+      {"", "%/ng/config/areas/file/../../../max/files/up/FILES.BBS",
+       "%/ng/config/areas/file/../../../max/files/up", true, {P::nameNotText}}},
+     {P::notAnArea}, "area 5 '4': a download or filelist that is not text"},
+    {"Maximus NG: without config/maximus.toml, paths under the install root",
+     {{"root/config/areas/file/areas.toml", "[[area]]\ndescription = \"A\"\ndownload = \"a\"\n"}},
+     "root/config/areas/file/areas.toml", true, &kMaximusNgList,
+     {{"A", "%/root/config/areas/file/../../../a/FILES.BBS", "%/root/config/areas/file/../../../a",
+       false, {P::missingBase}}},
+     {}, ""},
     {"an empty list has no areas",
      {{"e/fbases.dat", ""}}, "e/fbases.dat", true, &kMysticList, {}, {}, ""},
     {"a text file that is no area list", {{"notes.txt", "Files of the week\r\n"}}, "notes.txt",
@@ -370,7 +429,8 @@ TEST(AreaLists, EveryKindHasItsCaseAndIsNamed) {
     }
     EXPECT_EQ(areaListKindsNamed(),
               "Synchronet's file.ini, WWIV's dirs.json or dirs.dat, Mystic's or Renegade's "
-              "fbases.dat, Talisman's fileconfs.toml, ENiGMA's config.hjson");
+              "fbases.dat, Talisman's fileconfs.toml, ENiGMA's config.hjson, Maximus's "
+              "filearea.ctl, Maximus NG's areas.toml");
 }
 
 // A list that cannot be read stops the run where the configuration is read,
@@ -456,6 +516,18 @@ const RealList kRealLists[] = {
      {{0, {"Empty area", "enigma-0.5/db/file.sqlite3#empty_area", true}},
       {4, {"Two storage tags", "enigma-0.5/db/file.sqlite3#multi_area", true}},
       {6, {"Edge cases", "enigma-0.5/db/file.sqlite3#edge_area", true}}}, 0},
+    {"area-lists/maximus3_filearea.ctl", &kMaximusList, 4,
+     {{0, {"Unchecked uploads", "area-lists/File\\Uncheck/FILES.BBS", false}},
+      {1, {"New Files", "area-lists/File\\NewUp\\FILES.BBS", false}},
+      {3, {"Maximus-related files", "area-lists/File\\Max\\FILES.BBS", false}}}, 4},
+    {"area-lists/maximusng_legacy_filearea.ctl", &kMaximusList, 4,
+     {{0, {"Unchecked uploads", "area-lists/spool/file/uncheck/FILES.BBS", false}},
+      {2, {"General Utilities", "area-lists/spool/file/util/FILES.BBS", false}}}, 4},
+    // Its last two areas share one folder.
+    {"area-lists/maximusng_areas.toml", &kMaximusNgList, 4,
+     {{0, {"Unchecked uploads", "area-lists/../../../data/files/uncheck/FILES.BBS", false}},
+      {2, {"General Utilities", "area-lists/../../../data/files/util/FILES.BBS", false}},
+      {3, {"Maximus-related files", "area-lists/../../../data/files/util/FILES.BBS", false}}}, 4},
     {"talisman/fileconfs.toml", &kTalismanList, 8,
      {{0, {"empty", "talisman/fb_empty.sqlite3", false}},
       {2, {"mixed", "talisman/fb_mixed.sqlite3", true}}}, 1},

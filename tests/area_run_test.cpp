@@ -259,7 +259,8 @@ TEST(AreasRun, AFileThatIsNoListAndAListThatCannotBeRead) {
     EXPECT_EQ(run.err,
               "zel_cnt: 'zel_cnt.cfg' is no list of file areas: Synchronet's file.ini, WWIV's "
               "dirs.json or dirs.dat, Mystic's or Renegade's fbases.dat, Talisman's "
-              "fileconfs.toml, ENiGMA's config.hjson\nTry 'zel_cnt --help' for more information.\n");
+              "fileconfs.toml, ENiGMA's config.hjson, Maximus's filearea.ctl, Maximus NG's "
+              "areas.toml\nTry 'zel_cnt --help' for more information.\n");
     EXPECT_FALSE(test::fileExists(folder / "FILECNT.BBS"));
 
     run = runTool({"--areas=gone/file.ini", "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);

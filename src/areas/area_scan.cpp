@@ -36,6 +36,8 @@ DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style) {
         entry.systemPath = style == ListingStyle::folder ? area.folderPath : area.basePath;
         entry.listingPath = writtenPathOf(entry.systemPath);
     }
+    // A Maximus area's FILES.BBS may stand apart from its files.
+    if (style == ListingStyle::filesBbs) entry.sizesFolder = area.folderPath;
     return entry;
 }
 
@@ -62,6 +64,11 @@ DirectoryTally scanAreaFolders(ListingScanner& scanner, const BoardArea& area,
 
 }  // namespace
 
+ListingStyle areaListStyle(const AreaList& list, ListingStyle style) {
+    if (style != ListingStyle::base || !list.kind) return style;
+    return list.kind->areaStyle;
+}
+
 DirectoryTally scanArea(ListingScanner& scanner, AreaList& list, std::size_t index,
                         ListingStyle style, DirectoryEntry& entry, bool& baseNotFound) {
     BoardArea& area = list.areas[index];
@@ -80,6 +87,7 @@ DirectoryTally scanArea(ListingScanner& scanner, AreaList& list, std::size_t ind
         baseNotFound = !area.baseThere;
     }
     entry = boardAreaEntry(area, style);
+    if (list.kind->areaStyle != ListingStyle::base) entry.areaList = list.kind->name;
     return scanListing(scanner, entry, style);
 }
 

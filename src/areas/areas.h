@@ -1,5 +1,6 @@
 // A board's own list of file areas: the file in which Synchronet, WWIV,
-// Mystic, Renegade or Talisman keep every area's name, file base and folder.
+// Mystic, Renegade, Talisman or Maximus keep every area's name, file base
+// (Maximus: FILES.BBS listing) and folder.
 // Read in place, read-only, it gives the directory entries a configuration
 // would otherwise have to copy by hand.
 //
@@ -132,12 +133,16 @@ struct AreaListKindRow {
     bool knownByContent;
     bool (*fits)(const AreaListFile& file);
     void (*read)(const AreaListFile& file, AreaList& list);
+    // How its areas are read where not by their folders: each its file base,
+    // or (Maximus) each a FILES.BBS listing, the area's basePath.
+    ListingStyle areaStyle = ListingStyle::base;
 };
 
 // Each kind's row, defined in its reader file.
 extern const AreaListKindRow kSynchronetList, kWwivJsonList, kWwivDatList, kMysticList,
     kRenegadeList, kTalismanList;
 extern const AreaListKindRow kEnigmaList;
+extern const AreaListKindRow kMaximusList, kMaximusNgList;
 
 // The kinds in the order the run names them. A file is tried against the
 // kinds known by their content first, then against the others, each group
@@ -145,6 +150,7 @@ extern const AreaListKindRow kEnigmaList;
 inline constexpr const AreaListKindRow* kAreaListKinds[] = {
     &kSynchronetList, &kWwivJsonList, &kWwivDatList, &kMysticList, &kRenegadeList, &kTalismanList,
     &kEnigmaList,
+    &kMaximusList, &kMaximusNgList,
 };
 
 // The kinds as the run names them: "Synchronet's file.ini, WWIV's dirs.json
@@ -230,6 +236,10 @@ std::vector<ListedFile> filesListedInBase(const std::string& basePath, const std
 
 // The scanner that reads the areas as directories (tally/tally.h).
 struct ListingScanner;
+
+// The style the list's areas are read in, where the run reads a board's
+// areas in `style` (base, or folder): its kind's areaStyle in place of base.
+ListingStyle areaListStyle(const AreaList& list, ListingStyle style);
 
 // What keeps an area from being read in the style: no base (or a record cut
 // short), or no folder, in the words of its findings. Empty where nothing does.

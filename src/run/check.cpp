@@ -192,6 +192,7 @@ bool checkAreaFolders(CheckRun& check, ListingScanner& scanner, const BoardArea&
 void checkBoardAreas(CheckRun& check, ListingScanner& scanner, const AreaList& list,
                      ListingStyle requested, RunTotals& totals) {
     ListingStyle style = boardAreaStyle(requested);
+    style = areaListStyle(list, style);
     emit(check, areaListFindings(list, style, check.utf8, check.findings));
     for (std::size_t index = 0; index < list.areas.size(); ++index) {
         stopIfInterrupted();

@@ -49,7 +49,7 @@ namespace {
 // listing, a regular file, is read once more with every name kept.
 ListingSurvey readByChosenStyle(ListingScanner& scanner, const ListingPlace& place,
                                 bool keepSamples) {
-    std::string folderPath = parentFolder(place.path);
+    std::string folderPath = listedFilesFolder(place);
     for (bool again = false;; again = true) {
         Survey survey = startSurvey(*scanner.cache, ListingStyle::automatic, keepSamples);
         survey.takeBatches = !again;

@@ -30,7 +30,12 @@ struct ListingPlace {
     std::string path;     // the system's path found: as written, or found the DOS way
     std::string written;  // as the configuration writes it, for messages
     FolderStream* folder = nullptr;
+    std::string sizesFolder;  // the entry's: files-bbs' folder of the listed files, if not its own
 };
+
+// The folder whose files a FILES.BBS reading of the place lists: the
+// entry's sizesFolder, else the listing's own folder.
+std::string listedFilesFolder(const ListingPlace& place);
 
 // A listing kind's reader. `count` reads the place for the run; `survey`
 // reads it for the check into `survey` (its style already set to the one

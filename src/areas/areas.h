@@ -123,12 +123,15 @@ struct AreaListKindRow {
 // Each kind's row, defined in its reader file.
 extern const AreaListKindRow kSynchronetList, kWwivJsonList, kWwivDatList, kMysticList,
     kRenegadeList, kTalismanList;
+extern const AreaListKindRow kSynchronetCnfList;
 
 // The kinds in the order the run names them. A file is tried against the
 // kinds known by their content first, then against the others, each group
 // in this order.
 inline constexpr const AreaListKindRow* kAreaListKinds[] = {
-    &kSynchronetList, &kWwivJsonList, &kWwivDatList, &kMysticList, &kRenegadeList, &kTalismanList,
+    &kSynchronetList,
+    &kSynchronetCnfList,
+    &kWwivJsonList, &kWwivDatList, &kMysticList, &kRenegadeList, &kTalismanList,
 };
 
 // The kinds as the run names them: "Synchronet's file.ini, WWIV's dirs.json

@@ -205,7 +205,7 @@ const AreaListCase kAreaListCases[] = {
        {}},
       {"Fido @X0CNews", "%/bbs/ctrl/../mydata/dirs/fido.sid", "%/bbs/ctrl/../mydata/fido/", false,
        {P::missingBase}}},
-     {P::notAnArea}, "directory 4 is of library 6, past its 2 libraries"},
+     {P::notAnArea}, "directory 4 is of library 6, past the list's 2 libraries"},
     {"Synchronet 3.18's file.cnf: the index looked for first, a 3.19 base there all the same; a "
      "name and a path with no NUL kept as the board keeps them; bytes after the last list; a "
      "main.cnf that ends before its data folder",

@@ -286,10 +286,11 @@ void readSynchronetCnfList(const AreaListFile& file, AreaList& list) {
         std::size_t library = le16(fieldAt(record, 0));
         if (library >= libraries.size()) {
             list.findings.push_back(
-                {AreaProblem::notAnArea, "directory " + std::to_string(index + 1) +
-                                             " is of library " + std::to_string(library + 1) +
-                                             ", past its " + std::to_string(libraries.size()) +
-                                             " libraries"});
+                {AreaProblem::notAnArea,
+                 "directory " + std::to_string(index + 1) + " is of library " +
+                     std::to_string(library + 1) + ", past the list's " +
+                     std::to_string(libraries.size()) +
+                     (libraries.size() == 1 ? " library" : " libraries")});
             continue;
         }
         directories.push_back(directoryArea(record, libraries[library], file.folder, data, dirs));

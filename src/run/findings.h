@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "areas/areas.h"
 #include "tally/tally.h"
@@ -57,5 +58,24 @@ std::string bytesSaturatedFinding(const std::string& path, bool ofTheRun, std::i
 
 // The check's last line: the totals the report would show, and the findings.
 std::string checkSummary(const RunTotals& totals, std::int64_t findings);
+
+// Without a base, an area read by its folder lacks nothing.
+bool readsNoBase(ListingStyle style, const AreaFinding& finding);
+
+// "area 3 'Games'", the name as the plain console shows it.
+std::string areaNamed(std::size_t index, const BoardArea& area, bool utf8);
+
+// The check's findings of the list as a whole and of each area's record,
+// each ended by a line feed; adds their number to `findings`.
+std::string areaListFindings(const AreaList& list, ListingStyle style, bool utf8,
+                             std::int64_t& findings);
+
+// The check's comparison of an area's folder with the files its base lists:
+// those not there, those there and not listed, and the sizes that differ, at
+// most 20 of each, as "BASE:RECORD: not in the folder 'FOLDER': NAME". A
+// folder that is not there is one finding where the base lists files, none
+// where it lists none.
+std::string diskFindings(const BoardArea& area, const std::vector<ListedFile>& listed, bool utf8,
+                         std::int64_t& findings);
 
 }  // namespace zel

@@ -96,7 +96,7 @@ CnfWalk walkLists(const std::string& bytes) {
 
 // A char[room] string as the board keeps it: up to its NUL, and at most
 // room - 1 characters; `full` where no NUL ends it within its field.
-std::string cntString(const std::string& record, std::size_t at, std::size_t room, bool& full) {
+std::string boardString(const std::string& record, std::size_t at, std::size_t room, bool& full) {
     bool ended;
     std::string_view text = cString(fieldAt(record, at), room, ended);
     full = !ended;
@@ -123,9 +123,9 @@ std::vector<CnfLibrary> librariesOf(const std::string& bytes, const CnfListPlace
         std::string record = bytes.substr(place.at + index * size, size);
         std::string what = "library " + std::to_string(index + 1) + ": ";
         bool full;
-        std::string parent = cntString(record, kParentPathAt, kParentPathRoom, full);
+        std::string parent = boardString(record, kParentPathAt, kParentPathRoom, full);
         if (full) list.findings.push_back(fullFieldFinding(what, "parent_path", kParentPathRoom));
-        std::string prefix = cntString(record, kCodePrefixAt, kCodePrefixRoom, full);
+        std::string prefix = boardString(record, kCodePrefixAt, kCodePrefixRoom, full);
         if (full) list.findings.push_back(fullFieldFinding(what, "code_prefix", kCodePrefixRoom));
         parent = systemPathOf(parent, TextEncoding::codePage437);
         libraries.push_back({prefix, parent.empty() ? "" : joinPath(ctrl, parent)});
@@ -166,7 +166,7 @@ std::string mainDataFolder(const AreaListFile& file, AreaList& list) {
                                               " taken"});
         } else {
             bool full;
-            std::string field = cntString(bytes.substr(at, kRoom), 0, kRoom, full);
+            std::string field = boardString(bytes.substr(at, kRoom), 0, kRoom, full);
             if (full)
                 list.findings.push_back(fullFieldFinding("'" + path + "': ", "data folder", kRoom));
             if (!field.empty()) data = field;
@@ -193,7 +193,7 @@ CnfDirectory directoryFields(const std::string& record, BoardArea& area) {
                    {&fields.path, kPathAt, kPathRoom, "path"}};
     for (const auto& string : strings) {
         bool full;
-        *string.text = cntString(record, string.at, string.room, full);
+        *string.text = boardString(record, string.at, string.room, full);
         if (full) area.findings.push_back(fullFieldFinding("", string.name, string.room));
     }
     return fields;

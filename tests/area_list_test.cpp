@@ -13,6 +13,7 @@
 #include "textio/file_services.h"
 #include "textio/run_error.h"
 #include "base_fixtures.h"
+#include "cnf_fixtures.h"
 #include "test_support.h"
 
 namespace zel {
@@ -182,6 +183,23 @@ const std::string kMaximusNgToml =
     "filelist = \"/srv/lists/max.bbs\"\n\n"
     "[[area]]\nname = \"3\"\ndescription = 7\ndownload = \"files/up\"\n\n"
     "[[area]]\nname = \"4\"\ndescription = \"Bad\"\ndownload = 4\n";
+// Synchronet 3.19's file.cnf: its directories out of their libraries'
+// order, one of a library past the libraries.
+const std::string kSynchronetFileCnf = test::synchronetCnf(
+    {{"Main", "../files", "MAIN_"}, {"Net", "", ""}},
+    {{1, "Fido \x01h\x01rNews\x01n", "Fido", "FIDO", "fido/"},
+     {0, "Utilities", "Utils", "UTIL", kLongFolder},
+     {0, "", "Games", "GAMES", "", "../other/"},
+     {5, "Gone", "Gone", "GONE", ""}});
+
+// Synchronet 3.18's: its reserved bytes, a name and a path that fill their
+// fields, 3 bytes after the last list; a main.cnf cut short.
+const std::string kSynchronet318FileCnf =
+    test::synchronetCnf({{"Old", "", "OLD"}},
+                        {{0, "Old Files", "Old", "FILES", "", "", true},
+                         {0, "Never", "", "NEVER", "", "", true},
+                         {0, std::string(41, 'L'), "", "X", std::string(64, 'p'), "", true}}) +
+    "xyz";
 
 const AreaListCase kAreaListCases[] = {
     {"Synchronet: libraries in their order, each one's directories in theirs; codes with the "
@@ -211,6 +229,37 @@ const AreaListCase kAreaListCases[] = {
     {"Synchronet: a syntax error gives its line, after keys not read, and no areas",
      {{"sbbs/file.ini", "[lib:Main]\n\tcode_prefix=\n\tsort=0\n\tsettings=0\n[dir:Main:A\n\tpath=a\n"}},
      "sbbs/file.ini", true, &kSynchronetList, {}, {P::syntaxError}, "line 5"},
+    {"Synchronet 3.19's file.cnf: libraries in their order, each one's directories in theirs; "
+     "codes with the library's prefix in lower case; main.cnf's data folder after its nodes', a "
+     "directory's own data_dir, a parent_path; the short name where the long one is empty; a "
+     "library past the libraries",
+     {{"bbs/ctrl/main.cnf", test::synchronetMainCnf(2, "../mydata/")},
+      {"bbs/ctrl/file.cnf", kSynchronetFileCnf},
+      {"bbs/mydata/dirs/main_util.sid", ""},
+      {"bbs/other/dirs/main_games.sid", ""}},
+     "bbs/ctrl/file.cnf", true, &kSynchronetCnfList,
+     {{"Utilities", "%/bbs/ctrl/../mydata/dirs/main_util.sid", kLongFolder, true, {}},
+      {"Games", "%/bbs/ctrl/../other/dirs/main_games.sid", "%/bbs/ctrl/../files/main_games", true,
+       {}},
+      {"Fido @X0CNews", "%/bbs/ctrl/../mydata/dirs/fido.sid", "%/bbs/ctrl/../mydata/fido/", false,
+       {P::missingBase}}},
+     {P::notAnArea}, "directory 4 is of library 6, past the list's 2 libraries"},
+    {"Synchronet 3.18's file.cnf: the index looked for first, a 3.19 base there all the same; a "
+     "name and a path with no NUL kept as the board keeps them; bytes after the last list; a "
+     "main.cnf that ends before its data folder",
+     {{"o/ctrl/FILE.CNF", kSynchronet318FileCnf},
+      {"o/ctrl/MAIN.CNF", std::string(100, '\0')},
+      {"o/data/dirs/oldfiles.ixb", ""},
+      {"o/data/dirs/oldx.sid", ""}},
+     "o/ctrl/FILE.CNF", true, &kSynchronetCnfList,
+     {{"Old Files", "%/o/ctrl/../data/dirs/oldfiles.ixb", "%/o/ctrl/../data/oldfiles", true, {}},
+      {"Never", "%/o/ctrl/../data/dirs/oldnever.ixb", "%/o/ctrl/../data/oldnever", false,
+       {P::missingBase}},
+      {std::string(40, 'L'), "%/o/ctrl/../data/dirs/oldx.sid",
+       "%/o/ctrl/../data/" + std::string(63, 'p'), true, {P::nameNotText, P::nameNotText}}},
+     {P::syntaxError, P::unreadable}, "3 bytes after its last list"},
+    {"a text file named file.cnf is no list", {{"t/file.cnf", "notes\r\n"}}, "t/file.cnf", false,
+     {}, {}, {}, ""},
     {"WWIV 5: heart and pipe codes, a folder relative to the BBS's, an absolute one, a name that "
      "is no text",
      {{"bbs/data/dirs.json", kWwivJson}, {"bbs/data/hot.dir", ""}},
@@ -428,8 +477,8 @@ TEST(AreaLists, EveryKindHasItsCaseAndIsNamed) {
         EXPECT_NE(areaListKindsNamed().find(kind->fileName), std::string::npos) << kind->name;
     }
     EXPECT_EQ(areaListKindsNamed(),
-              "Synchronet's file.ini, WWIV's dirs.json or dirs.dat, Mystic's or Renegade's "
-              "fbases.dat, Talisman's fileconfs.toml, ENiGMA's config.hjson, Maximus's "
+              "Synchronet's file.ini or file.cnf, WWIV's dirs.json or dirs.dat, Mystic's or "
+              "Renegade's fbases.dat, Talisman's fileconfs.toml, ENiGMA's config.hjson, Maximus's "
               "filearea.ctl, Maximus NG's areas.toml");
 }
 
@@ -465,6 +514,64 @@ TEST(AreaLists, AListThatCannotBeReadIsARunError) {
         }
         fileServices = systemFileServices();
     }
+}
+
+// A file.cnf that ends inside one of its lists is one the board could not
+// load: a run error where the configuration is read, not fewer areas.
+struct CnfCutCase {
+    const char* what;
+    std::string bytes;
+    std::string why;
+};
+
+// The whole file of three directories, and where its directories start.
+const std::string kThreeDirectories = test::synchronetCnf(
+    {{"Main", "", ""}}, {{0, "A", "", "A", ""}, {0, "B", "", "B", ""}, {0, "C", "", "C", ""}});
+const std::size_t kDirectoriesAt = kThreeDirectories.size() - 2 - 107 - 3 * 579;
+
+std::string withDirectoryCount(std::string bytes, unsigned count) {
+    test::putLittle(bytes, kDirectoriesAt - 2, count, 2);
+    return bytes;
+}
+
+const CnfCutCase kCnfCutCases[] = {
+    {"an empty file", "", "it ends in its header (0 of 152 bytes)"},
+    {"a header cut short", std::string(100, '\0'), "it ends in its header (100 of 152 bytes)"},
+    {"the header alone", std::string(152, '\0'),
+     "it ends before the count of its extractable file types"},
+    {"a directory cut short", kThreeDirectories.substr(0, kDirectoriesAt + 579 + 200),
+     "it ends in its directories, record 2 of 3 (200 of 579 bytes)"},
+    {"the last byte gone", kThreeDirectories.substr(0, kThreeDirectories.size() - 1),
+     "it ends in its text sections, record 1 of 1 (106 of 107 bytes)"},
+    {"a count of directories past those there", withDirectoryCount(kThreeDirectories, 4),
+     "it ends in its directories, record 4 of 4 (109 of 579 bytes)"},
+    {"a count far past the file", withDirectoryCount(kThreeDirectories, 0xFFFF),
+     "it ends in its directories, record 4 of 65535 (109 of 579 bytes)"},
+};
+
+TEST(AreaLists, AFileCnfCutShortIsARunError) {
+    for (const CnfCutCase& c : kCnfCutCases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        test::writeFile(folder / "file.cnf", c.bytes);
+        AreaList list;
+        try {
+            readAreaList(folder / "file.cnf", list);
+            ADD_FAILURE() << "read, " << list.areas.size() << " areas";
+        } catch (const RunError& error) {
+            EXPECT_EQ(error.code, kDosGeneralFailure);
+            EXPECT_EQ(error.point, FailurePoint::readConfig);
+            EXPECT_EQ(error.detail, "cannot load area list '" + folder / "file.cnf" + "': " + c.why);
+        }
+    }
+    // A count of directories short of those there leaves bytes after the
+    // last list: the board loads it, and the check says so.
+    test::TempFolder folder;
+    test::writeFile(folder / "file.cnf", withDirectoryCount(kThreeDirectories, 2));
+    AreaList list;
+    ASSERT_TRUE(readAreaList(folder / "file.cnf", list));
+    ASSERT_FALSE(list.findings.empty());
+    EXPECT_EQ(list.findings[0].problem, AreaProblem::syntaxError);
 }
 
 // The shared folder's real lists and boards, where it is there.
@@ -528,6 +635,22 @@ const RealList kRealLists[] = {
      {{0, {"Unchecked uploads", "area-lists/../../../data/files/uncheck/FILES.BBS", false}},
       {2, {"General Utilities", "area-lists/../../../data/files/util/FILES.BBS", false}},
       {3, {"Maximus-related files", "area-lists/../../../data/files/util/FILES.BBS", false}}}, 4},
+    {"synchronet-3.19/ctrl/file.cnf", &kSynchronetCnfList, 5,
+     {{0, {"Empty Files", "synchronet-3.19/ctrl/../data/dirs/empty.sid", true}},
+      {1, {"Mixed Files", "synchronet-3.19/ctrl/../data/dirs/mixed.sid", true}},
+      {3, {"Drift Files", "synchronet-3.19/ctrl/../data/dirs/drift.sid", true}},
+      {4, {"Spare Files", "synchronet-3.19/ctrl/../data/dirs/ot_spare.sid", false}}}, 1},
+    {"synchronet-3.18/ctrl/file.cnf", &kSynchronetCnfList, 4,
+     {{0, {"Empty Files", "synchronet-3.18/ctrl/../data/dirs/empty318.ixb", false}},
+      {1, {"Mixed Files", "synchronet-3.18/ctrl/../data/dirs/mixed318.ixb", true}},
+      {2, {"Removed Files", "synchronet-3.18/ctrl/../data/dirs/removed318.ixb", true}},
+      {3, {"Spare Files", "synchronet-3.18/ctrl/../data/dirs/ot_spare.ixb", false}}}, 2},
+    {"area-lists/sbbs319b_stock_file.cnf", &kSynchronetCnfList, 13,
+     {{0, {"BBS Related", "area-lists/../data/dirs/bbs.sid", false}},
+      {12, {"User to User Transfers", "area-lists/../data/dirs/user.sid", false}}}, 13},
+    {"area-lists/sbbs318b_stock_file.cnf", &kSynchronetCnfList, 13,
+     {{0, {"BBS Related", "area-lists/../data/dirs/bbs.ixb", false}},
+      {10, {"Blind Uploads", "area-lists/../data/dirs/uploads.ixb", false}}}, 13},
     {"talisman/fileconfs.toml", &kTalismanList, 8,
      {{0, {"empty", "talisman/fb_empty.sqlite3", false}},
       {2, {"mixed", "talisman/fb_mixed.sqlite3", true}}}, 1},
@@ -558,10 +681,36 @@ TEST(AreaLists, RealListsAndBoardsGiveTheirAreas) {
     }
     // Files of the boards that are no list of areas.
     for (const char* other : {"area-lists/mystic_eclipse_mystic.dat", "area-lists/wwiv_testdata_dirs.cnf",
+                              "area-lists/sbbs319b_stock_main.cnf",
                               "talisman/fb_general.toml", "SOURCES.md"}) {
         AreaList list;
         EXPECT_FALSE(readAreaList(boards + "/" + other, list)) << other;
     }
+}
+
+// The last stock file.cnf and the file.ini Synchronet made of it, beside each
+// other: the same directories in the same order, with the same names, bases
+// and folders.
+TEST(AreaLists, TheLastStockFileCnfGivesTheAreasOfItsFileIni) {
+    const std::string lists = test::boardsFolder() + "/area-lists";
+    if (!test::fileExists(lists + "/sbbs_pre320_stock_file.cnf"))
+        GTEST_SKIP() << "no real boards at " << lists << "; this test needs that folder";
+    AreaList cnf, ini;
+    ASSERT_TRUE(readAreaList(lists + "/sbbs_pre320_stock_file.cnf", cnf));
+    ASSERT_TRUE(readAreaList(lists + "/sbbs_pre320_converted_file.ini", ini));
+    EXPECT_EQ(cnf.kind, &kSynchronetCnfList);
+    EXPECT_EQ(ini.kind, &kSynchronetList);
+    EXPECT_TRUE(cnf.findings.empty());
+    ASSERT_EQ(cnf.areas.size(), 13u);
+    ASSERT_EQ(ini.areas.size(), cnf.areas.size());
+    for (std::size_t i = 0; i < cnf.areas.size(); ++i) {
+        SCOPED_TRACE("area " + std::to_string(i + 1));
+        EXPECT_EQ(cnf.areas[i].description, ini.areas[i].description);
+        EXPECT_EQ(cnf.areas[i].basePath, ini.areas[i].basePath);
+        EXPECT_EQ(cnf.areas[i].folderPath, ini.areas[i].folderPath);
+    }
+    EXPECT_EQ(cnf.areas[0].description, "BBS Related");
+    EXPECT_EQ(cnf.areas[12].description, "User to User Transfers");
 }
 
 }  // namespace

@@ -143,12 +143,15 @@ extern const AreaListKindRow kSynchronetList, kWwivJsonList, kWwivDatList, kMyst
     kRenegadeList, kTalismanList;
 extern const AreaListKindRow kEnigmaList;
 extern const AreaListKindRow kMaximusList, kMaximusNgList;
+extern const AreaListKindRow kSynchronetCnfList;
 
 // The kinds in the order the run names them. A file is tried against the
 // kinds known by their content first, then against the others, each group
 // in this order.
 inline constexpr const AreaListKindRow* kAreaListKinds[] = {
-    &kSynchronetList, &kWwivJsonList, &kWwivDatList, &kMysticList, &kRenegadeList, &kTalismanList,
+    &kSynchronetList,
+    &kSynchronetCnfList,
+    &kWwivJsonList, &kWwivDatList, &kMysticList, &kRenegadeList, &kTalismanList,
     &kEnigmaList,
     &kMaximusList, &kMaximusNgList,
 };

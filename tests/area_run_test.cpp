@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "base_fixtures.h"
+#include "cnf_fixtures.h"
 #include "run_support.h"
 #include "test_support.h"
+#include "textio/paths.h"
 
 namespace zel {
 namespace {
@@ -179,6 +181,148 @@ TEST(AreasRun, TheRealSynchronet318AreaTakesItsSizesFromItsFolder) {
               std::string::npos) << run.out;
 }
 
+// The real Synchronet 3.19 and 3.18 boards of the shared folder, read by
+// their own ctrl/file.cnf: each area's figures as SOURCES.md gives them, a
+// 3.18 area's bytes from its folder, and the directory never uploaded to.
+struct RealCnfRun {
+    const char* board;
+    std::vector<std::string> lines;  // the report's directory lines
+    std::string err;                 // "%" for the board's folder, "#" for it as messages show it
+};
+
+TEST(AreasRun, TheRealSynchronet319And318BoardsByTheirFileCnf) {
+    const std::string boards = test::boardsFolder();
+    if (!test::fileExists(boards + "/synchronet-3.18/ctrl/file.cnf"))
+        GTEST_SKIP() << "no real boards at " << boards << "; this test needs that folder";
+    // 3.18's mixed area holds files of 4 GiB and more only where payload.py made them.
+    bool payload = test::fileExists(boards + "/synchronet-3.18/data/dirs/mixed318/OVER4G.ISO");
+    const RealCnfRun cases[] = {
+        {"synchronet-3.19",
+         {directoryLine(1, 0, 0, "Empty Files"), directoryLine(2, 13, 3344581, "Mixed Files"),
+          directoryLine(3, 6, 29000, "Removed Files"), directoryLine(4, 5, 150000, "Drift Files"),
+          directoryLine(5, 0, 0, "Spare Files")},
+         "zel_cnt: '%/ctrl/file.cnf': area 5 'Spare Files': no file base "
+         "'#/data/dirs/ot_spare.sid'; 0 files\n"},
+        {"synchronet-3.18",
+         {directoryLine(1, 0, 0, "Empty Files"),
+          payload ? directoryLine(2, 12, 8593277125, "Mixed Files") : "",
+          directoryLine(3, 6, 29000, "Removed Files"), directoryLine(4, 0, 0, "Spare Files")},
+         "zel_cnt: '%/ctrl/file.cnf': area 1 'Empty Files': no file base "
+         "'#/data/dirs/empty318.ixb'; 0 files\n"},
+    };
+    for (const RealCnfRun& c : cases) {
+        SCOPED_TRACE(c.board);
+        TempFolder folder;
+        writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+        std::string board = boards + "/" + c.board;
+        ToolRun run = runTool({"--areas=" + board + "/ctrl/file.cnf", "zel_cnt.cfg", "FILECNT.BBS"},
+                              folder.path);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string report = readFile(folder / "FILECNT.BBS");
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(report.find(line), std::string::npos) << line << report;
+        }
+        std::string err = c.err;
+        for (std::size_t mark; (mark = err.find('%')) != std::string::npos;) err.replace(mark, 1, board);
+        // A path a message shows has no "." or ".." ("ctrl/../data" is "data").
+        for (std::size_t mark; (mark = err.find('#')) != std::string::npos;)
+            err.replace(mark, 1, shownPathOf(board));
+        EXPECT_EQ(run.err.substr(0, err.size()), err);
+    }
+}
+
+// A file.cnf cut short is a list the board could not load: the run stops
+// where the configuration is read, before any report, and so does the check.
+TEST(AreasRun, AFileCnfCutShortStopsTheRun) {
+    TempFolder folder;
+    test::makeFolders(folder / "ctrl");
+    writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+    std::string whole = test::synchronetCnf({{"Main", "", ""}}, {{0, "Games", "", "GAMES", ""}});
+    writeFile(folder / "ctrl/file.cnf", whole.substr(0, whole.size() - 200));
+    for (bool check : {false, true}) {
+        ToolRun run = check ? runTool({"--check", "--areas=ctrl/file.cnf", "zel_cnt.cfg"}, folder.path)
+                            : runTool({"--areas=ctrl/file.cnf", "zel_cnt.cfg", "FILECNT.BBS"},
+                                      folder.path);
+        EXPECT_EQ(run.status, 162);
+        EXPECT_EQ(run.out, "Runtime error 162 at 0001:0030.\r\n");
+        EXPECT_NE(run.err.find("cannot load area list 'ctrl/file.cnf': it ends in its directories, "
+                               "record 1 of 1 (488 of 579 bytes)"),
+                  std::string::npos) << run.err;
+        EXPECT_FALSE(test::fileExists(folder / "FILECNT.BBS"));
+    }
+}
+
+// A board's name too long for callers' screens is cut so that its line
+// keeps to 79 columns (47 characters after the figures' 32), its colour
+// codes kept whole, in every screen dialect; a name of exactly 47 is whole;
+// JSON keeps the whole name; the check names the cut.
+TEST(AreasRun, ABoardsLongNameIsCutToFitCallersScreens) {
+    TempFolder folder;
+    test::makeFolders(folder / "bbs/data");
+    test::makeFolders(folder / "bbs/dloads/long");
+    test::makeFolders(folder / "bbs/dloads/fits");
+    const std::string red(40, 'R'), fits(47, 'F');
+    writeFile(folder / "bbs/data/dirs.json",
+              "{\"dirs\": [\n"
+              " {\"name\": \"|12" + red + "|14YYYYYYYYYY\", \"filename\": \"long\", "
+              "\"path\": \"dloads/long/\"},\n"
+              " {\"name\": \"" + fits + "\", \"filename\": \"fits\", \"path\": \"dloads/fits/\"}\n"
+              "]}\n");
+    writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+    struct {
+        std::string format;
+        std::string cutLine;  // the long name's line as the dialect ends it
+    } cases[] = {
+        {"pcboard", "  @X0B@X0C" + red + "@X0EYYYYYYY\r\n"},
+        {"ansi", "  \x1b[0;1;36;40m\x1b[0;1;31;40m" + red + "\x1b[0;1;33;40mYYYYYYY\r\n"},
+        {"pipe", "  |11|16|12|16" + red + "|14|16YYYYYYY\r\n"},
+        {"ctrl-a", "  \x01N\x01H\x01" "C\x01N\x01H\x01R" + red + "\x01N\x01H\x01YYYYYYYY\r\n"},
+        {"ascii", "  " + red + "YYYYYYY\r\n"},
+        {"json", "\"description\": \"" + red + "YYYYYYYYYY\""},
+    };
+    for (const auto& c : cases) {
+        ToolRun run = runTool({"--listing=folder", "--areas=bbs/data/dirs.json", "--format=" + c.format,
+                               "zel_cnt.cfg", "REPORT"},
+                              folder.path);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string report = readFile(folder / "REPORT");
+        EXPECT_NE(report.find(c.cutLine), std::string::npos) << c.format << "\n" << report;
+        EXPECT_NE(report.find(fits), std::string::npos) << c.format;
+    }
+    auto folderSummary = [](const std::string& name) {
+        return "bbs/dloads/" + name + "/: read as folder: 0 files, 0 bytes; left out: 0 "
+               "sub-folders, 0 dot files, 0 links to no file, 0 others (FIFOs, sockets, devices)\n";
+    };
+    ToolRun run = runTool({"--check", "--listing=folder", "--areas=bbs/data/dirs.json", "zel_cnt.cfg"},
+                          folder.path);
+    EXPECT_EQ(run.status, 10);
+    EXPECT_EQ(run.out, "bbs/data/dirs.json: area 1 '" + red + "YYYYYYYYYY': name cut to fit 79 "
+                       "columns on callers' screens: '" + red + "YYYYYYY'\n" +
+                       folderSummary("long") + folderSummary("fits") +
+                       "zel_cnt: 2 directories, 0 files, 0 bytes, 0 megabytes; 1 finding\n");
+}
+
+// The real Mystic area whose name made an 83-column line: cut to 79.
+TEST(AreasRun, TheRealMysticLongNameIsCutToFitCallersScreens) {
+    const std::string boards = test::boardsFolder();
+    const std::string list = boards + "/mystic-1.12a45/fbases.dat";
+    if (!test::fileExists(list))
+        GTEST_SKIP() << "no real boards at " << boards << "; this test needs that folder";
+    TempFolder folder;
+    writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+    ToolRun run = runTool({"--areas=" + list, "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(readFile(folder / "FILECNT.BBS")
+                  .find(directoryLine(5, 2, 1003, "Five files, three gone from disk (removed by pa")),
+              std::string::npos);
+    run = runTool({"--check", "--areas=" + list, "zel_cnt.cfg"}, folder.path);
+    EXPECT_NE(run.out.find(list + ": area 5 'Five files, three gone from disk (removed by pack)': "
+                                  "name cut to fit 79 columns on callers' screens: 'Five files, "
+                                  "three gone from disk (removed by pa'\n"),
+              std::string::npos)
+        << run.out;
+}
+
 // The list is looked at before anything is written: a file that is none of
 // the boards' lists is a wrong call, and one that cannot be read a run error
 // where the configuration is read; neither leaves a report.
@@ -189,9 +333,10 @@ TEST(AreasRun, AFileThatIsNoListAndAListThatCannotBeRead) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "zel_cnt: 'zel_cnt.cfg' is no list of file areas: Synchronet's file.ini, WWIV's "
-              "dirs.json or dirs.dat, Mystic's or Renegade's fbases.dat, Talisman's "
-              "fileconfs.toml\nTry 'zel_cnt --help' for more information.\n");
+              "zel_cnt: 'zel_cnt.cfg' is no list of file areas: Synchronet's file.ini or file.cnf, "
+              "WWIV's dirs.json or dirs.dat, Mystic's or Renegade's fbases.dat, Talisman's "
+              "fileconfs.toml, ENiGMA's config.hjson, Maximus's filearea.ctl, Maximus NG's "
+              "areas.toml\nTry 'zel_cnt --help' for more information.\n");
     EXPECT_FALSE(test::fileExists(folder / "FILECNT.BBS"));
 
     run = runTool({"--areas=gone/file.ini", "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);

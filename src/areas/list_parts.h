@@ -73,12 +73,12 @@ std::string listBytesOf(const std::string& parsed, bool codePage437);
 // run cannot know the board's areas then, so it stops: a run error at the
 // configuration-read location (textio/run_error.h, code 162), the earlier
 // report left as it was, and standard error naming `path` (the list as
-// named, or the part's own file) and `why`, where and what: "line 12:
-// unexpected end of input", "record 3 cut short: 200 of 221 bytes". Where
+// named, or the part's own file) and `what`, where and why: "line 12:
+// unexpected end of input", "record 3 cut short: 200 of 221 bytes", "line 12: FileArea '3' has no End". Where
 // the board itself passes over what it cannot read (Synchronet's INI lines),
 // the reader passes it over too and keeps a finding of the list, which the
 // check names with its line; it never gives no areas in place of the board's.
-[[noreturn]] void failListNotLoaded(const std::string& path, const std::string& why);
+[[noreturn]] void failListNotLoaded(const std::string& path, const std::string& what);
 
 // A piece of the list's own text for a message (a section's name, an
 // area's): at most kEchoedMost characters, then "..." where it had more.
@@ -97,6 +97,13 @@ std::string echoCutMessage(const std::string& message);
 // assumes one can). "line 3: ..." for the first such place; empty where
 // there is none and the text may be parsed.
 std::string tomlTextRefused(std::string_view text);
+
+// A Maximus area, 3.x's or NG's (areas/maximus.cpp): its files listed in the
+// FILES.BBS `fileList` names, else in the one in the download folder, each
+// found as written or the DOS way, and sized in the download folder. A
+// listing not there is the area's missingBase finding.
+BoardArea maximusArea(ShortText description, const std::string& download,
+                      const std::string& fileList);
 
 
 }  // namespace zel

@@ -1,16 +1,11 @@
-// The text of the lists kept as text: the rule for a list the board could
-// not load, the input a message echoes, and the guard before toml++.
+// The text of the lists kept as text: the input a message echoes, and the
+// guard before toml++.
 #include <cstring>
 
 #include "areas/list_parts.h"
 #include "textio/code_page.h"
-#include "textio/run_error.h"
 
 namespace zel {
-
-void failListNotLoaded(const std::string& path, const std::string& why) {
-    failAreaListNotLoaded(path, why);
-}
 
 std::string echoedText(std::string_view text) {
     // UTF-8 is counted by its characters and cut between them; any other

@@ -153,7 +153,7 @@ void failAreaListRead(const std::string& path, bool opened, int osError) {
     failRun(FailurePoint::readConfig, code, "read area list", path, osError);
 }
 
-void failAreaListNotLoaded(const std::string& path, const std::string& why) {
+void failAreaListLoad(const std::string& path, const std::string& why) {
     throw RunError{kDosGeneralFailure, FailurePoint::readConfig,
                    "cannot load area list '" + path + "': " + why};
 }

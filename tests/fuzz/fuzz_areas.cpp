@@ -1,11 +1,12 @@
 // Fuzzes the boards' lists of file areas (--areas) over files kept in
-// memory. The input's first byte chooses the run: its low three bits the
-// list's name, and so the kinds it may be (file.ini, dirs.json, dirs.dat,
-// fbases.dat, FBASES.DAT, fileconfs.toml, or a name of no kind, known by
-// its content), the next bit --check, the one after --listing=folder. The
-// rest is the list, then the files beside it that its kind reads, split by
-// the bytes "%%": Synchronet's main.ini, Talisman's conference fb_a.toml,
-// Mystic's mystic.dat. Whatever they hold, a run completes with a whole
+// memory. The input's first byte chooses the run: its low four bits the
+// list's name, and so the kinds it may be (file.ini, file.cnf, dirs.json,
+// dirs.dat, fbases.dat, FBASES.DAT, fileconfs.toml, config.hjson,
+// filearea.ctl, file/areas.toml, or a name of no kind, known by its
+// content), the next bit --check, the one after --listing=folder. The rest
+// is the list, then the files beside it that its kind reads, split by the
+// bytes "%%": Synchronet's main.ini, Talisman's conference fb_a.toml,
+// Mystic's mystic.dat, Synchronet's main.cnf. Whatever they hold, a run completes with a whole
 // report, or is a wrong call (no list of areas), or stops with a run error
 // of a list not loaded or a part of it not there, leaving the earlier
 // report as it was; a check writes no report and ends its findings with
@@ -30,15 +31,16 @@ using namespace zel;
 
 namespace {
 
-const char* const kListNames[] = {"file.ini",   "dirs.json",      "dirs.dat", "fbases.dat",
-                                  "FBASES.DAT", "fileconfs.toml", "areas.lst"};
-const char* const kBesideNames[] = {"main.ini", "fb_a.toml", "mystic.dat"};
+const char* const kListNames[] = {
+    "file.ini",     "file.cnf",        "dirs.json", "dirs.dat",     "fbases.dat", "FBASES.DAT",
+    "fileconfs.toml", "config.hjson", "filearea.ctl", "file/areas.toml", "areas.lst"};
+const char* const kBesideNames[] = {"main.ini", "fb_a.toml", "mystic.dat", "main.cnf"};
 
 std::vector<std::string> argumentsOf(std::uint8_t choice, bool& check, std::string& list) {
-    list = kListNames[(choice & 7) % std::size(kListNames)];
-    check = (choice & 0x08) != 0;
+    list = kListNames[(choice & 15) % std::size(kListNames)];
+    check = (choice & 0x10) != 0;
     std::vector<std::string> arguments = {"--areas=" + list};
-    if (choice & 0x10) arguments.push_back("--listing=folder");
+    if (choice & 0x20) arguments.push_back("--listing=folder");
     if (check) arguments.push_back("--check");
     arguments.insert(arguments.end(), {"c.cfg", "r.bbs"});
     return arguments;

@@ -124,7 +124,8 @@ std::string refusal(std::size_t line, const char* what) {
 struct TomlScan {
     TomlPlace place = TomlPlace::outside;
     std::size_t line = 1;
-    std::size_t depth = 0;   // "[" and "{" open in a value
+    std::string open;        // the "[" and "{" open in a value, the innermost last
+    bool valueDue = false;   // after an array's "[" or ",": a value or its "]" comes next
     bool inValue = false;    // after a key's "=", to the line's end
     bool lineStart = true;   // only blanks so far on a line outside a value
     bool inToken = false;    // in a bare word: a key, a number, a date
@@ -138,12 +139,25 @@ bool endsToken(char c) {
 
 // In a bare word: false where the byte at `at` ends it ("=" after a key, a
 // quote that opens a dotted key's quoted part) and is looked at as any
-// other byte outside a string.
+// other byte outside a string. In a value every other byte stays in it.
 bool staysInToken(const TomlScan& scan, std::string_view text, std::size_t at) {
     char c = text[at];
     if (endsToken(c)) return false;
-    if (c == '=' && !scan.inValue && scan.depth == 0) return false;
-    return !((c == '"' || c == '\'') && text[at - 1] == '.');
+    if (scan.inValue || !scan.open.empty()) return true;
+    return c != '=' && !((c == '"' || c == '\'') && text[at - 1] == '.');
+}
+
+// The brackets of a value: each "[" and "{" open, and where an array takes
+// a value next. False where toml++ would take a "}" there for a value (it
+// assumes none comes).
+bool takeBracket(TomlScan& scan, char c) {
+    bool valueBracket = scan.inValue || !scan.open.empty();
+    if (scan.valueDue && c == '}') return false;
+    if ((c == '[' || c == '{') && valueBracket) scan.open += c;
+    if ((c == ']' || c == '}') && !scan.open.empty()) scan.open.pop_back();
+    if (!isBlank(c) && c != '\r' && c != '#') scan.valueDue = false;
+    if ((c == '[' || c == ',') && !scan.open.empty() && scan.open.back() == '[') scan.valueDue = true;
+    return true;
 }
 
 // The byte at `at`, outside strings and comments; a refusal, or empty.
@@ -159,15 +173,14 @@ std::string outsideByte(TomlScan& scan, std::string_view text, std::size_t& at) 
     if (c == '#') scan.place = TomlPlace::comment;
     if (c == '"' || c == '\'') {
         at = stringStart(text, at, scan.place);
-        scan.lineStart = false;
+        scan.lineStart = scan.valueDue = false;
         return "";
     }
-    bool valueBracket = scan.inValue || scan.depth > 0;
+    bool valueBracket = scan.inValue || !scan.open.empty();
     if (c == '[' && !valueBracket && scan.lineStart && !headerNamesKey(text, at))
         return refusal(scan.line, "a table header that names no key");
-    if (c == '=' && scan.depth == 0) scan.inValue = true;
-    if ((c == '[' || c == '{') && valueBracket) scan.depth += 1;
-    if ((c == ']' || c == '}') && scan.depth > 0) scan.depth -= 1;
+    if (!takeBracket(scan, c)) return refusal(scan.line, "a '}' where an array takes a value");
+    if (c == '=' && scan.open.empty()) scan.inValue = true;
     scan.inToken = !endsToken(c) && std::strchr("[{=#", c) == nullptr;
     if (!isBlank(c) && c != '\r') scan.lineStart = false;
     at += 1;
@@ -184,8 +197,8 @@ std::string tomlTextRefused(std::string_view text) {
             TomlPlace& place = scan.place;
             if (place == TomlPlace::comment || place == TomlPlace::basic || place == TomlPlace::literal)
                 place = TomlPlace::outside;
-            if (scan.depth == 0) scan.inValue = false;
-            scan.lineStart = scan.depth == 0;
+            if (scan.open.empty()) scan.inValue = false;
+            scan.lineStart = scan.open.empty();
             scan.inToken = false;
             at += 1;
         } else if (scan.place == TomlPlace::comment) {

@@ -196,13 +196,18 @@ TEST(TomlGuard, RefusesWhatTomlplusplusIsNotSafeOnAndNothingElse) {
     } cases[] = {
         {"a Latin-1 byte after a value", "name = \"a\" \xE9\n", "line 1: " + past},
         {"UTF-8 after a value, on the third line", "a = 1\n\nb = 2 \xCE\x98\n", "line 3: " + past},
-        {"UTF-8 before a key", "\xC2\xA0" "a = 1\n", "line 1: " + past},
+        {"UTF-8 before a key",
+         "\xC2\xA0"
+         "a = 1\n",
+         "line 1: " + past},
         {"three brackets", "[[[fileconf]]\n", "line 1: " + header},
         {"a bracket and '='", "x = 1\n  [=]\n", "line 2: " + header},
         {"two brackets and a line end", "[[\n", "line 1: " + header},
         {"two brackets, blanks and a comment", "[[ \t# x\n", "line 1: " + header},
         {"text past ASCII in strings of every kind and in comments",
-         "a = \"\xCE\x98\" # \xE9\nb = 'x\xE9'\nc = \"\"\"\xCE\x98\n\xCE\x98\"\"\"\nd = '''\xE9'''\n", ""},
+         "a = \"\xCE\x98\" # \xE9\nb = 'x\xE9'\nc = \"\"\"\xCE\x98\n\xCE\x98\"\"\"\nd = "
+         "'''\xE9'''\n",
+         ""},
         {"quotes escaped and quotes closing a long string",
          "a = \"q\\\" \xE9\"\nb = \"\"\"x\"\"\"\"\"\nc = '''y'''''\n", ""},
         {"a header of a quoted name, and one blank", "[ \"a b\" ]\n[[x]]\n[[ y ]]\n", ""},
@@ -223,7 +228,8 @@ TEST(TomlGuard, RefusesWhatTomlplusplusIsNotSafeOnAndNothingElse) {
          "line 1: " + past},
         {"a '}' where an array takes a value", "a = [1,\n # c\n }\n",
          "line 3: a '}' where an array takes a value"},
-        {"a '}' in an array of arrays", "a = [[}]]\n", "line 1: a '}' where an array takes a value"},
+        {"a '}' in an array of arrays", "a = [[}]]\n",
+         "line 1: a '}' where an array takes a value"},
         {"arrays and inline tables that close as they should",
          "a = [\"x\", {b = [1, [2]]}, [ ]]\nc = {d = 1}\n", ""},
         {"a dotted key's quoted part is a string", "a.\"b \xCE\x98\" = 1\nc = 2 # \xE9\n", ""},
@@ -241,9 +247,9 @@ TEST(ListEchoes, AreCutToEightyCharacters) {
     std::string thetas;
     for (int i = 0; i < 100; ++i) thetas += "\xCE\x98";
     EXPECT_EQ(echoedText(thetas), thetas.substr(0, 160) + "...");  // characters, not bytes
-    EXPECT_EQ(echoCutMessage("invalid literal; last read: '" + std::string(500, 'y') +
-                             "'; expected end"),
-              "invalid literal; last read: '" + std::string(80, 'y') + "...'; expected end");
+    EXPECT_EQ(
+        echoCutMessage("invalid literal; last read: '" + std::string(500, 'y') + "'; expected end"),
+        "invalid literal; last read: '" + std::string(80, 'y') + "...'; expected end");
     EXPECT_EQ(echoCutMessage("no quote"), "no quote");
 
     // A 10 MB section name, and an area's name as long, come back cut.

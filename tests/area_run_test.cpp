@@ -151,8 +151,9 @@ TEST(AreasRun, ABaseThatKeepsNoSizesTakesThemFromTheFolder) {
               kPlainOpening + directoryLine(1, 3, 120, "Old Files") + test::closingBlock(1, 3, 0));
     // The paths as messages show them: Synchronet's "../data" from ctrl/
     // taken out by the names alone.
-    EXPECT_EQ(run.err, "zel_cnt: 'sbbs/data/dirs/old.ixb': 1 listed file not in the folder "
-                       "'sbbs/files/old', counted as 0 bytes\n");
+    EXPECT_EQ(run.err,
+              "zel_cnt: 'sbbs/data/dirs/old.ixb': 1 listed file not in the folder "
+              "'sbbs/files/old', counted as 0 bytes\n");
 }
 
 // The real Synchronet 3.18 area of the shared folder, named by a file.ini of
@@ -360,17 +361,19 @@ TEST(AreasRun, TheCheckShowsTheListsFindings) {
     writeFile(folder / "sbbs/ctrl/file.ini", "[lib:Main]\n\tcode_prefix=\n[dir:Main:A\n");
     ToolRun run = runTool({"--check", "--areas=sbbs/ctrl/file.ini", "zel_cnt.cfg"}, folder.path);
     EXPECT_EQ(run.status, 10);
-    EXPECT_EQ(run.out, "zel_cnt.cfg: no entries: the report lists no directories\n"
-                       "sbbs/ctrl/file.ini: line 3: unmatched '['; passed over, as Synchronet does\n"
-                       "zel_cnt: 0 directories, 0 files, 0 bytes, 0 megabytes; 2 findings\n");
+    EXPECT_EQ(run.out,
+              "zel_cnt.cfg: no entries: the report lists no directories\n"
+              "sbbs/ctrl/file.ini: line 3: unmatched '['; passed over, as Synchronet does\n"
+              "zel_cnt: 0 directories, 0 files, 0 bytes, 0 megabytes; 2 findings\n");
 
     writeFile(folder / "sbbs/ctrl/file.ini",
               "[lib:Main]\n\tcode_prefix=\n[dir:Main:GAMES]\n\tdescription=Games\n");
     run = runTool({"--check", "--areas=sbbs/ctrl/file.ini", "zel_cnt.cfg"}, folder.path);
     EXPECT_EQ(run.status, 10);
-    EXPECT_EQ(run.out, "sbbs/ctrl/file.ini: area 1 'Games': no file base "
-                       "'sbbs/data/dirs/games.sid'\n"
-                       "zel_cnt: 1 directory, 0 files, 0 bytes, 0 megabytes; 1 finding\n");
+    EXPECT_EQ(run.out,
+              "sbbs/ctrl/file.ini: area 1 'Games': no file base "
+              "'sbbs/data/dirs/games.sid'\n"
+              "zel_cnt: 1 directory, 0 files, 0 bytes, 0 megabytes; 1 finding\n");
 }
 
 // A list the board itself could not load, of every kind: a file half
@@ -419,72 +422,104 @@ struct LoadCase {
 };
 
 const LoadCase kLoadCases[] = {
-    {"WWIV 5's dirs.json half saved", {{"w/data/dirs.json", kDirsJson.substr(0, 70)}},
-     "w/data/dirs.json", 162,
+    {"WWIV 5's dirs.json half saved",
+     {{"w/data/dirs.json", kDirsJson.substr(0, 70)}},
+     "w/data/dirs.json",
+     162,
      "cannot load area list 'w/data/dirs.json': line 3: syntax error while parsing value - "
      "invalid string: missing closing quote; last read: '\"up/'\n"},
     {"WWIV 5's dirs.json with a syntax error",
-     {{"w/data/dirs.json", "{\n \"dirs\": [\n  {\"name\": \"A\",}\n ]\n}\n"}}, "w/data/dirs.json",
-     162, "cannot load area list 'w/data/dirs.json': line 3: syntax error"},
-    {"WWIV 5's dirs.json with no list of dirs", {{"w/data/dirs.json", "{\"dir\": []}\n"}},
-     "w/data/dirs.json", 162,
+     {{"w/data/dirs.json", "{\n \"dirs\": [\n  {\"name\": \"A\",}\n ]\n}\n"}},
+     "w/data/dirs.json",
+     162,
+     "cannot load area list 'w/data/dirs.json': line 3: syntax error"},
+    {"WWIV 5's dirs.json with no list of dirs",
+     {{"w/data/dirs.json", "{\"dir\": []}\n"}},
+     "w/data/dirs.json",
+     162,
      "cannot load area list 'w/data/dirs.json': no \"dirs\" array at the top\n"},
     {"WWIV 5's dirs.json with a number past every number's range",
-     {{"w/data/dirs.json", "{\"dirs\": [1" + std::string(400, '0') + "]}\n"}}, "w/data/dirs.json",
-     162, "cannot load area list 'w/data/dirs.json': number overflow parsing '1" +
-              std::string(79, '0') + "...'\n"},
+     {{"w/data/dirs.json", "{\"dirs\": [1" + std::string(400, '0') + "]}\n"}},
+     "w/data/dirs.json",
+     162,
+     "cannot load area list 'w/data/dirs.json': number overflow parsing '1" + std::string(79, '0') +
+         "...'\n"},
     {"WWIV 4's dirs.dat cut short mid-record: WWIV reads the whole records",
      {{"w/data/dirs.dat", wwivDat("Uploads") + wwivDat("Games").substr(0, 45)}},
-     "w/data/dirs.dat", 0,
-     "'w/data/dirs.dat': record 2 cut short: 45 of 141 bytes; passed over, as WWIV does\n", 1},
+     "w/data/dirs.dat",
+     0,
+     "'w/data/dirs.dat': record 2 cut short: 45 of 141 bytes; passed over, as WWIV does\n",
+     1},
     {"Mystic 1.12's fbases.dat cut short mid-record",
      {{"m/data/fbases.dat", mystic112("Uploads") + mystic112("Games").substr(0, 100)}},
-     "m/data/fbases.dat", 162,
+     "m/data/fbases.dat",
+     162,
      "cannot load area list 'm/data/fbases.dat': record 2 cut short: 100 of 640 bytes\n"},
     {"Mystic 1.10's, told by mystic.dat, cut short mid-record",
      {{"m/data/mystic.dat", record(200, {{0, "1.10 A38"}})},
       {"m/data/fbases.dat", mystic110("Uploads") + mystic110("Games").substr(0, 200)}},
-     "m/data/fbases.dat", 162,
+     "m/data/fbases.dat",
+     162,
      "cannot load area list 'm/data/fbases.dat': record 2 cut short: 200 of 495 bytes\n"},
     {"Renegade's FBASES.DAT cut short mid-record",
      {{"r/DATA/FBASES.DAT", renegade("Uploads") + renegade("Games").substr(0, 50)}},
-     "r/DATA/FBASES.DAT", 162,
+     "r/DATA/FBASES.DAT",
+     162,
      "cannot load area list 'r/DATA/FBASES.DAT': record 2 cut short: 50 of 221 bytes\n"},
     {"Talisman's fileconfs.toml with a typo",
-     {{"t/data/fileconfs.toml", "[[fileconf]\nname = \"General\"\n"}}, "t/data/fileconfs.toml",
-     162, "cannot load area list 't/data/fileconfs.toml': line 1: "},
+     {{"t/data/fileconfs.toml", "[[fileconf]\nname = \"General\"\n"}},
+     "t/data/fileconfs.toml",
+     162,
+     "cannot load area list 't/data/fileconfs.toml': line 1: "},
     {"Talisman's fileconfs.toml half saved",
      {{"t/data/fileconfs.toml", kFileConfs.substr(0, 20)}, {"t/data/fb_a.toml", kConference}},
-     "t/data/fileconfs.toml", 162, "cannot load area list 't/data/fileconfs.toml': line 2: "},
+     "t/data/fileconfs.toml",
+     162,
+     "cannot load area list 't/data/fileconfs.toml': line 2: "},
     {"Talisman's fileconfs.toml half saved after a conference's name: no config",
      {{"t/data/fileconfs.toml", kFileConfs.substr(0, 30)}, {"t/data/fb_a.toml", kConference}},
-     "t/data/fileconfs.toml", 162,
+     "t/data/fileconfs.toml",
+     162,
      "cannot load area list 't/data/fileconfs.toml': conference 1 'General' names no config\n"},
     {"a Talisman conference's file that does not parse",
      {{"t/data/fileconfs.toml", kFileConfs},
       {"t/data/fb_a.toml", "[[filearea]]\nname = \"A\"\ndatabase = \n"}},
-     "t/data/fileconfs.toml", 162, "cannot load area list 't/data/fb_a.toml': line 3: "},
-    {"a Talisman conference's file that is not there", {{"t/data/fileconfs.toml", kFileConfs}},
-     "t/data/fileconfs.toml", 2,
+     "t/data/fileconfs.toml",
+     162,
+     "cannot load area list 't/data/fb_a.toml': line 3: "},
+    {"a Talisman conference's file that is not there",
+     {{"t/data/fileconfs.toml", kFileConfs}},
+     "t/data/fileconfs.toml",
+     2,
      "cannot read area list 't/data/fb_a.toml': No such file or directory\n"},
     {"a byte past ASCII where TOML takes only blanks (kept from toml++)",
-     {{"t/data/fileconfs.toml", "[[fileconf]]\nname = \"a\" \xE9\n"}}, "t/data/fileconfs.toml",
-     162, "cannot load area list 't/data/fileconfs.toml': line 2: a character past ASCII outside "
-          "a string or comment\n"},
+     {{"t/data/fileconfs.toml", "[[fileconf]]\nname = \"a\" \xE9\n"}},
+     "t/data/fileconfs.toml",
+     162,
+     "cannot load area list 't/data/fileconfs.toml': line 2: a character past ASCII outside "
+     "a string or comment\n"},
     {"a UTF-8 character after a value, in a conference's file",
      {{"t/data/fileconfs.toml", kFileConfs},
       {"t/data/fb_a.toml", kConference + "a = 1 \xCE\x98\n"}},
-     "t/data/fileconfs.toml", 162, "cannot load area list 't/data/fb_a.toml': line 5: a character "
-                                   "past ASCII outside a string or comment\n"},
+     "t/data/fileconfs.toml",
+     162,
+     "cannot load area list 't/data/fb_a.toml': line 5: a character "
+     "past ASCII outside a string or comment\n"},
     {"a table header of three brackets (kept from toml++)",
-     {{"t/data/fileconfs.toml", "[[[fileconf]]\nname = \"a\"\n"}}, "t/data/fileconfs.toml", 162,
+     {{"t/data/fileconfs.toml", "[[[fileconf]]\nname = \"a\"\n"}},
+     "t/data/fileconfs.toml",
+     162,
      "cannot load area list 't/data/fileconfs.toml': line 1: a table header that names no key\n"},
     {"Synchronet's file.ini with a section line of no ']': passed over as Synchronet does",
      {{"s/ctrl/file.ini", "[lib:Main]\ncode_prefix=\n[dir:Main:A\n[dir:Main:B]\n"}},
-     "s/ctrl/file.ini", 0,
-     "'s/ctrl/file.ini': line 3: unmatched '['; passed over, as Synchronet does\n", 1},
+     "s/ctrl/file.ini",
+     0,
+     "'s/ctrl/file.ini': line 3: unmatched '['; passed over, as Synchronet does\n",
+     1},
     {"Synchronet's file.ini with two sections of one name",
-     {{"s/ctrl/file.ini", "[lib:Main]\n[dir:Main:A]\n[dir:Main:A]\n"}}, "s/ctrl/file.ini", 162,
+     {{"s/ctrl/file.ini", "[lib:Main]\n[dir:Main:A]\n[dir:Main:A]\n"}},
+     "s/ctrl/file.ini",
+     162,
      "cannot load area list 's/ctrl/file.ini': line 3: duplicate section name '[dir:Main:A]'\n"},
 };
 
@@ -517,9 +552,11 @@ TEST(AreasLoad, AListTheBoardCouldNotLoadStopsTheRunAndKeepsTheEarlierReport) {
             continue;
         }
         EXPECT_NE(report.find("Total Directories:  @X0D         " + std::to_string(c.directories)),
-                  std::string::npos) << report;
+                  std::string::npos)
+            << report;
         EXPECT_EQ(check.status, 10);
-        std::string named = c.errStart.substr(1);  // the check's line: "s/ctrl/file.ini: line 3: ..."
+        std::string named =
+            c.errStart.substr(1);  // the check's line: "s/ctrl/file.ini: line 3: ..."
         named.erase(named.find('\''), 1);
         EXPECT_NE(check.out.find(named), std::string::npos) << check.out;
     }
@@ -541,13 +578,15 @@ TEST(AreasRun, ADosMadeTreeAndItsDrive) {
     writeFile(folder / "drive_c/renegade/fa/1/A.ZIP", std::string(5, 'a'));
     writeFile(folder / "drive_c/pcb/dir1/C.ZIP", std::string(7, 'c'));
     writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
-    ToolRun run = runTool({"--areas=rg/data/fbases.dat", "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);
+    ToolRun run =
+        runTool({"--areas=rg/data/fbases.dat", "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(readFile(folder / "FILECNT.BBS"), kPlainOpening + directoryLine(1, 2, 700, "Uploads") +
-                                                    test::closingBlock(1, 2, 0));
+    EXPECT_EQ(readFile(folder / "FILECNT.BBS"),
+              kPlainOpening + directoryLine(1, 2, 700, "Uploads") + test::closingBlock(1, 2, 0));
 
-    writeFile(folder / "zel_cnt.cfg", kPlainHeaders + dosLines({entryLine("C:\\PCB\\DIR1", "PCB")}));
+    writeFile(folder / "zel_cnt.cfg",
+              kPlainHeaders + dosLines({entryLine("C:\\PCB\\DIR1", "PCB")}));
     run = runTool({"--listing=folder", "--dos-drive=c=drive_c", "--areas=rg/data/fbases.dat",
                    "zel_cnt.cfg", "FILECNT.BBS"},
                   folder.path);

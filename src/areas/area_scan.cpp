@@ -18,7 +18,9 @@ std::string areaNotRead(const BoardArea& area, ListingStyle style) {
             if (!areaFolderThere(folder.path)) return "no folder '" + folder.path + "'";
         }
         if (area.folderPath.empty()) return "names no folder";
-        return areaFolderThere(area.folderPath) ? "" : "no folder '" + shownPathOf(area.folderPath) + "'";
+        return areaFolderThere(area.folderPath)
+                   ? ""
+                   : "no folder '" + shownPathOf(area.folderPath) + "'";
     }
     if (area.baseThere || area.baseToLookFor) return "";
     for (const AreaFinding& finding : area.findings) {

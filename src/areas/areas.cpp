@@ -66,7 +66,8 @@ WholeFile readListFile(const std::string& path, std::string& found) {
     bool missing = whole.notOpened && (whole.error == ENOENT || whole.error == ENOTDIR);
     if (missing && !kSystemHasDrives) {
         DosPathFound dos = findDosPath(path);
-        if (dos.path.empty()) failRun(FailurePoint::readConfig, dos.code, "read area list", path, dos.error);
+        if (dos.path.empty())
+            failRun(FailurePoint::readConfig, dos.code, "read area list", path, dos.error);
         found = dos.path;
         whole = readWholeFile(found, kAreaListLimit);
     }

@@ -89,7 +89,8 @@ void lookForBase(AreaList& list, std::size_t index) {
         }
     }
     area.baseThere = false;
-    area.findings.push_back({AreaProblem::missingBase, "no file base '" + shownPathOf(area.basePath) + "'"});
+    area.findings.push_back(
+        {AreaProblem::missingBase, "no file base '" + shownPathOf(area.basePath) + "'"});
 }
 
 AreaFinding cutShortFinding(std::size_t number, std::size_t got, std::size_t size) {

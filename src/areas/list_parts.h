@@ -74,10 +74,11 @@ std::string listBytesOf(const std::string& parsed, bool codePage437);
 // configuration-read location (textio/run_error.h, code 162), the earlier
 // report left as it was, and standard error naming `path` (the list as
 // named, or the part's own file) and `what`, where and why: "line 12:
-// unexpected end of input", "record 3 cut short: 200 of 221 bytes", "line 12: FileArea '3' has no End". Where
-// the board itself passes over what it cannot read (Synchronet's INI lines),
-// the reader passes it over too and keeps a finding of the list, which the
-// check names with its line; it never gives no areas in place of the board's.
+// unexpected end of input", "record 3 cut short: 200 of 221 bytes", "line
+// 12: FileArea '3' has no End". Where the board itself passes over what it
+// cannot read (Synchronet's INI lines), the reader passes it over too and
+// keeps a finding of the list, which the check names with its line; it never
+// gives no areas in place of the board's.
 [[noreturn]] void failListNotLoaded(const std::string& path, const std::string& what);
 
 // A piece of the list's own text for a message (a section's name, an

@@ -84,7 +84,8 @@ std::size_t afterBackslash(std::string_view text, std::size_t at, std::size_t& l
     std::size_t next = at + 1;
     while (next < text.size() && isBlank(text[next])) next += 1;
     if (next < text.size() && (text[next] == '\n' || text[next] == '\r')) {
-        for (; next < text.size() && (isBlank(text[next]) || text[next] == '\r' || text[next] == '\n');
+        for (; next < text.size() &&
+               (isBlank(text[next]) || text[next] == '\r' || text[next] == '\n');
              ++next) {
             if (text[next] == '\n') line += 1;
         }
@@ -124,11 +125,11 @@ std::string refusal(std::size_t line, const char* what) {
 struct TomlScan {
     TomlPlace place = TomlPlace::outside;
     std::size_t line = 1;
-    std::string open;        // the "[" and "{" open in a value, the innermost last
-    bool valueDue = false;   // after an array's "[" or ",": a value or its "]" comes next
-    bool inValue = false;    // after a key's "=", to the line's end
-    bool lineStart = true;   // only blanks so far on a line outside a value
-    bool inToken = false;    // in a bare word: a key, a number, a date
+    std::string open;       // the "[" and "{" open in a value, the innermost last
+    bool valueDue = false;  // after an array's "[" or ",": a value or its "]" comes next
+    bool inValue = false;   // after a key's "=", to the line's end
+    bool lineStart = true;  // only blanks so far on a line outside a value
+    bool inToken = false;   // in a bare word: a key, a number, a date
 };
 
 // What ends a bare word for toml++, which looks past quotes and brackets to
@@ -156,7 +157,8 @@ bool takeBracket(TomlScan& scan, char c) {
     if ((c == '[' || c == '{') && valueBracket) scan.open += c;
     if ((c == ']' || c == '}') && !scan.open.empty()) scan.open.pop_back();
     if (!isBlank(c) && c != '\r' && c != '#') scan.valueDue = false;
-    if ((c == '[' || c == ',') && !scan.open.empty() && scan.open.back() == '[') scan.valueDue = true;
+    if ((c == '[' || c == ',') && !scan.open.empty() && scan.open.back() == '[')
+        scan.valueDue = true;
     return true;
 }
 
@@ -195,7 +197,8 @@ std::string tomlTextRefused(std::string_view text) {
         if (text[at] == '\n') {
             scan.line += 1;
             TomlPlace& place = scan.place;
-            if (place == TomlPlace::comment || place == TomlPlace::basic || place == TomlPlace::literal)
+            if (place == TomlPlace::comment || place == TomlPlace::basic ||
+                place == TomlPlace::literal)
                 place = TomlPlace::outside;
             if (scan.open.empty()) scan.inValue = false;
             scan.lineStart = scan.open.empty();

@@ -79,8 +79,9 @@ struct IniReading {
     // where no description is there).
     std::unordered_set<std::string_view> namesTaken;
     // The lines Synchronet's own reader passes over, as it does: a section
-    // line with no "]", a line that is neither section, comment nor key.
-    std::vector<std::string> passedOver;  // "line 12: unmatched '['; passed over, as Synchronet does"
+    // line with no "]", a line that is neither section, comment nor key
+    // ("line 12: unmatched '['; passed over, as Synchronet does").
+    std::vector<std::string> passedOver;
     std::string error;  // a section of a name taken: "line 12: duplicate section name '[dir:A:B]'"
 };
 

@@ -7,7 +7,6 @@
 #define TOML_HEADER_ONLY 1
 #include <toml++/toml.h>
 
-
 #include "areas/list_parts.h"
 #include "textio/file_services.h"
 #include "textio/run_error.h"
@@ -43,7 +42,8 @@ void addFileArea(const toml::table& entry, const std::string& data, bool codePag
     std::string database = systemPathOf(listBytesOf(tomlString(entry, "database"), codePage437), encoding);
     std::string folder = systemPathOf(listBytesOf(tomlString(entry, "file_path"), codePage437), encoding);
     if (database.empty() || folder.empty()) {
-        list.findings.push_back({AreaProblem::notAnArea, "area '" + echoedText(name) + "' of '" + conference +
+        list.findings.push_back({AreaProblem::notAnArea, "area '" + echoedText(name) + "' of '" +
+                                                             conference +
                                                              "' names no database or no folder"});
         return;
     }

@@ -219,8 +219,8 @@ int runCheck(const RunOptions& options) {
     // The board's list is read first: a file that is no list of areas is a
     // wrong call, before any finding is shown.
     AreaList boardAreas;
-    if (!options.areasPath.empty() && !readBoardAreas(options.areasPath, boardAreas, BaseLookup::now,
-                                                     options.dosDrives)) {
+    if (!options.areasPath.empty() &&
+        !readBoardAreas(options.areasPath, boardAreas, BaseLookup::now, options.dosDrives)) {
         return kExitUsage;
     }
     std::vector<DirectoryEntry> entries = checkConfiguration(check, !boardAreas.areas.empty());

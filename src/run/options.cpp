@@ -54,16 +54,24 @@ const OptionRow kOptions[] = {
      [](RunOptions& options, std::size_t choice) {
          options.listingStyle = kListingStyles[choice].style;
      }},
-    {"areas", 0, OptionKind::text, "FILE",
+    {"areas",
+     0,
+     OptionKind::text,
+     "FILE",
      "the board's own list of areas: file.ini, dirs.json, fbases.dat...",
-     {}, nullptr,
+     {},
+     nullptr,
      [](RunOptions& options, const char* text) {
          options.areasPath = text;
          return true;
      }},
-    {"dos-drive", 0, OptionKind::text, "D=FOLDER",
+    {"dos-drive",
+     0,
+     OptionKind::text,
+     "D=FOLDER",
      "DOS-made paths on drive D (C:\\...) are in FOLDER; repeatable",
-     {}, nullptr,
+     {},
+     nullptr,
      [](RunOptions& options, const char* text) {
          DosDrive drive;
          if (!readDosDrive(text, drive)) return false;

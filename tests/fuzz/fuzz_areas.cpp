@@ -32,7 +32,7 @@ using namespace zel;
 namespace {
 
 const char* const kListNames[] = {
-    "file.ini",     "file.cnf",        "dirs.json", "dirs.dat",     "fbases.dat", "FBASES.DAT",
+    "file.ini",       "file.cnf",     "dirs.json",    "dirs.dat",        "fbases.dat", "FBASES.DAT",
     "fileconfs.toml", "config.hjson", "filearea.ctl", "file/areas.toml", "areas.lst"};
 const char* const kBesideNames[] = {"main.ini", "fb_a.toml", "mystic.dat", "main.cnf"};
 

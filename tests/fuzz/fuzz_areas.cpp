@@ -6,11 +6,12 @@
 // content), the next bit --check, the one after --listing=folder. The rest
 // is the list, then the files beside it that its kind reads, split by the
 // bytes "%%": Synchronet's main.ini, Talisman's conference fb_a.toml,
-// Mystic's mystic.dat, Synchronet's main.cnf. Whatever they hold, a run completes with a whole
-// report, or is a wrong call (no list of areas), or stops with a run error
-// of a list not loaded or a part of it not there, leaving the earlier
-// report as it was; a check writes no report and ends its findings with
-// their count.
+// Mystic's mystic.dat, Synchronet's main.cnf. Whatever they hold, a run
+// completes with a whole report, or is a wrong call (no list of areas), or
+// stops with a run error of a list not loaded or a part of it not there
+// (where the list is read) or of an area's base that cannot be read (where
+// a listing is), leaving the earlier report as it was; a check writes no
+// report and ends its findings with their count.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -101,12 +102,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         expectOutcome(runCount(arguments, console), check);
     } catch (const RunError& error) {
-        // A list not loaded (162), or a part of it, a conference's file, not there.
-        if (error.code != kDosGeneralFailure && error.code != kDosFileNotFound &&
-            error.code != kDosPathNotFound)
+        // Where the list is read: a list not loaded (162), or a part of it,
+        // a conference's file, not there (2, 3). Where an area's base is
+        // read: one not there, one that is no base the tool knows (13), one
+        // SQLite calls malformed (162), a folder (5).
+        int code = error.code;
+        bool missing = code == kDosFileNotFound || code == kDosPathNotFound;
+        if (error.point == FailurePoint::readConfig) {
+            if (!missing && code != kDosGeneralFailure) std::abort();
+        } else if (error.point == FailurePoint::openListing ||
+                   error.point == FailurePoint::readListing) {
+            if (!missing && code != kDosInvalidData && code != kDosGeneralFailure &&
+                code != kDosAccessDenied)
+                std::abort();
+        } else {
             std::abort();
-        if (error.point != FailurePoint::readConfig && error.point != FailurePoint::openListing)
-            std::abort();
+        }
         if (fuzz::memoryFiles["r.bbs"] != "old report") std::abort();
         for (const auto& file : fuzz::memoryFiles) {
             if (file.first.find("TMP000") != std::string::npos) std::abort();  // left behind

@@ -116,7 +116,10 @@ void checkFigures(const Outcome& outcome) {
     if (kept != t.findings.size()) std::abort();
 }
 
-bool sameOutcome(const Outcome& a, const Outcome& b) {
+// A database's findings are compared by their words alone: the row ids
+// SQLite gives of a damaged table have been seen to differ from one reading
+// to the next.
+bool sameOutcome(const Outcome& a, const Outcome& b, bool sqlite) {
     const BaseTally &x = a.tally, &y = b.tally;
     if (a.failure != b.failure) return false;
     if (std::string(x.kind) != y.kind || x.records != y.records || x.counted != y.counted ||
@@ -124,7 +127,8 @@ bool sameOutcome(const Outcome& a, const Outcome& b) {
         x.findings.size() != y.findings.size() || a.files != b.files)
         return false;
     for (std::size_t i = 0; i < x.findings.size(); ++i) {
-        if (x.findings[i].record != y.findings[i].record || x.findings[i].text != y.findings[i].text)
+        if ((!sqlite && x.findings[i].record != y.findings[i].record) ||
+            x.findings[i].text != y.findings[i].text)
             return false;
     }
     return true;
@@ -179,7 +183,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Outcome whole = readWithReadsOf(listing, 1 << 20, false, sqlite);
     if (whole.failure.empty()) checkFigures(whole);
     Outcome pieces = readWithReadsOf(listing, 1 + data[1] % 97, false, sqlite);
-    if (!sameOutcome(whole, pieces)) {
+    // SQLite finds a database malformed only on the pages a query touches,
+    // and the run's queries touch fewer than the check's, or others: a
+    // malformed database may fail one reading and not another. What holds
+    // for it is that no reading crashes, leaks or counts past what it read.
+    auto malformed = [&](const Outcome& outcome) {
+        return sqlite && outcome.failure.rfind("162 ", 0) == 0;
+    };
+    if (malformed(whole) || malformed(pieces)) return 0;
+    if (!sameOutcome(whole, pieces, sqlite)) {
         if (std::getenv("FUZZ_BASE_SAY"))
             std::fprintf(stderr, "whole: '%s' %s %lld %zu; pieces: '%s' %s %lld %zu\n",
                          whole.failure.c_str(), whole.tally.kind,
@@ -192,10 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The run reads only what decides the figures, however the reads are cut up.
     for (std::size_t limit : {std::size_t(1) << 20, std::size_t(1) + data[1] % 97}) {
         Outcome run = readWithReadsOf(listing, limit, true, sqlite);
-        // The run's ENiGMA query reads an area's index, not its rows: a
-        // database malformed only where the check reads (names, storage)
-        // fails the check alone. A run that fails, fails as the check does.
-        if (sqlite && run.failure.empty() && whole.failure.rfind("162 ", 0) == 0) continue;
+        // A run that fails, fails as the check does, but where SQLite
+        // finds the database malformed (above).
+        if (malformed(run)) continue;
         if (run.failure != whole.failure || !sameFigures(run.tally, whole.tally)) {
             if (std::getenv("FUZZ_BASE_SAY"))
                 std::fprintf(stderr, "check: '%s' %s %lld; run: '%s' %s %lld\n",

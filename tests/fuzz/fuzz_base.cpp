@@ -1,8 +1,9 @@
 // Fuzzes the file-base record readers over files kept in memory. The first
 // byte chooses the kind of file the rest is (0: a Synchronet .sid with a
 // file base's .shd beside it, 1: a Synchronet 3.18 .ixb with a .dat of 118
-// bytes times the second byte, else a .dir of Mystic, WWIV or Renegade);
-// the rest is the file. Whatever it holds, the figures agree with each other
+// bytes times the second byte, else a .dir of Mystic, WWIV or Renegade, with
+// a mystic.dat of 1.12 A49 beside it where the first byte is 5 more than a
+// multiple of 6); the rest is the file. Whatever it holds, the figures agree with each other
 // and with the files handed on, come out the same however the reads are cut
 // up, and the run's reading, which looks for no findings, gives them too.
 #include <cstdint>
@@ -63,9 +64,12 @@ void checkFigures(const Outcome& outcome) {
     bool dropped = t.findingCounts[static_cast<std::size_t>(BaseFindingKind::notThisKind)] > 0;
     if (!dropped && static_cast<std::int64_t>(outcome.files.size()) != t.counted) std::abort();
     std::int64_t bytes = 0;
+    // No record holds more than 48 bits, but Mystic 1.12 A49's holds 64 (63 of them counted).
+    const std::int64_t mostSize =
+        std::string(t.kind) == "mystic-1.12a49" ? INT64_MAX : 0xFFFFFFFFFFFF;
     for (const auto& file : outcome.files) {
         if (file.second > 0) bytes = bytes > INT64_MAX - file.second ? INT64_MAX : bytes + file.second;
-        if (file.second > 0xFFFFFFFFFFFF) std::abort();  // no record holds more than 48 bits
+        if (file.second > mostSize) std::abort();
     }
     if (!dropped && bytes != t.bytes) std::abort();
     std::size_t kept = 0;
@@ -111,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         default:
             listing = "b.dir";
+            if (data[0] % 6 == 5) fuzz::memoryFiles["mystic.dat"] = std::string("\x08" "1.12 A49");
             break;
     }
     fuzz::memoryFiles[listing] = base;

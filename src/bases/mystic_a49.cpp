@@ -42,7 +42,11 @@ constexpr ByteLimit kA49Limits[] = {
 const char* a49Misfit(const unsigned char* record) {
     return firstLimitPassed(record, kA49Limits);
 }
-inline bool isA49Misfit(const unsigned char* record) { return a49Misfit(record) != nullptr; }
+// The same, with no branch for the run's block pass.
+inline bool isA49Misfit(const unsigned char* record) {
+    return (record[0] > kNameRoom) | (record[kUploaderAt] > kUploaderRoom) |
+           (le32(record + kFlagsAt) > kFlagsKnown);
+}
 
 // The version mystic.dat in `folder` starts with, found the DOS way where it
 // is not as named; empty where there is none or it cannot be read.

@@ -172,7 +172,7 @@ TEST(AreaDisk, TheDiskComparedWithTheBase) {
     for (int i = 0; i < 25; ++i) test::writeFile(many / ("F" + std::to_string(100 + i)), "");
     DiskComparison crowded = compareDiskWithBase({}, many.path);
     EXPECT_EQ(crowded.notListed.count, 25);
-    ASSERT_EQ(crowded.notListed.first.size(), kDiskSamplesKept);
+    ASSERT_EQ(crowded.notListed.first.size(), kSamplesKept);
     EXPECT_EQ(crowded.notListed.first.back(), "F119");
 
     DiskComparison gone = compareDiskWithBase({{"A.ZIP", 1, 1}}, folder / "gone");

@@ -30,6 +30,7 @@
 #include "textio/code_page.h"
 #include "textio/colour_codes.h"
 #include "textio/line_reader.h"
+#include "textio/samples.h"
 #include "textio/short_text.h"
 
 namespace zel {
@@ -161,15 +162,6 @@ struct ListedFile {
     std::int64_t record = 0;  // its number in the base, from 1
 };
 
-// What the comparison keeps of each kind of difference: how many, and the
-// first few, as compilers show the first warnings.
-constexpr std::size_t kDiskSamplesKept = 20;
-template <typename Sample>
-struct DiskSamples {
-    std::int64_t count = 0;
-    std::vector<Sample> first;
-};
-
 struct SizeDifference {
     std::int64_t record;
     std::string name;
@@ -180,9 +172,9 @@ struct SizeDifference {
 struct DiskComparison {
     bool folderRead = false;
     int folderError = 0;                       // errno, where the folder could not be read
-    DiskSamples<ListedFile> notInFolder;       // listed, not on the disk: offline or lost
-    DiskSamples<std::string> notListed;        // on the disk, not listed: uploaded, never added
-    DiskSamples<SizeDifference> sizeDiffers;   // listed with one size, on the disk with another
+    Samples<ListedFile> notInFolder;           // listed, not on the disk: offline or lost
+    Samples<std::string> notListed;            // on the disk, not listed: uploaded, never added
+    Samples<SizeDifference> sizeDiffers;       // listed with one size, on the disk with another
     std::int64_t bytesOfListedOnDisk = 0;      // the listed files' sizes on the disk
 };
 

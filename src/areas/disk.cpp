@@ -16,12 +16,6 @@ namespace zel {
 
 namespace {
 
-template <typename Sample>
-void keep(DiskSamples<Sample>& samples, Sample sample) {
-    samples.count += 1;
-    if (samples.first.size() < kDiskSamplesKept) samples.first.push_back(std::move(sample));
-}
-
 // The folder's regular files by their names folded to lower case; each one
 // is matched by at most one of the base's names.
 struct FolderNames {
@@ -90,13 +84,13 @@ DiskComparison compareDiskWithBase(const std::vector<ListedFile>& files, const s
         std::ptrdiff_t at = matchName(names, file.name);
         if (at < 0) at = matchShortenedName(names, file.name);
         if (at < 0) {
-            keep(comparison.notInFolder, file);
+            keepSample(comparison.notInFolder, file);
             continue;
         }
         std::int64_t onDisk = read.sizes[static_cast<std::size_t>(at)];
         comparison.bytesOfListedOnDisk += onDisk;
         if (file.size >= 0 && file.size != onDisk)
-            keep(comparison.sizeDiffers, SizeDifference{file.record, file.name, file.size, onDisk});
+            keepSample(comparison.sizeDiffers, SizeDifference{file.record, file.name, file.size, onDisk});
     }
     // In the order of their names, so that the same folder shows the same ones.
     std::vector<std::string> notListed;
@@ -104,7 +98,7 @@ DiskComparison compareDiskWithBase(const std::vector<ListedFile>& files, const s
         if (!names.matched[i]) notListed.push_back(read.names[i]);
     }
     std::sort(notListed.begin(), notListed.end());
-    for (std::string& name : notListed) keep(comparison.notListed, std::move(name));
+    for (std::string& name : notListed) keepSample(comparison.notListed, std::move(name));
     return comparison;
 }
 

@@ -49,17 +49,4 @@ std::string boardListNote(const AreaList& list);
 // looked for yet, only what the area's record met.
 std::string boardAreaNote(const AreaList& list, std::size_t index, ListingStyle style);
 
-// The check's findings of the list as a whole and of each area's record,
-// each ended by a line feed; adds their number to `findings`.
-std::string areaListFindings(const AreaList& list, ListingStyle style, bool utf8,
-                             std::int64_t& findings);
-
-// The check's comparison of an area's folder with the files its base lists:
-// those not there, those there and not listed, and the sizes that differ, at
-// most 20 of each, as "BASE:RECORD: not in the folder 'FOLDER': NAME". A
-// folder that is not there is one finding where the base lists files, none
-// where it lists none.
-std::string diskFindings(const BoardArea& area, const std::vector<ListedFile>& listed, bool utf8,
-                         std::int64_t& findings);
-
 }  // namespace zel

@@ -3,7 +3,12 @@
 // the count took it.
 #include "run/findings.h"
 
+#include <cstring>
+
+#include "report/coded_text.h"
+#include "report/screen_lines.h"
 #include "textio/code_page.h"
+#include "textio/paths.h"
 
 namespace zel {
 
@@ -168,6 +173,20 @@ std::string entryLineFindings(const std::string& where, std::string_view line, b
     return text;
 }
 
+std::string wideLineFinding(const std::string& where, std::string_view description,
+                            std::int64_t& findings) {
+    std::size_t columns = directoryLineColumns(description);
+    if (columns <= kCallerLineColumns) return "";
+    findings += 1;
+    return where + "directory line takes " + number(static_cast<std::int64_t>(columns)) +
+           " columns, past the " + number(kCallerLineColumns) +
+           " of callers' screens, and wraps there: the description is written as it is; "
+           "shorten it by " +
+           plural(static_cast<std::int64_t>(columns - kCallerLineColumns), "character",
+                  "characters") +
+           "\n";
+}
+
 std::string headerLineFindings(const std::string& where, std::string_view line,
                                std::int64_t& findings) {
     if (!readsAsUtf8(line)) return "";
@@ -208,6 +227,87 @@ std::string checkSummary(const RunTotals& totals, std::int64_t findings) {
            plural(totals.byteTotal, "byte", "bytes") + ", " +
            plural(totals.megabytesRounded, "megabyte", "megabytes") + "; " +
            plural(findings, "finding", "findings") + "\n";
+}
+
+// The board's own list of areas: what the list as a whole met, each area's
+// record, and its folder against its base.
+
+// Without a base, an area read by its folder lacks nothing.
+bool readsNoBase(ListingStyle style, const AreaFinding& finding) {
+    return style == ListingStyle::folder && finding.problem == AreaProblem::missingBase;
+}
+
+// "area 3 'Games'", the name as the plain console shows it.
+std::string areaNamed(std::size_t index, const BoardArea& area, bool utf8) {
+    return "area " + std::to_string(index + 1) + " '" +
+           shownText(plainText(area.description), utf8) + "'";
+}
+
+std::string areaListFindings(const AreaList& list, ListingStyle style, bool utf8,
+                             std::int64_t& findings) {
+    std::string text;
+    for (const AreaFinding& finding : list.findings) {
+        text += shownText(list.path + ": " + finding.detail, utf8) + "\n";
+        findings += 1;
+    }
+    for (std::size_t index = 0; index < list.areas.size(); ++index) {
+        const BoardArea& area = list.areas[index];
+        std::string where = shownText(list.path, utf8) + ": " + areaNamed(index, area, utf8) + ": ";
+        for (const AreaFinding& finding : area.findings) {
+            if (readsNoBase(style, finding)) continue;
+            text += where + shownText(finding.detail, utf8) + "\n";
+            findings += 1;
+        }
+        std::string why = style == ListingStyle::folder ? areaNotRead(area, style) : "";
+        if (!why.empty()) {
+            text += where + shownText(why, utf8) + "; 0 files\n";
+            findings += 1;
+        }
+    }
+    return text;
+}
+
+std::string areaNameCutFinding(const AreaList& list, std::size_t index, bool utf8,
+                               std::int64_t& findings) {
+    const BoardArea& area = list.areas[index];
+    std::string_view shown = descriptionThatFits(area.description);
+    if (shown.size() == area.description.size()) return "";
+    findings += 1;
+    return shownText(list.path, utf8) + ": " + areaNamed(index, area, utf8) + ": name cut to fit " +
+           number(kCallerLineColumns) + " columns on callers' screens: '" +
+           shownText(plainText(shown), utf8) + "'\n";
+}
+
+std::string diskFindings(const BoardArea& area, const std::vector<ListedFile>& listed, bool utf8,
+                         std::int64_t& findings) {
+    if (area.folderPath.empty() || !area.baseThere) return "";
+    DiskComparison disk = compareDiskWithBase(listed, area.folderPath);
+    std::string base = shownText(writtenPathOf(area.basePath), utf8);
+    std::string folder = shownText(writtenPathOf(area.folderPath), utf8);
+    if (!disk.folderRead) {
+        if (listed.empty()) return "";
+        findings += 1;
+        return folder + ": cannot read the folder of the " + std::to_string(listed.size()) +
+               " files '" + base + "' lists: " + std::strerror(disk.folderError) + "\n";
+    }
+    std::string text;
+    for (const ListedFile& file : disk.notInFolder.first) {
+        text += base + ":" + std::to_string(file.record) + ": not in the folder '" + folder +
+                "': " + shownText(file.name, utf8) + "\n";
+    }
+    text += andMoreLine(base, disk.notInFolder.notKept(), "not in the folder", utf8);
+    for (const std::string& name : disk.notListed.first) {
+        text += folder + ": not listed in '" + base + "': " + shownText(name, utf8) + "\n";
+    }
+    text += andMoreLine(folder, disk.notListed.notKept(), "not listed", utf8);
+    for (const SizeDifference& file : disk.sizeDiffers.first) {
+        text += base + ":" + std::to_string(file.record) + ": " + shownText(file.name, utf8) + ": " +
+                std::to_string(file.inBase) + " bytes in the base, " + std::to_string(file.onDisk) +
+                " in the folder\n";
+    }
+    text += andMoreLine(base, disk.sizeDiffers.notKept(), "of another size in the folder", utf8);
+    findings += disk.notInFolder.count + disk.notListed.count + disk.sizeDiffers.count;
+    return text;
 }
 
 }  // namespace zel

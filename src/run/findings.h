@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "areas/areas.h"
 #include "tally/tally.h"
@@ -45,6 +46,19 @@ std::string headerLineFindings(const std::string& where, std::string_view line,
 std::string entryLineFindings(const std::string& where, std::string_view line, bool utf8,
                               std::int64_t& findings);
 
+// The finding of an entry line, `where` its "PATH:LINE: ", whose directory
+// line passes the 79 columns of callers' screens in a screen dialect: its
+// description is written whole all the same. Adds it to `findings`; empty
+// where the line fits.
+std::string wideLineFinding(const std::string& where, std::string_view description,
+                            std::int64_t& findings);
+
+// The finding of a board's area whose name the screen dialects cut so that
+// its directory line fits callers' screens, with the part they show. Adds it
+// to `findings`; empty where the name fits.
+std::string areaNameCutFinding(const AreaList& list, std::size_t index, bool utf8,
+                               std::int64_t& findings);
+
 // The findings of one listing, `path` as shownText shows it: its summary
 // line, then the lines of each kind of finding. Adds the number of findings
 // to `findings`.
@@ -57,5 +71,24 @@ std::string bytesSaturatedFinding(const std::string& path, bool ofTheRun, std::i
 
 // The check's last line: the totals the report would show, and the findings.
 std::string checkSummary(const RunTotals& totals, std::int64_t findings);
+
+// Without a base, an area read by its folder lacks nothing.
+bool readsNoBase(ListingStyle style, const AreaFinding& finding);
+
+// "area 3 'Games'", the name as the plain console shows it.
+std::string areaNamed(std::size_t index, const BoardArea& area, bool utf8);
+
+// The check's findings of the list as a whole and of each area's record,
+// each ended by a line feed; adds their number to `findings`.
+std::string areaListFindings(const AreaList& list, ListingStyle style, bool utf8,
+                             std::int64_t& findings);
+
+// The check's comparison of an area's folder with the files its base lists:
+// those not there, those there and not listed, and the sizes that differ, at
+// most 20 of each, as "BASE:RECORD: not in the folder 'FOLDER': NAME". A
+// folder that is not there is one finding where the base lists files, none
+// where it lists none.
+std::string diskFindings(const BoardArea& area, const std::vector<ListedFile>& listed, bool utf8,
+                         std::int64_t& findings);
 
 }  // namespace zel

@@ -6,12 +6,17 @@
 
 #include "areas/areas.h"
 #include "tally/tally.h"
+#include "textio/byte_sums.h"
 #include "textio/paths.h"
 
 namespace zel {
 
 std::string areaNotRead(const BoardArea& area, ListingStyle style) {
     if (style == ListingStyle::folder) {
+        // An area kept in several folders is read whole, or not at all.
+        for (const AreaFolder& folder : area.folders) {
+            if (!areaFolderThere(folder.path)) return "no folder '" + folder.path + "'";
+        }
         if (area.folderPath.empty()) return "names no folder";
         return areaFolderThere(area.folderPath) ? "" : "no folder '" + area.folderPath + "'";
     }
@@ -31,13 +36,45 @@ DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style) {
         entry.systemPath = style == ListingStyle::folder ? area.folderPath : area.basePath;
         entry.listingPath = writtenPathOf(entry.systemPath);
     }
+    // A Maximus area's FILES.BBS may stand apart from its files.
+    if (style == ListingStyle::filesBbs) entry.sizesFolder = area.folderPath;
     return entry;
+}
+
+namespace {
+
+// An area kept in several folders, or with its subfolders, by its folders:
+// each read as a folder area, their figures added up.
+DirectoryTally scanAreaFolders(ListingScanner& scanner, const BoardArea& area,
+                               DirectoryEntry& entry) {
+    entry = boardAreaEntry(area, ListingStyle::folder);
+    if (entry.systemPath.empty()) return scanListing(scanner, entry, ListingStyle::folder);
+    DirectoryTally sum;
+    sum.style = ListingStyle::folder;
+    for (const AreaDiskFolder& folder : areaDiskFolders(area)) {
+        DirectoryEntry one;
+        one.systemPath = folder.path;
+        one.listingPath = writtenPathOf(folder.path);
+        DirectoryTally tally = scanListing(scanner, one, ListingStyle::folder);
+        sum.fileCount += tally.fileCount;
+        sum.bytesSaturated |= addBytes(sum.byteTotal, tally.byteTotal) || tally.bytesSaturated;
+    }
+    return sum;
+}
+
+}  // namespace
+
+ListingStyle areaListStyle(const AreaList& list, ListingStyle style) {
+    if (style != ListingStyle::base || !list.kind) return style;
+    return list.kind->areaStyle;
 }
 
 DirectoryTally scanArea(ListingScanner& scanner, AreaList& list, std::size_t index,
                         ListingStyle style, DirectoryEntry& entry, bool& baseNotFound) {
     BoardArea& area = list.areas[index];
     baseNotFound = false;
+    if (style == ListingStyle::folder && !area.folders.empty())
+        return scanAreaFolders(scanner, area, entry);
     if (style == ListingStyle::base && area.baseToLookFor) {
         entry = boardAreaEntry(area, style);
         DirectoryTally tally;
@@ -50,6 +87,7 @@ DirectoryTally scanArea(ListingScanner& scanner, AreaList& list, std::size_t ind
         baseNotFound = !area.baseThere;
     }
     entry = boardAreaEntry(area, style);
+    if (list.kind->areaStyle != ListingStyle::base) entry.areaList = list.kind->name;
     return scanListing(scanner, entry, style);
 }
 

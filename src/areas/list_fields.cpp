@@ -7,6 +7,7 @@
 #include "textio/code_page.h"
 #include "textio/dos_path.h"
 #include "textio/file_services.h"
+#include "textio/run_error.h"
 
 namespace zel {
 
@@ -121,6 +122,11 @@ std::string listBytesOf(const std::string& parsed, bool codePage437) {
     std::string bytes;
     codePage437FromUtf8(parsed, bytes);
     return bytes;
+}
+
+void failListNotLoaded(const std::string& path, const std::string& what) {
+    throw RunError{kDosGeneralFailure, FailurePoint::readConfig,
+                   "cannot read area list '" + path + "': " + what};
 }
 
 }  // namespace zel

@@ -1,6 +1,7 @@
 // The files-bbs reader: a line that starts with neither a blank (a
 // continuation) nor "-" (a comment) is a file, named by its first word; its
-// size is that of the file of the name in the listing's own folder.
+// size is that of the file of the name in the listing's own folder, or in
+// the folder a board keeps the files in apart from their listing.
 #include <iterator>
 
 #include "tally/listing_lines.h"
@@ -26,7 +27,7 @@ DirectoryTally countFilesBbsListing(ListingScanner& scanner, ListingPlace& place
             if (!name.empty()) names[named++] = name;
         }
         if (named == 0) continue;
-        if (!folder) folder = &cachedFolder(*scanner.cache, parentFolder(place.path));
+        if (!folder) folder = &cachedFolder(*scanner.cache, listedFilesFolder(place));
         regularFileSizes(*folder, names, named, sizes);
         for (std::size_t i = 0; i < named; ++i) {
             tally.fileCount += 1;
@@ -41,6 +42,10 @@ DirectoryTally countFilesBbsListing(ListingScanner& scanner, ListingPlace& place
 }
 
 }  // namespace
+
+std::string listedFilesFolder(const ListingPlace& place) {
+    return place.sizesFolder.empty() ? parentFolder(place.path) : place.sizesFolder;
+}
 
 const DosFolder& cachedFolder(ScanCache& cache, const std::string& path) {
     auto known = cache.folders.find(path);

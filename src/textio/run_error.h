@@ -99,6 +99,10 @@ int dosPathMissingCode(MissingPart missing, const std::string& written, bool has
 // The board's list of areas could not be opened (`opened` false) or read,
 // at the configuration-read location.
 [[noreturn]] void failAreaListRead(const std::string& path, bool opened, int osError);
+// The board's list of areas was read but is one the board could not load
+// (`why`: "it ends in its directories, record 3 of 5 (200 of 579 bytes)"),
+// at the configuration-read location, as any other failure (162).
+[[noreturn]] void failAreaListLoad(const std::string& path, const std::string& why);
 
 // Standard output could not take what the run writes there: the status is
 // the code of `osError`; no "Runtime error" line is written (standard output

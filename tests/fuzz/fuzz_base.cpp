@@ -1,7 +1,8 @@
 // Fuzzes the file-base readers over files kept in memory. The first byte
 // chooses the kind of file the rest is, modulo 6: 0, a Synchronet .sid with
 // a file base's .shd beside it; 1, a Synchronet 3.18 .ixb with a .dat of 118
-// bytes times the second byte; 2, a .dir of Mystic, WWIV or Renegade; 3, a
+// bytes times the second byte; 2, a .dir of Mystic, WWIV or Renegade (with
+// a mystic.dat of 1.12 A49 beside it where the first byte's sixth is odd); 3, a
 // .sid whose .shd is the rest's first 32 bytes, the .sid what follows; 4, an
 // .ixb whose .dat is the rest's first (second byte) bytes; 5, an SQLite
 // database (Talisman's, ENiGMA's; named with a tag where the second byte is
@@ -103,9 +104,12 @@ void checkFigures(const Outcome& outcome) {
     bool dropped = t.findingCounts[static_cast<std::size_t>(BaseFindingKind::notThisKind)] > 0;
     if (!dropped && static_cast<std::int64_t>(outcome.files.size()) != t.counted) std::abort();
     std::int64_t bytes = 0;
+    // No record holds more than 48 bits, but Mystic 1.12 A49's holds 64 (63 of them counted).
+    const std::int64_t mostSize =
+        std::string(t.kind) == "mystic-1.12a49" ? INT64_MAX : 0xFFFFFFFFFFFF;
     for (const auto& file : outcome.files) {
         if (file.second > 0) bytes = bytes > INT64_MAX - file.second ? INT64_MAX : bytes + file.second;
-        if (file.second > 0xFFFFFFFFFFFF) std::abort();  // no record holds more than 48 bits
+        if (file.second > mostSize) std::abort();
     }
     if (!dropped && bytes != t.bytes) std::abort();
     std::size_t kept = 0;
@@ -174,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         default:
             listing = at + "b.dir";
+            if (data[0] / 6 % 2) fuzz::memoryFiles[at + "mystic.dat"] = std::string("\x08" "1.12 A49");
             break;
     }
     fuzz::memoryFiles[listing] = base;

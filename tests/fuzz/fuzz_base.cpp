@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -38,16 +40,23 @@ struct Outcome {
 struct SqliteFolder {
     std::string path;
     SqliteFolder() {
-        char name[] = "/tmp/fuzz_base.XXXXXX";
-        if (!::mkdtemp(name)) std::abort();
-        path = name;
+        std::error_code error;
+        std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+        if (error) std::abort();
+        for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+            std::filesystem::path folder =
+                temporary / ("fuzz_base." + std::to_string(std::random_device{}()));
+            if (std::filesystem::create_directory(folder, error)) path = folder.string();
+        }
+        if (path.empty()) std::abort();
     }
     ~SqliteFolder() {
         for (const char* name : {"b.sqlite3", "b.dir", "b.sid", "b.ixb"}) {
             for (const char* suffix : {"", "-wal", "-shm", "-journal"})
                 std::remove((path + "/" + name + suffix).c_str());
         }
-        ::rmdir(path.c_str());
+        std::error_code error;
+        std::filesystem::remove(path, error);
     }
 };
 

@@ -52,8 +52,8 @@ std::string directoryLine(int number, long long files, long long bytes,
 }
 
 // The configuration's own entry first, then the board's areas in its order,
-// their names in the report's colours; an area whose folder is not there has
-// its line, 0 files, and the reason on standard error.
+// their names in the report's colours; an area never uploaded to, its folder
+// not made in the folder of the others, has its line, 0 files, and no note.
 TEST(AreasRun, TheBoardsAreasFollowTheConfigurationsEntries) {
     TempFolder folder;
     makeWwivBoard(folder);
@@ -67,8 +67,7 @@ TEST(AreasRun, TheBoardsAreasFollowTheConfigurationsEntries) {
               kPlainOpening + directoryLine(1, 1, 1, "Own") +
                   directoryLine(2, 2, 1234, "@X0CRed Files") + directoryLine(3, 1, 1, "Plain") +
                   directoryLine(4, 0, 0, "Never Uploaded") + test::closingBlock(4, 4, 0));
-    EXPECT_EQ(run.err, "zel_cnt: 'bbs/data/dirs.json': area 3 'Never Uploaded': no folder "
-                       "'bbs/dloads/never/'; 0 files\n");
+    EXPECT_EQ(run.err, "");
 
     // Every dialect writes the board's colours in its own codes.
     run = runTool({"--listing=folder", "--areas", "bbs/data/dirs.json", "--format=pipe",
@@ -79,10 +78,10 @@ TEST(AreasRun, TheBoardsAreasFollowTheConfigurationsEntries) {
 }
 
 // Each area counted from its own base, what callers are offered; an area
-// with no base yet has 0 files and its line, and the reason on standard error.
+// with no base yet has 0 files and its line, and nothing on standard error.
 // The bases of the board's first two areas, by the names given, and a run
 // with no configuration but the header lines: each counted from its base,
-// the third, never uploaded to, 0 files with the reason on standard error.
+// the third, never uploaded to, 0 files and no note.
 void expectWwivBasesCounted(const TempFolder& folder, const std::string& red,
                             const std::string& plain) {
     writeFile(folder / ("bbs/data/" + red), test::wwivHeader(2) + test::wwivRecord("A       .ZIP", 1000) +
@@ -95,8 +94,7 @@ void expectWwivBasesCounted(const TempFolder& folder, const std::string& red,
               kPlainOpening + directoryLine(1, 2, 1234, "@X0CRed Files") +
                   directoryLine(2, 1, 7, "Plain") + directoryLine(3, 0, 0, "Never Uploaded") +
                   test::closingBlock(3, 3, 0));
-    EXPECT_EQ(run.err, "zel_cnt: 'bbs/data/dirs.json': area 3 'Never Uploaded': no file base "
-                       "'bbs/data/never.dir'; 0 files\n");
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(AreasRun, TheBoardsAreasAreCountedFromTheirBases) {
@@ -105,7 +103,7 @@ TEST(AreasRun, TheBoardsAreasAreCountedFromTheirBases) {
     ASSERT_NO_FATAL_FAILURE(expectWwivBasesCounted(folder, "red.dir", "plain.dir"));
 
     // The check compares each folder with its base: C.ZIP is 1 byte on the
-    // disk, 7 in the base; the base of the third is no finding of the disk's.
+    // disk, 7 in the base; the third, never uploaded to, is no finding.
     writeFile(folder / "bbs/dloads/red/EXTRA.ZIP", "e");
     ToolRun run = runTool({"--check", "--areas=bbs/data/dirs.json", "zel_cnt.cfg"}, folder.path);
     EXPECT_EQ(run.status, 10);
@@ -113,7 +111,10 @@ TEST(AreasRun, TheBoardsAreasAreCountedFromTheirBases) {
               std::string::npos) << run.out;
     EXPECT_NE(run.out.find("bbs/data/plain.dir:1: C.ZIP: 7 bytes in the base, 1 in the folder\n"),
               std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("; 3 findings\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("bbs/data/dirs.json: area 3 'Never Uploaded': never uploaded to: no "
+                           "file base 'bbs/data/never.dir'; 0 files\n"),
+              std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("; 2 findings\n"), std::string::npos) << run.out;
 }
 
 // A run opens each base where the list puts it; one not there as written
@@ -213,7 +214,8 @@ TEST(AreasRun, AFileThatIsNoListAndAListThatCannotBeRead) {
 
 // The check shows what the list's own syntax and each area's record met; a
 // configuration of header lines alone is no finding where the board's list
-// gives areas.
+// gives areas. A base whose folder is missing too (no data folder where the
+// list puts it) is not known to be missing: its open is the finding.
 TEST(AreasRun, TheCheckShowsTheListsFindings) {
     TempFolder folder;
     test::makeFolders(folder / "sbbs/ctrl");
@@ -229,8 +231,8 @@ TEST(AreasRun, TheCheckShowsTheListsFindings) {
               "[lib:Main]\n\tcode_prefix=\n[dir:Main:GAMES]\n\tdescription=Games\n");
     run = runTool({"--check", "--areas=sbbs/ctrl/file.ini", "zel_cnt.cfg"}, folder.path);
     EXPECT_EQ(run.status, 10);
-    EXPECT_EQ(run.out, "sbbs/ctrl/file.ini: area 1 'Games': no file base "
-                       "'sbbs/ctrl/../data/dirs/games.sid'\n"
+    EXPECT_EQ(run.out, "sbbs/ctrl/../data/dirs/games.sid: cannot open listing "
+                       "'sbbs/ctrl/../data/dirs/games.sid': No such file or directory\n"
                        "zel_cnt: 1 directory, 0 files, 0 bytes, 0 megabytes; 1 finding\n");
 }
 

@@ -38,6 +38,7 @@ inline const unsigned char* fieldAt(const std::string& record, std::size_t offse
 struct BaseFolder {
     DosFolder names;
     bool readable = false;
+    int error = 0;  // the system's reason where it is not
 };
 struct BaseFolders {
     std::unordered_map<std::string, BaseFolder> byPath;

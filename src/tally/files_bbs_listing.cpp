@@ -5,13 +5,14 @@
 
 #include "tally/listing_lines.h"
 #include "tally/listing_survey.h"
+#include "textio/run_error.h"
 
 namespace zel {
 
 namespace {
 
-// The listing's folder is read at the first file line, once in a run; a
-// folder that cannot be read holds no files.
+// The listing's folder is read at the first file line, once in a run; one
+// that cannot be read fails the run.
 DirectoryTally countFilesBbsListing(ListingScanner& scanner, ListingPlace& place) {
     DirectoryTally tally;
     tally.style = ListingStyle::filesBbs;
@@ -26,7 +27,7 @@ DirectoryTally countFilesBbsListing(ListingScanner& scanner, ListingPlace& place
             if (!name.empty()) names[named++] = name;
         }
         if (named == 0) continue;
-        if (!folder) folder = &cachedFolder(*scanner.cache, parentFolder(place.path));
+        if (!folder) folder = &cachedFolder(*scanner.cache, parentFolder(place.path), place.written);
         regularFileSizes(*folder, names, named, sizes);
         for (std::size_t i = 0; i < named; ++i) {
             tally.fileCount += 1;
@@ -42,12 +43,17 @@ DirectoryTally countFilesBbsListing(ListingScanner& scanner, ListingPlace& place
 
 }  // namespace
 
-const DosFolder& cachedFolder(ScanCache& cache, const std::string& path) {
+const DosFolder& cachedFolder(ScanCache& cache, const std::string& path,
+                              const std::string& listing) {
     auto known = cache.folders.find(path);
     if (known != cache.folders.end()) return known->second;
     DosFolder& folder = cache.folders[path];
-    int error;  // a folder that cannot be read lists no files: its listing's files are not found
-    readSizedDosFolder(path, folder, error);
+    int error;
+    if (!readSizedDosFolder(path, folder, error)) {
+        // Its listing's files would all be taken for files not there.
+        cache.folders.erase(path);
+        failListingFolderRead(listing, error);
+    }
     return folder;
 }
 

@@ -53,6 +53,14 @@ void makeBoards(const TempFolder& folder) {
     writeFile(folder / "sbbs/data/dirs/games.shd", test::smbHeader());
     writeFile(folder / "sbbs/data/dirs/games/DOOM.ZIP", std::string(1000, 'd'));
 
+    // Synchronet 3.18's index keeps no sizes: its folder gives them.
+    writeFile(folder / "sbbs/ctrl/old.ini",
+              "[lib:Old]\n\tparent_path=../data/old\n\tcode_prefix=\n[dir:Old:OLD]\n\tdescription=Old\n");
+    writeFile(folder / "sbbs/data/dirs/old.ixb", test::ixbRecord("A", "ZIP", 0));
+    writeFile(folder / "sbbs/data/dirs/old.dat", std::string(118, ' '));
+    test::makeFolders(folder / "sbbs/data/old/old");
+    writeFile(folder / "sbbs/data/old/old/A.ZIP", "a");
+
     test::makeFolders(folder / "bbs/data");
     test::makeFolders(folder / "bbs/dloads/red");
     writeFile(folder / "bbs/data/dirs.json",
@@ -150,6 +158,9 @@ const FolderCase kFolderCases[] = {
     {"files-bbs: the listing's folder may be searched, not read",
      {"--listing=files-bbs", "f.cfg", "r.bbs"}, "files/util", 0711, "", "", 5, kError5,
      "zel_cnt: cannot read the folder of listing 'files/util/FILES.BBS': Permission denied\n"},
+    {"Synchronet 3.18: the folder that gives the sizes may not be read",
+     {"--areas=sbbs/ctrl/old.ini", "z.cfg", "r.bbs"}, "sbbs/data/old", 0700, "", "", 5, kError5,
+     "zel_cnt: cannot open folder 'sbbs/ctrl/../data/old/old': Permission denied\n"},
     {"WWIV: a base that may not be read, as ever", {kWwiv, "z.cfg", "r.bbs"}, "bbs/data/red.dir",
      0600, "", "", 5, kError5, "zel_cnt: cannot open listing 'bbs/data/red.dir': Permission denied\n"},
     // A base or a storage folder missing with the folder above it.
@@ -165,6 +176,8 @@ const FolderCase kFolderCases[] = {
     // Areas never uploaded to: nothing said, no finding.
     {"Synchronet: a directory with no .sid", {kSbbs, "z.cfg", "r.bbs"}, "", 0, "", "", 0, "", ""},
     {"Synchronet by folders", {kFolder, kSbbs, "z.cfg", "r.bbs"}, "", 0, "", "", 0, "", ""},
+    {"Synchronet 3.18: sizes from the folder", {"--areas=sbbs/ctrl/old.ini", "z.cfg", "r.bbs"}, "",
+     0, "", "", 0, "", ""},
     {"WWIV: an area with no base", {kWwiv, "z.cfg", "r.bbs"}, "", 0, "", "", 0, "", ""},
     {"WWIV by folders", {kFolder, kWwiv, "z.cfg", "r.bbs"}, "", 0, "", "", 0, "", ""},
     {"Talisman: an area with no database", {kTalisman, "z.cfg", "r.bbs"}, "", 0, "", "", 0, "", ""},

@@ -176,6 +176,77 @@ TEST(AreasRun, TheRealSynchronet318AreaTakesItsSizesFromItsFolder) {
               std::string::npos) << run.out;
 }
 
+// A board's name too long for callers' screens is cut so that its line
+// keeps to 79 columns (47 characters after the figures' 32), its colour
+// codes kept whole, in every screen dialect; a name of exactly 47 is whole;
+// JSON keeps the whole name; the check names the cut.
+TEST(AreasRun, ABoardsLongNameIsCutToFitCallersScreens) {
+    TempFolder folder;
+    test::makeFolders(folder / "bbs/data");
+    test::makeFolders(folder / "bbs/dloads/long");
+    test::makeFolders(folder / "bbs/dloads/fits");
+    const std::string red(40, 'R'), fits(47, 'F');
+    writeFile(folder / "bbs/data/dirs.json",
+              "{\"dirs\": [\n"
+              " {\"name\": \"|12" + red + "|14YYYYYYYYYY\", \"filename\": \"long\", "
+              "\"path\": \"dloads/long/\"},\n"
+              " {\"name\": \"" + fits + "\", \"filename\": \"fits\", \"path\": \"dloads/fits/\"}\n"
+              "]}\n");
+    writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+    struct {
+        std::string format;
+        std::string cutLine;  // the long name's line as the dialect ends it
+    } cases[] = {
+        {"pcboard", "  @X0B@X0C" + red + "@X0EYYYYYYY\r\n"},
+        {"ansi", "  \x1b[0;1;36;40m\x1b[0;1;31;40m" + red + "\x1b[0;1;33;40mYYYYYYY\r\n"},
+        {"pipe", "  |11|16|12|16" + red + "|14|16YYYYYYY\r\n"},
+        {"ctrl-a", "  \x01N\x01H\x01" "C\x01N\x01H\x01R" + red + "\x01N\x01H\x01YYYYYYYY\r\n"},
+        {"ascii", "  " + red + "YYYYYYY\r\n"},
+        {"json", "\"description\": \"" + red + "YYYYYYYYYY\""},
+    };
+    for (const auto& c : cases) {
+        ToolRun run = runTool({"--listing=folder", "--areas=bbs/data/dirs.json", "--format=" + c.format,
+                               "zel_cnt.cfg", "REPORT"},
+                              folder.path);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string report = readFile(folder / "REPORT");
+        EXPECT_NE(report.find(c.cutLine), std::string::npos) << c.format << "\n" << report;
+        EXPECT_NE(report.find(fits), std::string::npos) << c.format;
+    }
+    auto folderSummary = [](const std::string& name) {
+        return "bbs/dloads/" + name + "/: read as folder: 0 files, 0 bytes; left out: 0 "
+               "sub-folders, 0 dot files, 0 links to no file, 0 others (FIFOs, sockets, devices)\n";
+    };
+    ToolRun run = runTool({"--check", "--listing=folder", "--areas=bbs/data/dirs.json", "zel_cnt.cfg"},
+                          folder.path);
+    EXPECT_EQ(run.status, 10);
+    EXPECT_EQ(run.out, "bbs/data/dirs.json: area 1 '" + red + "YYYYYYYYYY': name cut to fit 79 "
+                       "columns on callers' screens: '" + red + "YYYYYYY'\n" +
+                       folderSummary("long") + folderSummary("fits") +
+                       "zel_cnt: 2 directories, 0 files, 0 bytes, 0 megabytes; 1 finding\n");
+}
+
+// The real Mystic area whose name made an 83-column line: cut to 79.
+TEST(AreasRun, TheRealMysticLongNameIsCutToFitCallersScreens) {
+    const std::string boards = test::boardsFolder();
+    const std::string list = boards + "/mystic-1.12a45/fbases.dat";
+    if (!test::fileExists(list))
+        GTEST_SKIP() << "no real boards at " << boards << "; this test needs that folder";
+    TempFolder folder;
+    writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+    ToolRun run = runTool({"--areas=" + list, "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(readFile(folder / "FILECNT.BBS")
+                  .find(directoryLine(5, 2, 1003, "Five files, three gone from disk (removed by pa")),
+              std::string::npos);
+    run = runTool({"--check", "--areas=" + list, "zel_cnt.cfg"}, folder.path);
+    EXPECT_NE(run.out.find(list + ": area 5 'Five files, three gone from disk (removed by pack)': "
+                                  "name cut to fit 79 columns on callers' screens: 'Five files, "
+                                  "three gone from disk (removed by pa'\n"),
+              std::string::npos)
+        << run.out;
+}
+
 // The list is looked at before anything is written: a file that is none of
 // the boards' lists is a wrong call, and one that cannot be read a run error
 // where the configuration is read; neither leaves a report. One that does

@@ -101,6 +101,50 @@ TEST(Check, ShowsListingTextAsThePlainConsoleDoes) {
     EXPECT_EQ(run.status, 10);
 }
 
+// A configuration's description is written as it is, never cut; the check
+// names an entry line whose directory line passes the 79 columns of callers'
+// screens (the figures take 32), in the screen dialects only.
+TEST(Check, NamesAnEntryLineWiderThanCallersScreens) {
+    TempFolder folder;
+    writeFile(folder / "one.dir", dosLines({test::listingLine("A.ZIP", "1", "  01-01-94")}));
+    const std::string fits(47, 'd');
+    struct {
+        std::string description;
+        std::string format;
+        std::string finding;  // "" for none
+    } cases[] = {
+        {fits, "pcboard", ""},
+        {fits + "e", "pcboard", "80 columns, past the 79 of callers' screens, and wraps there: the "
+                                "description is written as it is; shorten it by 1 character"},
+        {fits + "e", "ascii", "80 columns, past the 79 of callers' screens, and wraps there: the "
+                              "description is written as it is; shorten it by 1 character"},
+        {fits + "@X0Eefg", "ansi", "82 columns, past the 79 of callers' screens, and wraps there: "
+                                   "the description is written as it is; shorten it by 3 characters"},
+        {"@X0C" + fits + "@X0E", "pipe", ""},  // colour codes take no column
+        {fits + "e", "json", ""},
+        {fits + "e", "html", ""},
+    };
+    const std::string oneDir =
+        "one.dir: read as pcboard: 1 lines, 1 files, 1 bytes; not counted: 0 continuation, 0 "
+        "comment, 0 empty, 0 not an entry\n";
+    for (const auto& c : cases) {
+        writeFile(folder / "a.cfg",
+                  dosLines({"", "", "", "", "", entryLine("one.dir", c.description)}));
+        ToolRun run = runInLocale("C", {"--check", "--format=" + c.format, "a.cfg"}, folder.path);
+        std::string findings = c.finding.empty() ? "" : "a.cfg:6: directory line takes " + c.finding + "\n";
+        EXPECT_EQ(run.out, findings + oneDir + "zel_cnt: 1 directory, 1 file, 1 byte, 0 megabytes; " +
+                               (c.finding.empty() ? "0 findings\n" : "1 finding\n"))
+            << c.description << " " << c.format;
+        EXPECT_EQ(run.status, c.finding.empty() ? 0 : 10) << c.description << " " << c.format;
+        // The report writes it whole.
+        run = runInLocale("C", {"a.cfg", "r.bbs"}, folder.path);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(test::readFile(folder / "r.bbs").find("  @X0B" + c.description + "\r\n"),
+                  std::string::npos)
+            << c.description;
+    }
+}
+
 TEST(Check, ExitStatuses) {
     TempFolder folder;
     writeFile(folder / "one.dir",

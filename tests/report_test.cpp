@@ -99,6 +99,66 @@ TEST(Report, DirectoryLines) {
     }
 }
 
+// A board's area name (fitToScreen) is cut so that its line keeps to the 79
+// columns of callers' screens, the figures taking 32: 47 characters of text
+// fit, the 48th is cut, colour codes take none and are kept whole, and none
+// is left after the last character. A configuration's description is never cut.
+TEST(Report, ABoardsNameIsCutToFitCallersScreens) {
+    const std::string fits(47, 'a'), lead = "@X0F    1@X0A         2@X0C              3  @X0B";
+    struct {
+        std::string description;
+        bool fitToScreen;
+        std::string shown;
+    } cases[] = {
+        {fits, true, fits},                                         // 79 columns: whole
+        {fits + "b", true, fits},                                   // 80: the 48th cut
+        {fits + "b", false, fits + "b"},                            // the sysop's own: whole
+        {"@X0C" + fits + "@X0E", true, "@X0C" + fits + "@X0E"},     // fits, codes and all
+        {"@X0C" + fits + "@X0Emore", true, "@X0C" + fits},          // no code left at the end
+        {"@X0C" + std::string(46, 'r') + "@X0Es@X0Ft", true, "@X0C" + std::string(46, 'r') + "@X0Es"},
+        {"@CLS@" + fits + "b", true, "@CLS@" + fits},               // a clear screen takes none
+        {std::string(60, '\xDB'), true, std::string(47, '\xDB')},   // a byte a character
+        {fits + "@X1", true, fits},                                 // a broken code is text
+    };
+    for (const auto& c : cases) {
+        std::string bytes = reportBytes([&](Report& r) {
+            writeDirectory(r, 1, {"x.lst", c.description, "", c.fitToScreen}, {2, 3});
+        });
+        EXPECT_EQ(bytes, lead + c.shown + "\r\n") << c.description;
+    }
+}
+
+// Every screen dialect cuts the name; JSON and the web page keep it whole
+// (the page goes on in the next row, as it does for any long line).
+TEST(Report, EachScreenDialectCutsTheNameJsonAndTheWebPageKeepIt) {
+    const std::string fits(47, 'a');
+    struct {
+        ReportDialect dialect;
+        std::string line;  // the directory line's description as the dialect writes it
+    } cases[] = {
+        {ReportDialect::pcboard, "  @X0B" + fits + "\r\n"},
+        {ReportDialect::ansi, "  \x1b[0;1;36;40m" + fits + "\r\n"},
+        {ReportDialect::pipe, "  |11|16" + fits + "\r\n"},
+        {ReportDialect::ctrlA, "  \x01N\x01H\x01" "C" + fits + "\r\n"},
+        {ReportDialect::ascii, "  " + fits + "\r\n"},
+        {ReportDialect::json, "\"description\": \"" + fits + "XYZ\""},
+        {ReportDialect::html, ">YZ</span>"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = reportBytes(
+            [&](Report& r) {
+                writeOpening(r, {"h1", "h2", "h3", "h4", "h5"});
+                writeDirectory(r, 1, {"x.lst", fits + "XYZ", "", true}, {2, 3});
+                writeClosing(r, RunTotals{});
+            },
+            c.dialect);
+        EXPECT_NE(bytes.find(c.line), std::string::npos) << kReportDialects[int(c.dialect)].name
+                                                         << "\n" << bytes;
+        bool cut = cutsToFitScreens(c.dialect);
+        EXPECT_EQ(bytes.find("YZ") == std::string::npos, cut) << kReportDialects[int(c.dialect)].name;
+    }
+}
+
 TEST(Report, ClosingBlock) {
     RunTotals totals;
     totals.directoryCount = 3;

@@ -38,6 +38,7 @@ std::string areaNotRead(const BoardArea& area, ListingStyle style) {
 DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style) {
     DirectoryEntry entry;
     entry.description = area.description;
+    entry.fitToScreen = true;
     if (areaNotRead(area, style).empty()) {
         entry.systemPath = style == ListingStyle::folder ? area.folderPath : area.basePath;
         entry.listingPath = writtenPathOf(entry.systemPath);

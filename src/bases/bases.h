@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "textio/file_read.h"
+#include "textio/samples.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -40,7 +41,7 @@ enum class BaseFindingKind {
     kindCount,       // no finding: how many kinds there are, the kinds above it
 };
 constexpr std::size_t kBaseFindingKinds = static_cast<std::size_t>(BaseFindingKind::kindCount);
-constexpr std::size_t kBaseFindingsKept = 20;
+constexpr std::size_t kBaseFindingsKept = kSamplesKept;  // as the check keeps every kind
 
 struct BaseFinding {
     BaseFindingKind kind;

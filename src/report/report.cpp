@@ -171,7 +171,11 @@ void writeScreenOpening(Report& report, const HeaderLines& headers) {
 
 void writeScreenDirectory(Report& report, std::int64_t directoryNumber, const DirectoryEntry& entry,
                           const DirectoryTally& tally) {
-    writeDirectoryLine(codedLines(report), directoryNumber, tally, entry.description);
+    std::string_view description = entry.description;
+    if (entry.fitToScreen && cutsToFitScreens(report.dialect)) {
+        description = descriptionThatFits(description);
+    }
+    writeDirectoryLine(codedLines(report), directoryNumber, tally, description);
 }
 
 void writeScreenClosing(Report& report, const RunTotals& totals) {

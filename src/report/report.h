@@ -38,6 +38,13 @@ inline constexpr ReportDialectRow kReportDialects[] = {
     {ReportDialect::html, "html", "the bulletin as a web page in UTF-8, safe to publish"},
 };
 
+// Whether callers' screens show the dialect's report as it is written, and
+// so it cuts a board's area name to fit them (DirectoryEntry::fitToScreen):
+// the five screen dialects; the JSON data and the web page keep it whole.
+inline bool cutsToFitScreens(ReportDialect dialect) {
+    return dialect != ReportDialect::json && dialect != ReportDialect::html;
+}
+
 struct Report {
     ReportFile file;
     ReportDialect dialect = ReportDialect::pcboard;

@@ -2,8 +2,10 @@
 // show them.
 #include "report/screen_lines.h"
 
+#include <algorithm>
 #include <string>
 
+#include "report/coded_text.h"
 #include "textio/code_page.h"
 #include "textio/colour_codes.h"
 #include "textio/short_text.h"
@@ -20,6 +22,15 @@ constexpr int kRuleColour = 0x13, kAfterRuleColour = 0x07;
 
 constexpr int kNumberWidth = 5, kFilesWidth = 10, kBytesWidth = 15, kTotalWidth = 10;
 constexpr std::string_view kLead = "  ";  // before a description and a total's label
+
+// The description starts in column 33, past the figures and the lead (wider
+// figures than their columns would move it; no board has them), and may
+// take the rest of the 79 columns. The report's line puts "@X0B", four bytes,
+// before it.
+constexpr std::size_t kColumnsBeforeDescription =
+    kNumberWidth + kFilesWidth + kBytesWidth + kLead.size();
+constexpr std::size_t kDescriptionColumnsMax = kCallerLineColumns - kColumnsBeforeDescription;
+constexpr std::size_t kReportLeadBytes = kLead.size() + 4;
 
 struct TotalLine {
     std::string_view label;
@@ -49,6 +60,26 @@ void writeDirectoryLine(const LineSink& sink, std::int64_t directoryNumber,
     // As joinShort(lead, description) would cut it.
     sink.text(sink.to, description.substr(0, kShortTextMax - lead));
     sink.lineEnd(sink.to);
+}
+
+std::size_t directoryLineColumns(std::string_view description) {
+    return kColumnsBeforeDescription +
+           plainText(description.substr(0, kShortTextMax - kReportLeadBytes)).size();
+}
+
+std::string_view descriptionThatFits(std::string_view description) {
+    if (directoryLineColumns(description) <= kCallerLineColumns) return description;
+    std::size_t columns = 0, end = 0;
+    for (std::size_t at = 0; at < description.size() && columns < kDescriptionColumnsMax;) {
+        CodedPiece piece = firstPiece(description.substr(at));
+        if (piece.kind == CodedPiece::text) {
+            std::size_t kept = std::min(piece.bytes.size(), kDescriptionColumnsMax - columns);
+            columns += kept;
+            end = at + kept;
+        }
+        at += piece.bytes.size();
+    }
+    return description.substr(0, end);
 }
 
 void writeSummaryLines(const LineSink& sink, const RunTotals& totals) {

@@ -34,6 +34,23 @@ struct LineSink {
 void writeDirectoryLine(const LineSink& sink, std::int64_t directoryNumber,
                         const DirectoryTally& tally, std::string_view description);
 
+// Callers' screens are 80 columns wide, and many of their terminals go to
+// the next row as soon as a character fills the 80th: a line that is to stay
+// one row keeps to 79 columns.
+constexpr std::size_t kCallerLineColumns = 79;
+
+// The columns the report's directory line of `description` takes on
+// callers' screens: the figures' and the lead's fixed 32, then the text of
+// the description as far as the line writes it, its codes taking none.
+std::size_t directoryLineColumns(std::string_view description);
+
+// The description as far as its directory line fits kCallerLineColumns
+// (all of it where it fits): its colour codes kept whole, and none after the
+// last character kept, so that the line ends on its text as every other
+// does. Code page 437 takes a byte a character: a cut between bytes is one
+// between characters.
+std::string_view descriptionThatFits(std::string_view description);
+
 // The rule, an empty line, the three totals and an empty line.
 void writeSummaryLines(const LineSink& sink, const RunTotals& totals);
 

@@ -12,6 +12,7 @@
 #include <langinfo.h>
 #endif
 
+#include "report/report.h"
 #include "run/board_areas.h"
 #include "run/findings.h"
 #include "tally/tally.h"
@@ -42,6 +43,7 @@ bool localeIsUtf8() {
 struct CheckRun {
     std::string configPath;
     bool utf8 = false;
+    bool screen = false;  // the report's dialect is one of callers' screens, of 79 columns
     std::string pending;
     std::int64_t findings = 0;
 };
@@ -100,6 +102,10 @@ std::vector<DirectoryEntry> checkConfiguration(CheckRun& check, bool areasFollow
         emit(check, entryLineFindings(lineAt(check, entries.size()), line, check.utf8,
                                       check.findings));
         entries.push_back(cutEntry(line));
+        if (check.screen) {
+            emit(check, wideLineFinding(lineAt(check, entries.size() - 1),
+                                        entries.back().description, check.findings));
+        }
         blank.push_back(entryLineFaults(line).blank);
     }
     closeText(config, FailurePoint::closeConfig);
@@ -159,9 +165,11 @@ void checkBoardAreas(CheckRun& check, ListingScanner& scanner, const AreaList& l
                      ListingStyle requested, RunTotals& totals) {
     ListingStyle style = boardAreaStyle(requested);
     emit(check, areaListFindings(list, style, check.utf8, check.findings));
-    for (const BoardArea& area : list.areas) {
+    for (std::size_t index = 0; index < list.areas.size(); ++index) {
         stopIfInterrupted();
         totals.directoryCount += 1;
+        if (check.screen) emit(check, areaNameCutFinding(list, index, check.utf8, check.findings));
+        const BoardArea& area = list.areas[index];
         checkDirectory(check, scanner, boardAreaEntry(area, style), style, totals, &area);
     }
 }
@@ -177,6 +185,7 @@ int runCheck(const RunOptions& options) {
     CheckRun check;
     check.configPath = plain[0];
     check.utf8 = localeIsUtf8();
+    check.screen = cutsToFitScreens(options.dialect);
     // The board's list is read first: a file that is no list of areas is a
     // wrong call, before any finding is shown.
     AreaList boardAreas;

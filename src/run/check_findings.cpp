@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "report/coded_text.h"
+#include "report/screen_lines.h"
 #include "textio/code_page.h"
 #include "textio/paths.h"
 
@@ -172,6 +173,20 @@ std::string entryLineFindings(const std::string& where, std::string_view line, b
     return text;
 }
 
+std::string wideLineFinding(const std::string& where, std::string_view description,
+                            std::int64_t& findings) {
+    std::size_t columns = directoryLineColumns(description);
+    if (columns <= kCallerLineColumns) return "";
+    findings += 1;
+    return where + "directory line takes " + number(static_cast<std::int64_t>(columns)) +
+           " columns, past the " + number(kCallerLineColumns) +
+           " of callers' screens, and wraps there: the description is written as it is; "
+           "shorten it by " +
+           plural(static_cast<std::int64_t>(columns - kCallerLineColumns), "character",
+                  "characters") +
+           "\n";
+}
+
 std::string headerLineFindings(const std::string& where, std::string_view line,
                                std::int64_t& findings) {
     if (!readsAsUtf8(line)) return "";
@@ -250,6 +265,17 @@ std::string areaListFindings(const AreaList& list, ListingStyle style, bool utf8
         }
     }
     return text;
+}
+
+std::string areaNameCutFinding(const AreaList& list, std::size_t index, bool utf8,
+                               std::int64_t& findings) {
+    const BoardArea& area = list.areas[index];
+    std::string_view shown = descriptionThatFits(area.description);
+    if (shown.size() == area.description.size()) return "";
+    findings += 1;
+    return shownText(list.path, utf8) + ": " + areaNamed(index, area, utf8) + ": name cut to fit " +
+           number(kCallerLineColumns) + " columns on callers' screens: '" +
+           shownText(plainText(shown), utf8) + "'\n";
 }
 
 std::string diskFindings(const BoardArea& area, const std::vector<ListedFile>& listed, bool utf8,

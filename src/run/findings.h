@@ -46,6 +46,19 @@ std::string headerLineFindings(const std::string& where, std::string_view line,
 std::string entryLineFindings(const std::string& where, std::string_view line, bool utf8,
                               std::int64_t& findings);
 
+// The finding of an entry line, `where` its "PATH:LINE: ", whose directory
+// line passes the 79 columns of callers' screens in a screen dialect: its
+// description is written whole all the same. Adds it to `findings`; empty
+// where the line fits.
+std::string wideLineFinding(const std::string& where, std::string_view description,
+                            std::int64_t& findings);
+
+// The finding of a board's area whose name the screen dialects cut so that
+// its directory line fits callers' screens, with the part they show. Adds it
+// to `findings`; empty where the name fits.
+std::string areaNameCutFinding(const AreaList& list, std::size_t index, bool utf8,
+                               std::int64_t& findings);
+
 // The findings of one listing, `path` as shownText shows it: its summary
 // line, then the lines of each kind of finding. Adds the number of findings
 // to `findings`.

@@ -69,9 +69,9 @@ inline constexpr ListingStyleRow kListingStyles[] = {
      kAutoReader},
 };
 
-// What a style made of one line.
-enum class LineKind { counted, continuation, comment, empty, notEntry };
-constexpr std::size_t kLineKinds = 5;
+// What a style made of one line; kindCount is no kind, but how many there are.
+enum class LineKind { counted, continuation, comment, empty, notEntry, kindCount };
+constexpr std::size_t kLineKinds = static_cast<std::size_t>(LineKind::kindCount);
 
 // The lines of one kind of finding: how many, and the first few with their
 // line number and text (a file's name, for a file not found).

@@ -24,6 +24,11 @@ struct DirectoryEntry {
     ShortText listingPath;
     ShortText description;
     std::string systemPath;  // empty where listingPath is: no listing
+    // The description is a board's area name, which the screen dialects cut
+    // so that its line fits callers' screens (JSON and the web page keep it
+    // whole); a configuration's description is the sysop's and stays as
+    // written. Set where the areas make their entries.
+    bool fitToScreen = false;
 };
 
 // How a listing's lines are read:

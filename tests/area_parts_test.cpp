@@ -141,12 +141,12 @@ TEST(AreaDisk, TheDiskComparedWithTheBase) {
     // A name past 64 characters, as Synchronet's index shortens it.
     const std::string longName = std::string(70, 'L') + ".gz";
     test::writeFile(folder / longName, "long");
-    std::vector<ListedFile> base = {{"a.zip", 100, 1}, {"B.ZIP", 250, 2}, {"D.ZIP", 5, 3},
-                                    {longName.substr(0, 61) + ".gz", 4, 5}};
+    std::vector<ListedFile> base = {{"a.zip", 100, 1, ""}, {"B.ZIP", 250, 2, ""}, {"D.ZIP", 5, 3, ""},
+                                    {longName.substr(0, 61) + ".gz", 4, 5, ""}};
 #ifndef _WIN32
     test::writeFile(folder / "e.txt", "12");
     test::writeFile(folder / "E.TXT", "1234");
-    base.push_back({"E.TXT", 4, 4});
+    base.push_back({"E.TXT", 4, 4, ""});
 #endif
     DiskComparison comparison = compareDiskWithBase(base, folder.path);
     ASSERT_TRUE(comparison.folderRead);
@@ -175,7 +175,7 @@ TEST(AreaDisk, TheDiskComparedWithTheBase) {
     ASSERT_EQ(crowded.notListed.first.size(), kSamplesKept);
     EXPECT_EQ(crowded.notListed.first.back(), "F119");
 
-    DiskComparison gone = compareDiskWithBase({{"A.ZIP", 1, 1}}, folder / "gone");
+    DiskComparison gone = compareDiskWithBase({{"A.ZIP", 1, 1, ""}}, folder / "gone");
     EXPECT_FALSE(gone.folderRead);
     EXPECT_EQ(gone.folderError, ENOENT);
 }

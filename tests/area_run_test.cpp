@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base_fixtures.h"
+#include "cnf_fixtures.h"
 #include "run_support.h"
 #include "test_support.h"
 
@@ -176,6 +177,74 @@ TEST(AreasRun, TheRealSynchronet318AreaTakesItsSizesFromItsFolder) {
               std::string::npos) << run.out;
 }
 
+// The real Synchronet 3.19 and 3.18 boards of the shared folder, read by
+// their own ctrl/file.cnf: each area's figures as SOURCES.md gives them, a
+// 3.18 area's bytes from its folder, and the directories never uploaded to,
+// of which the run says nothing.
+struct RealCnfRun {
+    const char* board;
+    std::vector<std::string> lines;  // the report's directory lines
+    std::string err;                 // all of it; "%" for the board's folder
+};
+
+TEST(AreasRun, TheRealSynchronet319And318BoardsByTheirFileCnf) {
+    const std::string boards = test::boardsFolder();
+    if (!test::fileExists(boards + "/synchronet-3.18/ctrl/file.cnf"))
+        GTEST_SKIP() << "no real boards at " << boards << "; this test needs that folder";
+    // 3.18's mixed area holds files of 4 GiB and more only where payload.py made them.
+    bool payload = test::fileExists(boards + "/synchronet-3.18/data/dirs/mixed318/OVER4G.ISO");
+    const RealCnfRun cases[] = {
+        {"synchronet-3.19",
+         {directoryLine(1, 0, 0, "Empty Files"), directoryLine(2, 13, 3344581, "Mixed Files"),
+          directoryLine(3, 6, 29000, "Removed Files"), directoryLine(4, 5, 150000, "Drift Files"),
+          directoryLine(5, 0, 0, "Spare Files")},
+         ""},
+        {"synchronet-3.18",
+         {directoryLine(1, 0, 0, "Empty Files"),
+          payload ? directoryLine(2, 12, 8593277125, "Mixed Files") : "",
+          directoryLine(3, 6, 29000, "Removed Files"), directoryLine(4, 0, 0, "Spare Files")},
+         payload ? "" : "zel_cnt: '%/ctrl/../data/dirs/mixed318.ixb': 5 listed files not in the "
+                        "folder '%/ctrl/../data/dirs/mixed318/', counted as 0 bytes\n"},
+    };
+    for (const RealCnfRun& c : cases) {
+        SCOPED_TRACE(c.board);
+        TempFolder folder;
+        writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+        std::string board = boards + "/" + c.board;
+        ToolRun run = runTool({"--areas=" + board + "/ctrl/file.cnf", "zel_cnt.cfg", "FILECNT.BBS"},
+                              folder.path);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string report = readFile(folder / "FILECNT.BBS");
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(report.find(line), std::string::npos) << line << report;
+        }
+        std::string err = c.err;
+        for (std::size_t mark; (mark = err.find('%')) != std::string::npos;) err.replace(mark, 1, board);
+        EXPECT_EQ(run.err, err);
+    }
+}
+
+// A file.cnf cut short is a list the board could not load: the run stops
+// where the configuration is read, before any report, and so does the check.
+TEST(AreasRun, AFileCnfCutShortStopsTheRun) {
+    TempFolder folder;
+    test::makeFolders(folder / "ctrl");
+    writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+    std::string whole = test::synchronetCnf({{"Main", "", ""}}, {{0, "Games", "", "GAMES", ""}});
+    writeFile(folder / "ctrl/file.cnf", whole.substr(0, whole.size() - 200));
+    for (bool check : {false, true}) {
+        ToolRun run = check ? runTool({"--check", "--areas=ctrl/file.cnf", "zel_cnt.cfg"}, folder.path)
+                            : runTool({"--areas=ctrl/file.cnf", "zel_cnt.cfg", "FILECNT.BBS"},
+                                      folder.path);
+        EXPECT_EQ(run.status, 162);
+        EXPECT_EQ(run.out, "Runtime error 162 at 0001:0030.\r\n");
+        EXPECT_NE(run.err.find("cannot load area list 'ctrl/file.cnf': it ends in its directories, "
+                               "record 1 of 1 (488 of 579 bytes)"),
+                  std::string::npos) << run.err;
+        EXPECT_FALSE(test::fileExists(folder / "FILECNT.BBS"));
+    }
+}
+
 // A board's name too long for callers' screens is cut so that its line
 // keeps to 79 columns (47 characters after the figures' 32), its colour
 // codes kept whole, in every screen dialect; a name of exactly 47 is whole;
@@ -258,9 +327,10 @@ TEST(AreasRun, AFileThatIsNoListAndAListThatCannotBeRead) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "zel_cnt: 'zel_cnt.cfg' is no list of file areas: Synchronet's file.ini, WWIV's "
-              "dirs.json or dirs.dat, Mystic's or Renegade's fbases.dat, Talisman's "
-              "fileconfs.toml\nTry 'zel_cnt --help' for more information.\n");
+              "zel_cnt: 'zel_cnt.cfg' is no list of file areas: Synchronet's file.ini or file.cnf, "
+              "WWIV's dirs.json or dirs.dat, Mystic's or Renegade's fbases.dat, Talisman's "
+              "fileconfs.toml, ENiGMA's config.hjson, Maximus's filearea.ctl, Maximus NG's "
+              "areas.toml\nTry 'zel_cnt --help' for more information.\n");
     EXPECT_FALSE(test::fileExists(folder / "FILECNT.BBS"));
 
     run = runTool({"--areas=gone/file.ini", "zel_cnt.cfg", "FILECNT.BBS"}, folder.path);

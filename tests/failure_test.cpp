@@ -167,12 +167,17 @@ struct SweepRun {
     const char* name;
     std::vector<std::string> arguments;
     bool writesReport;
+    // Auto looks into a listing's folder for the files the listing names: a
+    // folder missing holds none, and the sweep's listings name none that are
+    // there, so the run comes out the same. One that cannot be read for any
+    // other reason stops the run.
+    bool looksIntoFolders;
     long leastOperations;  // the sweep must reach at least this many
 };
 const SweepRun kSweepRuns[] = {
-    {"the default", {"z.cfg", "r.bbs"}, true, 20},
-    {"--listing=auto", {"--listing=auto", "z.cfg", "r.bbs"}, true, 20},
-    {"--check", {"--check", "z.cfg"}, false, 15},
+    {"the default", {"z.cfg", "r.bbs"}, true, false, 20},
+    {"--listing=auto", {"--listing=auto", "z.cfg", "r.bbs"}, true, true, 20},
+    {"--check", {"--check", "z.cfg"}, false, false, 15},
 };
 
 // What a run with nothing failed gave.
@@ -194,6 +199,8 @@ void expectCompletedDespite(const SweepRun& run, const SweepOutcome& outcome,
     bool consoleGone = kind == "write" && injection.failedFd == outcome.consoleFd;
     // A listing not found as written is looked for again, the DOS way, and found.
     bool foundTheDosWay = kind == "open" && (error == ENOENT || error == ENOTDIR);
+    bool folderPassedOver = run.looksIntoFolders && (error == ENOENT || error == ENOTDIR) &&
+                            (kind == "open folder" || kind == "read folder");
     std::smatch finding;
     bool listingFinding = !run.writesReport &&
                           std::regex_search(outcome.out, finding,
@@ -205,7 +212,7 @@ void expectCompletedDespite(const SweepRun& run, const SweepOutcome& outcome,
         EXPECT_NE(outcome.out.find(std::strerror(error)), std::string::npos) << what;
         EXPECT_EQ(outcome.status, kExitFindings) << what;
     } else {
-        EXPECT_TRUE(consoleGone || foundTheDosWay) << what;
+        EXPECT_TRUE(consoleGone || foundTheDosWay || folderPassedOver) << what;
         EXPECT_EQ(outcome.out, baseline.out) << what;
         EXPECT_EQ(outcome.status, baseline.status) << what;
     }

@@ -7,6 +7,7 @@
 
 #include "areas/areas.h"
 #include "tally/tally.h"
+#include "textio/byte_sums.h"
 #include "textio/paths.h"
 #include "textio/run_error.h"
 
@@ -15,6 +16,16 @@ namespace zel {
 std::string areaNotRead(const BoardArea& area, ListingStyle style, bool& neverUploaded) {
     neverUploaded = false;
     if (style == ListingStyle::folder) {
+        // An area kept in several folders is read where one of them is
+        // made: those never made hold no files, and one not reached fails
+        // the scan.
+        for (const AreaFolder& folder : area.folders) {
+            if (areaFolderPlace(folder.path) != FolderPlace::neverMade) return "";
+        }
+        if (!area.folders.empty()) {
+            neverUploaded = true;
+            return "no folder '" + area.folders.front().path + "'";
+        }
         if (area.folderPath.empty()) return "names no folder";
         if (areaFolderPlace(area.folderPath) != FolderPlace::neverMade) return "";
         neverUploaded = true;
@@ -43,12 +54,53 @@ DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style) {
         entry.systemPath = style == ListingStyle::folder ? area.folderPath : area.basePath;
         entry.listingPath = writtenPathOf(entry.systemPath);
     }
+    // A Maximus area's FILES.BBS may stand apart from its files.
+    if (style == ListingStyle::filesBbs) entry.sizesFolder = area.folderPath;
     return entry;
+}
+
+namespace {
+
+// An area kept in several folders, or with its subfolders, by its folders:
+// each read as a folder area, their figures added up.
+DirectoryTally scanAreaFolders(ListingScanner& scanner, const BoardArea& area,
+                               DirectoryEntry& entry) {
+    entry = boardAreaEntry(area, ListingStyle::folder);
+    if (entry.systemPath.empty()) return scanListing(scanner, entry, ListingStyle::folder);
+    DirectoryTally sum;
+    sum.style = ListingStyle::folder;
+    for (const AreaDiskFolder& folder : areaDiskFolders(area)) {
+        DirectoryEntry one;
+        one.systemPath = folder.path;
+        one.listingPath = writtenPathOf(folder.path);
+        DirectoryTally tally;
+        try {
+            tally = scanListing(scanner, one, ListingStyle::folder);
+        } catch (const RunError& failure) {
+            // Looked at only where it failed to open: a folder never made holds no files.
+            if (failure.point != FailurePoint::openListing ||
+                areaFolderPlace(folder.path) != FolderPlace::neverMade)
+                throw;
+            continue;
+        }
+        sum.fileCount += tally.fileCount;
+        sum.bytesSaturated |= addBytes(sum.byteTotal, tally.byteTotal) || tally.bytesSaturated;
+    }
+    return sum;
+}
+
+}  // namespace
+
+ListingStyle areaListStyle(const AreaList& list, ListingStyle style) {
+    if (style != ListingStyle::base || !list.kind) return style;
+    return list.kind->areaStyle;
 }
 
 DirectoryTally scanArea(ListingScanner& scanner, AreaList& list, std::size_t index,
                         ListingStyle style, DirectoryEntry& entry) {
     BoardArea& area = list.areas[index];
+    if (style == ListingStyle::folder && !area.folders.empty())
+        return scanAreaFolders(scanner, area, entry);
     if (style == ListingStyle::base && area.baseToLookFor) {
         entry = boardAreaEntry(area, style);
         DirectoryTally tally;
@@ -60,6 +112,7 @@ DirectoryTally scanArea(ListingScanner& scanner, AreaList& list, std::size_t ind
         lookForBase(list, index);
     }
     entry = boardAreaEntry(area, style);
+    if (list.kind->areaStyle != ListingStyle::base) entry.areaList = list.kind->name;
     return scanListing(scanner, entry, style);
 }
 

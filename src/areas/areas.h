@@ -1,5 +1,6 @@
 // A board's own list of file areas: the file in which Synchronet, WWIV,
-// Mystic, Renegade or Talisman keep every area's name, file base and folder.
+// Mystic, Renegade, Talisman or Maximus keep every area's name, file base
+// (Maximus: FILES.BBS listing) and folder.
 // Read in place, read-only, it gives the directory entries a configuration
 // would otherwise have to copy by hand.
 //
@@ -65,11 +66,20 @@ enum class AreaProblem {
     syntaxError,  // the INI, JSON or TOML does not parse; the line is in the detail
     unreadable,   // a part of the list (a conference's own file) cannot be read
     notAnArea,    // an entry the board itself passes over: no library, no base or folder
+    wrongType,    // a value of another type than the board reads there, or a name it does not define
 };
 
 struct AreaFinding {
     AreaProblem problem;
     std::string detail;  // "record 3: 200 of 640 bytes", "line 12: '=' character not found"
+};
+
+// One of the folders of an area that keeps its files in several, or in a
+// folder and all its subfolders: ENiGMA's storage tags.
+struct AreaFolder {
+    std::string path;             // whole, in the form the file services take
+    bool withSubfolders = false;  // its subfolders hold the area's files too
+    std::string storage;          // the storage tag, as the base names each file's folder
 };
 
 struct BoardArea {
@@ -87,6 +97,9 @@ struct BoardArea {
     bool baseToLookFor = false;
     std::vector<std::string> laterBasePaths;
     std::vector<AreaFinding> findings;
+    // Every folder of an area kept in several or with its subfolders (the
+    // first is folderPath too); empty where folderPath is the area's one.
+    std::vector<AreaFolder> folders;
 };
 
 // The folders a list's bases are looked for in, each read once.
@@ -100,6 +113,7 @@ struct AreaList {
     std::vector<BoardArea> areas;
     std::vector<AreaFinding> findings;  // of the list as a whole: a syntax error, a part unread
     std::shared_ptr<BaseFolders> baseFolders;  // made by the first look for a base
+    std::string summary;  // what the check tells of the list read, where its kind tells one
 };
 
 // A configuration line holds 255 characters and its description starts in
@@ -124,17 +138,27 @@ struct AreaListKindRow {
     bool knownByContent;
     bool (*fits)(const AreaListFile& file);
     void (*read)(const AreaListFile& file, AreaList& list);
+    // How its areas are read where not by their folders: each its file base,
+    // or (Maximus) each a FILES.BBS listing, the area's basePath.
+    ListingStyle areaStyle = ListingStyle::base;
 };
 
 // Each kind's row, defined in its reader file.
 extern const AreaListKindRow kSynchronetList, kWwivJsonList, kWwivDatList, kMysticList,
     kRenegadeList, kTalismanList;
+extern const AreaListKindRow kEnigmaList;
+extern const AreaListKindRow kMaximusList, kMaximusNgList;
+extern const AreaListKindRow kSynchronetCnfList;
 
 // The kinds in the order the run names them. A file is tried against the
 // kinds known by their content first, then against the others, each group
 // in this order.
 inline constexpr const AreaListKindRow* kAreaListKinds[] = {
-    &kSynchronetList, &kWwivJsonList, &kWwivDatList, &kMysticList, &kRenegadeList, &kTalismanList,
+    &kSynchronetList,
+    &kSynchronetCnfList,
+    &kWwivJsonList, &kWwivDatList, &kMysticList, &kRenegadeList, &kTalismanList,
+    &kEnigmaList,
+    &kMaximusList, &kMaximusNgList,
 };
 
 // The kinds as the run names them: "Synchronet's file.ini, WWIV's dirs.json
@@ -167,6 +191,7 @@ struct ListedFile {
     std::string name;         // as the folder would hold it
     std::int64_t size = -1;   // as the base records it; -1 where the base holds no sizes
     std::int64_t record = 0;  // its number in the base, from 1
+    std::string folder;       // ENiGMA: its storage tag and relative path ("st_tree/sub1")
 };
 
 struct SizeDifference {
@@ -198,6 +223,30 @@ enum class FolderPlace {
                  // looked at: opened all the same, it fails as a folder area does
 };
 FolderPlace areaFolderPlace(const std::string& path);
+// Whether it is there, as written or the DOS way.
+bool areaFolderThere(const std::string& path);
+
+// An area's folders as the disk holds them (BoardArea::folders): each one
+// and, where it is read with its subfolders, every folder under it, each
+// with the name the base gives it ("st_tree", "st_tree/sub1").
+struct AreaDiskFolder {
+    std::string path;
+    std::string storage;
+};
+std::vector<AreaDiskFolder> areaDiskFolders(const BoardArea& area);
+
+// One of an area's folders compared with the files its base lists there:
+// each listed file is looked for in the folder its storage names, and a file
+// stored under none of the area's storage tags in the area's first folder.
+// Every folder read is compared, and a folder not read only where files are
+// listed in it.
+struct FolderComparison {
+    std::string folder;
+    std::size_t listed = 0;  // the files the base lists there
+    DiskComparison disk;
+};
+std::vector<FolderComparison> compareAreaFolders(const std::vector<ListedFile>& files,
+                                                 const BoardArea& area);
 
 // The files an area's base lists, read from it again (`written` the base's
 // path as the directory entry holds it, for a failure's message).
@@ -205,6 +254,10 @@ std::vector<ListedFile> filesListedInBase(const std::string& basePath, const std
 
 // The scanner that reads the areas as directories (tally/tally.h).
 struct ListingScanner;
+
+// The style the list's areas are read in, where the run reads a board's
+// areas in `style` (base, or folder): its kind's areaStyle in place of base.
+ListingStyle areaListStyle(const AreaList& list, ListingStyle style);
 
 // What keeps an area from being read in the style: no base (or a record cut
 // short), or no folder, in the words of its findings. Empty where nothing

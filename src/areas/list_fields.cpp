@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "areas/list_parts.h"
+#include "bases/bases.h"
 #include "textio/code_page.h"
 #include "textio/dos_path.h"
 #include "textio/exit_status.h"
 #include "textio/file_services.h"
+#include "textio/run_error.h"
 
 namespace zel {
 
@@ -115,6 +117,12 @@ void lookForBase(AreaList& list, std::size_t index) {
         folderThere |= why == NoBase::folderThere;
         notLooked |= why == NoBase::notLooked;
     }
+    // A path the base reader takes for "database#tag" is read so, as a run
+    // reads it at its first place.
+    if (baseSourceOf(area.basePath, writtenPathOf(area.basePath)).tagGiven) {
+        area.baseThere = true;
+        return;
+    }
     // Never uploaded to only where a folder of its places is there without
     // it, and none of them hides it.
     area.baseThere = false;
@@ -152,6 +160,11 @@ std::string listBytesOf(const std::string& parsed, bool codePage437) {
     std::string bytes;
     codePage437FromUtf8(parsed, bytes);
     return bytes;
+}
+
+void failListNotLoaded(const std::string& path, const std::string& what) {
+    throw RunError{kDosGeneralFailure, FailurePoint::readConfig,
+                   "cannot read area list '" + path + "': " + what};
 }
 
 }  // namespace zel

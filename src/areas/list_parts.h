@@ -68,5 +68,17 @@ std::string parserText(const std::string& bytes, bool& codePage437);
 // the UTF-8 either way.
 std::string listBytesOf(const std::string& parsed, bool codePage437);
 
+// A list the board itself could not load (a block with no end, a syntax
+// error): the run error at the configuration-read location, `what` saying
+// where and why ("line 12: FileArea '3' has no End").
+[[noreturn]] void failListNotLoaded(const std::string& path, const std::string& what);
+
+// A Maximus area, 3.x's or NG's (areas/maximus.cpp): its files listed in the
+// FILES.BBS `fileList` names, else in the one in the download folder, each
+// found as written or the DOS way, and sized in the download folder. A
+// listing not there is the area's missingBase finding.
+BoardArea maximusArea(ShortText description, const std::string& download,
+                      const std::string& fileList);
+
 
 }  // namespace zel

@@ -1,7 +1,10 @@
 // The record stream and the fields the file-base readers share.
 #include "bases/records.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "textio/paths.h"
@@ -31,6 +34,19 @@ void openRecords(RecordStream& stream, const std::string& path, const std::strin
     stream.buffer = &block;
     stream.pos = stream.end = 0;
     stream.atEnd = false;
+    stream.notRegular = nullptr;
+    struct stat info;
+    if (openFileStatus(stream.file, info) != 0) failListingRead(written, errno);
+    // A folder is left to the read, which fails as a listing's does.
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        stream.notRegular = S_ISCHR(info.st_mode)    ? "a character device"
+                            : S_ISBLK(info.st_mode)  ? "a block device"
+                            : S_ISFIFO(info.st_mode) ? "a FIFO"
+                            : S_ISSOCK(info.st_mode) ? "a socket"
+                                                     : "no regular file";
+        stream.atEnd = true;
+        return;
+    }
     fillRecords(stream, std::min(first, block.size));
 }
 

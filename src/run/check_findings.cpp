@@ -241,6 +241,7 @@ std::string areaNamed(std::size_t index, const BoardArea& area, bool utf8) {
 std::string areaListFindings(const AreaList& list, ListingStyle style, bool utf8,
                              std::int64_t& findings) {
     std::string text;
+    if (!list.summary.empty()) text += shownText(list.path + ": " + list.summary, utf8) + "\n";
     for (const AreaFinding& finding : list.findings) {
         text += shownText(list.path + ": " + finding.detail, utf8) + "\n";
         findings += 1;
@@ -278,16 +279,17 @@ std::string areaNameCutFinding(const AreaList& list, std::size_t index, bool utf
            shownText(plainText(shown), utf8) + "'\n";
 }
 
-std::string diskFindings(const BoardArea& area, const std::vector<ListedFile>& listed, bool utf8,
-                         std::int64_t& findings) {
-    if (area.folderPath.empty() || !area.baseThere) return "";
-    DiskComparison disk = compareDiskWithBase(listed, area.folderPath);
-    std::string base = shownText(writtenPathOf(area.basePath), utf8);
-    std::string folder = shownText(writtenPathOf(area.folderPath), utf8);
+namespace {
+
+// One folder against the files the base lists there.
+std::string folderDiskFindings(const std::string& base, const std::string& folderPath,
+                               std::size_t listed, const DiskComparison& disk, bool utf8,
+                               std::int64_t& findings) {
+    std::string folder = shownText(writtenPathOf(folderPath), utf8);
     if (!disk.folderRead) {
-        if (listed.empty()) return "";
+        if (listed == 0) return "";
         findings += 1;
-        return folder + ": cannot read the folder of the " + std::to_string(listed.size()) +
+        return folder + ": cannot read the folder of the " + std::to_string(listed) +
                " files '" + base + "' lists: " + std::strerror(disk.folderError) + "\n";
     }
     std::string text;
@@ -307,6 +309,22 @@ std::string diskFindings(const BoardArea& area, const std::vector<ListedFile>& l
     }
     text += andMoreLine(base, disk.sizeDiffers.notKept(), "of another size in the folder", utf8);
     findings += disk.notInFolder.count + disk.notListed.count + disk.sizeDiffers.count;
+    return text;
+}
+
+}  // namespace
+
+std::string diskFindings(const BoardArea& area, const std::vector<ListedFile>& listed, bool utf8,
+                         std::int64_t& findings) {
+    if (area.folderPath.empty() || !area.baseThere) return "";
+    std::string base = shownText(writtenPathOf(area.basePath), utf8);
+    if (area.folders.empty()) {
+        return folderDiskFindings(base, area.folderPath, listed.size(),
+                                  compareDiskWithBase(listed, area.folderPath), utf8, findings);
+    }
+    std::string text;
+    for (const FolderComparison& folder : compareAreaFolders(listed, area))
+        text += folderDiskFindings(base, folder.folder, folder.listed, folder.disk, utf8, findings);
     return text;
 }
 

@@ -71,6 +71,7 @@ void countBoardArea(ListingScanner& scanner, AreaList& list, std::size_t index,
     showNote(console, boardAreaNote(list, index, style));
     DirectoryEntry entry;
     DirectoryTally tally = scanBoardArea(scanner, list, index, style, entry);
+    showNote(console, filesNotFoundMessage(entry, tally));
     showNote(console, takeSizesFromFolder(list.areas[index], entry, tally));
     addDirectoryLine(entry, tally, report, console, totals);
 }
@@ -87,6 +88,7 @@ RunTotals countDirectories(TextLineReader& config, ListingStyle style, AreaList&
         countDirectory(scanner, readEntry(config), style, report, console, totals);
     }
     ListingStyle areaStyle = boardAreaStyle(style);
+    areaStyle = areaListStyle(boardAreas, areaStyle);
     showNote(console, boardListNote(boardAreas));
     for (std::size_t index = 0; index < boardAreas.areas.size(); ++index) {
         stopIfInterrupted();

@@ -290,7 +290,7 @@ Survey startSurvey(ScanCache& cache, ListingStyle style, bool keepSamples) {
 
 void surveyText(ListingScanner& scanner, ListingPlace& place, ListingSurvey& survey) {
     Survey reading = startSurvey(*scanner.cache, survey.style, true);
-    surveyLines(reading, scanner.text, parentFolder(place.path));
+    surveyLines(reading, scanner.text, listedFilesFolder(place));
     survey = std::move(reading.result);
 }
 

@@ -162,6 +162,11 @@ void failAreaListRead(const std::string& path, bool opened, int osError) {
     failRun(FailurePoint::readConfig, code, "read area list", path, osError);
 }
 
+void failAreaListLoad(const std::string& path, const std::string& why) {
+    throw RunError{kDosGeneralFailure, FailurePoint::readConfig,
+                   "cannot load area list '" + path + "': " + why};
+}
+
 void failStandardOutput(int osError) {
     throw RunError{runErrorCode(osError), FailurePoint::writeOutput,
                    std::string("cannot write to standard output: ") + std::strerror(osError)};

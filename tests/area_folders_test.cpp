@@ -78,6 +78,11 @@ void makeBoards(const TempFolder& folder) {
     writeFile(folder / "tal/data/fb_general.toml",
               "[[filearea]]\nname = \"empty\"\ndatabase = \"fb_empty\"\nfile_path = \"files/empty\"\n");
 
+    // Maximus keeps a FILES.BBS in each download folder once it is uploaded to.
+    test::makeFolders(folder / "max/file/new");
+    writeFile(folder / "max/filearea.ctl",
+              "FileArea 1\r\n\tDesc\tNew\r\n\tDownload\tFILE\\NEW\r\nEnd FileArea\r\n");
+
     test::makeFolders(folder / "files/util");
     writeFile(folder / "files/util/A.ZIP", "abc");
     writeFile(folder / "files/util/FILES.BBS", "A.ZIP  the one file\r\n");
@@ -171,6 +176,9 @@ const FolderCase kFolderCases[] = {
      "zel_cnt: cannot open listing 'sbbs/ctrl/../data/dirs/games.sid': No such file or directory\n"},
     {"WWIV by folders: no dloads/", {kFolder, kWwiv, "z.cfg", "r.bbs"}, "", 0, "bbs/dloads", "", 3,
      kError3, "zel_cnt: cannot open folder 'bbs/dloads/red/': No such file or directory\n"},
+    {"Maximus: no download folder", {"--areas=max/filearea.ctl", "z.cfg", "r.bbs"}, "", 0,
+     "max/file/new", "", 3, kError3,
+     "zel_cnt: cannot open listing 'max/FILE\\NEW/FILES.BBS': No such file or directory\n"},
     {"Talisman by folders: no files/", {kFolder, kTalisman, "z.cfg", "r.bbs"}, "", 0, "tal/files",
      "", 3, kError3, "zel_cnt: cannot open folder 'tal/files/empty': No such file or directory\n"},
     // Areas never uploaded to: nothing said, no finding.
@@ -180,6 +188,8 @@ const FolderCase kFolderCases[] = {
      0, "", "", 0, "", ""},
     {"WWIV: an area with no base", {kWwiv, "z.cfg", "r.bbs"}, "", 0, "", "", 0, "", ""},
     {"WWIV by folders", {kFolder, kWwiv, "z.cfg", "r.bbs"}, "", 0, "", "", 0, "", ""},
+    {"Maximus: a download folder with no FILES.BBS", {"--areas=max/filearea.ctl", "z.cfg", "r.bbs"},
+     "", 0, "", "", 0, "", ""},
     {"Talisman: an area with no database", {kTalisman, "z.cfg", "r.bbs"}, "", 0, "", "", 0, "", ""},
     {"Talisman by folders", {kFolder, kTalisman, "z.cfg", "r.bbs"}, "", 0, "", "", 0, "", ""},
     {"the check of Synchronet", {"--check", kSbbs, "z.cfg"}, "", 0, "", "", 0,

@@ -130,6 +130,12 @@ void lookForBase(AreaList& list, std::size_t index) {
     area.findings.push_back({AreaProblem::missingBase, "no file base '" + area.basePath + "'"});
 }
 
+void addMissingBase(BoardArea& area, const std::string& base, std::string detail) {
+    area.baseThere = false;
+    area.baseUnknown = areaFolderPlace(parentFolder(base)) != FolderPlace::there;
+    area.findings.push_back({AreaProblem::missingBase, std::move(detail)});
+}
+
 AreaFinding cutShortFinding(std::size_t number, std::size_t got, std::size_t size) {
     return {AreaProblem::cutShort, "record " + std::to_string(number) + " cut short: " +
                                        std::to_string(got) + " of " + std::to_string(size) +

@@ -48,6 +48,12 @@ struct BaseFolders {
 // looked in by lookForBase.
 void addBasePlace(BoardArea& area, std::string place);
 
+// For a reader that looks for an area's base itself and did not find it at
+// `base`: the missingBase finding of `detail`, and baseUnknown where the
+// folder of `base` is not there either (or cannot be looked in), so that the
+// area is not taken for one never uploaded to.
+void addMissingBase(BoardArea& area, const std::string& base, std::string detail);
+
 // The finding of a record cut short at the end of the list: record
 // `number` (from 1) has `got` of `size` bytes.
 AreaFinding cutShortFinding(std::size_t number, std::size_t got, std::size_t size);

@@ -118,6 +118,40 @@ TEST(AreasRun, TheBoardsAreasAreCountedFromTheirBases) {
     EXPECT_NE(run.out.find("; 2 findings\n"), std::string::npos) << run.out;
 }
 
+// A Mystic 1.12 A49 board: mystic.dat beside its fbases.dat (640-byte
+// records as before) says so, and each area is read as 1.12 A49's bases are,
+// the empty one (its .des beside it) too, which no length could tell.
+TEST(AreasRun, AMysticA49BoardsAreasAreReadAsItsBases) {
+    TempFolder folder;
+    test::makeFolders(folder / "mystic/data");
+    auto area = [](const std::string& name, const std::string& fileName) {
+        std::string record(640, '\0');
+        test::putPascal(record, 2, name);
+        test::putPascal(record, 124, fileName);
+        test::putPascal(record, 424, "files/" + fileName + "/");
+        return record;
+    };
+    writeFile(folder / "mystic/data/fbases.dat", area("New", "new") + area("Empty", "empty"));
+    writeFile(folder / "mystic/data/mystic.dat", test::mysticDat("1.12 A49"));
+    writeFile(folder / "mystic/data/new.dir", test::mysticA49Record("A.ZIP", 5000000000u) +
+                                                  test::mysticA49Record("B.ZIP", 100, 0x01) +
+                                                  test::mysticA49Record("C.ZIP", 7, 0x04));
+    writeFile(folder / "mystic/data/empty.dir", "");
+    writeFile(folder / "mystic/data/empty.des", "");
+    writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+    ToolRun run = runTool({"--areas=mystic/data/fbases.dat", "--format=json", "zel_cnt.cfg",
+                           "r.json"},
+                          folder.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string report = readFile(folder / "r.json");
+    for (const char* line : {"\"description\": \"New\", \"files\": 2, \"bytes\": 5000000100, "
+                             "\"style\": \"base\", \"base\": \"mystic-1.12a49\"}",
+                             "\"description\": \"Empty\", \"files\": 0, \"bytes\": 0, "
+                             "\"style\": \"base\", \"base\": \"mystic-1.12a49\"}"}) {
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    }
+}
+
 // A run opens each base where the list puts it; one not there as written
 // (a board made under DOS, its names in capitals) is found the DOS way.
 TEST(AreasRun, ABaseNotThereAsWrittenIsFoundTheDosWay) {

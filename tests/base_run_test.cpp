@@ -37,6 +37,12 @@ RunFixture mysticArea() {
                            mysticRecord("OLD.ZIP", 50, 0x04) + "cut"}},
             "m.dir"};
 }
+RunFixture mysticA49Area() {
+    return {"Mystic 1.12 A49",
+            {{"m.dir", mysticA49Record("A.ZIP", 100) + mysticA49Record("B.ZIP", 5000000000u, 0x01) +
+                           mysticA49Record("OLD.ZIP", 50, 0x04) + "cut"}},
+            "m.dir"};
+}
 RunFixture smbArea() {
     return {"Synchronet",
             {{"s.sid", smbRecord(1, 5000000000u, "BIG.ISO") + smbRecord(2, 7, "SMALL.ZIP")},
@@ -79,6 +85,12 @@ const RunCase kRunCases[] = {
     {mysticArea, "auto", 2, 4000000100, "base", "mystic-1.12",
      "read as base (auto, by its content): mystic-1.12: 3 records, 2 counted, 1 deleted, 1 "
      "offline, 0 unvalidated, 1 cut short; 2 files, 4000000100 bytes", ""},
+    {mysticA49Area, "base", 2, 5000000100, "base", "mystic-1.12a49",
+     "read as base: mystic-1.12a49: 3 records, 2 counted, 1 deleted, 1 offline, 0 unvalidated, 1 "
+     "cut short; 2 files, 5000000100 bytes", ""},
+    {mysticA49Area, "auto", 2, 5000000100, "base", "mystic-1.12a49",
+     "read as base (auto, by its content): mystic-1.12a49: 3 records, 2 counted, 1 deleted, 1 "
+     "offline, 0 unvalidated, 1 cut short; 2 files, 5000000100 bytes", ""},
     {smbArea, "base", 2, 5000000007, "base", "synchronet-3.19",
      "read as base: synchronet-3.19: 2 records, 2 counted, 0 deleted, 0 offline, 0 unvalidated, 0 "
      "cut short; 2 files, 5000000007 bytes", ""},

@@ -18,6 +18,7 @@ namespace zel {
 // Each kind's row, in the kind's own file.
 extern const BaseKindRow kSynchronetSmbKind, kSynchronetIxbKind, kWwivKind, kEnigmaKind,
     kTalismanKind, kMysticKind, kRenegadeKind;
+extern const BaseKindRow kMysticA49Kind;
 
 namespace {
 
@@ -26,6 +27,8 @@ namespace {
 const BaseKindRow* const kBaseKinds[] = {
     &kSynchronetSmbKind, &kSynchronetIxbKind, &kWwivKind,     &kEnigmaKind,
     &kTalismanKind,      &kMysticKind,        &kRenegadeKind,
+    // After 1.12 A48's: an empty file, no mystic.dat beside it, reads as that.
+    &kMysticA49Kind,
 };
 
 }  // namespace
@@ -68,7 +71,7 @@ void noteNoKnownBase(const BaseSource& source, std::string_view head, BaseTally&
                                                                 : "no file base";
     text += " the tool knows; nothing counted";
     if (hasExtension(source.path, ".dir")) {
-        text += " (no 121-byte Mystic 1.12 records: 1.12 A49's 256-byte ones are not known; "
+        text += " (no 121-byte Mystic 1.12 records, nor 256-byte 1.12 A49 ones; "
                 "no WWIV header; no 124-byte Renegade records)";
     }
     addFinding(tally, BaseFindingKind::unknownBinary, 0, text);

@@ -103,6 +103,11 @@ struct BaseCache {
     // Statements kept prepared for the run, by their SQL text's address: a
     // query a kind makes of every area of one database.
     std::vector<std::pair<const char*, sqlite3_stmt*>> kept;
+    // Mystic: the folder whose mystic.dat was read last, and the version it
+    // starts with ("1.12 A49"; empty where there is none).
+    std::string mysticFolder;
+    std::string mysticVersion;
+    bool mysticRead = false;
     BaseCache() = default;
     BaseCache(const BaseCache&) = delete;
     BaseCache& operator=(const BaseCache&) = delete;

@@ -1,7 +1,8 @@
 // Fuzzes the file-base readers over files kept in memory. The first byte
 // chooses the kind of file the rest is, modulo 6: 0, a Synchronet .sid with
 // a file base's .shd beside it; 1, a Synchronet 3.18 .ixb with a .dat of 118
-// bytes times the second byte; 2, a .dir of Mystic, WWIV or Renegade; 3, a
+// bytes times the second byte; 2, a .dir of Mystic, WWIV or Renegade (with
+// a mystic.dat of 1.12 A49 beside it where the first byte's sixth is odd); 3, a
 // .sid whose .shd is the rest's first 32 bytes, the .sid what follows; 4, an
 // .ixb whose .dat is the rest's first (second byte) bytes; 5, an SQLite
 // database (Talisman's, ENiGMA's; named with a tag where the second byte is
@@ -16,6 +17,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,16 +40,23 @@ struct Outcome {
 struct SqliteFolder {
     std::string path;
     SqliteFolder() {
-        char name[] = "/tmp/fuzz_base.XXXXXX";
-        if (!::mkdtemp(name)) std::abort();
-        path = name;
+        std::error_code error;
+        std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+        if (error) std::abort();
+        for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+            std::filesystem::path folder =
+                temporary / ("fuzz_base." + std::to_string(std::random_device{}()));
+            if (std::filesystem::create_directory(folder, error)) path = folder.string();
+        }
+        if (path.empty()) std::abort();
     }
     ~SqliteFolder() {
         for (const char* name : {"b.sqlite3", "b.dir", "b.sid", "b.ixb"}) {
             for (const char* suffix : {"", "-wal", "-shm", "-journal"})
                 std::remove((path + "/" + name + suffix).c_str());
         }
-        ::rmdir(path.c_str());
+        std::error_code error;
+        std::filesystem::remove(path, error);
     }
 };
 
@@ -103,9 +113,12 @@ void checkFigures(const Outcome& outcome) {
     bool dropped = t.findingCounts[static_cast<std::size_t>(BaseFindingKind::notThisKind)] > 0;
     if (!dropped && static_cast<std::int64_t>(outcome.files.size()) != t.counted) std::abort();
     std::int64_t bytes = 0;
+    // No record holds more than 48 bits, but Mystic 1.12 A49's holds 64 (63 of them counted).
+    const std::int64_t mostSize =
+        std::string(t.kind) == "mystic-1.12a49" ? INT64_MAX : 0xFFFFFFFFFFFF;
     for (const auto& file : outcome.files) {
         if (file.second > 0) bytes = bytes > INT64_MAX - file.second ? INT64_MAX : bytes + file.second;
-        if (file.second > 0xFFFFFFFFFFFF) std::abort();  // no record holds more than 48 bits
+        if (file.second > mostSize) std::abort();
     }
     if (!dropped && bytes != t.bytes) std::abort();
     std::size_t kept = 0;
@@ -116,7 +129,10 @@ void checkFigures(const Outcome& outcome) {
     if (kept != t.findings.size()) std::abort();
 }
 
-bool sameOutcome(const Outcome& a, const Outcome& b) {
+// A database's findings are compared by their words alone: the row ids
+// SQLite gives of a damaged table have been seen to differ from one reading
+// to the next.
+bool sameOutcome(const Outcome& a, const Outcome& b, bool sqlite) {
     const BaseTally &x = a.tally, &y = b.tally;
     if (a.failure != b.failure) return false;
     if (std::string(x.kind) != y.kind || x.records != y.records || x.counted != y.counted ||
@@ -124,7 +140,8 @@ bool sameOutcome(const Outcome& a, const Outcome& b) {
         x.findings.size() != y.findings.size() || a.files != b.files)
         return false;
     for (std::size_t i = 0; i < x.findings.size(); ++i) {
-        if (x.findings[i].record != y.findings[i].record || x.findings[i].text != y.findings[i].text)
+        if ((!sqlite && x.findings[i].record != y.findings[i].record) ||
+            x.findings[i].text != y.findings[i].text)
             return false;
     }
     return true;
@@ -170,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         default:
             listing = at + "b.dir";
+            if (data[0] / 6 % 2) fuzz::memoryFiles[at + "mystic.dat"] = std::string("\x08" "1.12 A49");
             break;
     }
     fuzz::memoryFiles[listing] = base;
@@ -179,7 +197,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Outcome whole = readWithReadsOf(listing, 1 << 20, false, sqlite);
     if (whole.failure.empty()) checkFigures(whole);
     Outcome pieces = readWithReadsOf(listing, 1 + data[1] % 97, false, sqlite);
-    if (!sameOutcome(whole, pieces)) {
+    // SQLite finds a database malformed only on the pages a query touches,
+    // and the run's queries touch fewer than the check's, or others: a
+    // malformed database may fail one reading and not another. What holds
+    // for it is that no reading crashes, leaks or counts past what it read.
+    auto malformed = [&](const Outcome& outcome) {
+        return sqlite && outcome.failure.rfind("162 ", 0) == 0;
+    };
+    if (malformed(whole) || malformed(pieces)) return 0;
+    if (!sameOutcome(whole, pieces, sqlite)) {
         if (std::getenv("FUZZ_BASE_SAY"))
             std::fprintf(stderr, "whole: '%s' %s %lld %zu; pieces: '%s' %s %lld %zu\n",
                          whole.failure.c_str(), whole.tally.kind,
@@ -192,10 +218,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The run reads only what decides the figures, however the reads are cut up.
     for (std::size_t limit : {std::size_t(1) << 20, std::size_t(1) + data[1] % 97}) {
         Outcome run = readWithReadsOf(listing, limit, true, sqlite);
-        // The run's ENiGMA query reads an area's index, not its rows: a
-        // database malformed only where the check reads (names, storage)
-        // fails the check alone. A run that fails, fails as the check does.
-        if (sqlite && run.failure.empty() && whole.failure.rfind("162 ", 0) == 0) continue;
+        // A run that fails, fails as the check does, but where SQLite
+        // finds the database malformed (above).
+        if (malformed(run)) continue;
         if (run.failure != whole.failure || !sameFigures(run.tally, whole.tally)) {
             if (std::getenv("FUZZ_BASE_SAY"))
                 std::fprintf(stderr, "check: '%s' %s %lld; run: '%s' %s %lld\n",

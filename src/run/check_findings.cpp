@@ -289,8 +289,9 @@ std::string folderDiskFindings(const std::string& base, const std::string& folde
     if (!disk.folderRead) {
         if (listed == 0) return "";
         findings += 1;
-        return folder + ": cannot read the folder of the " + std::to_string(listed) +
-               " files '" + base + "' lists: " + std::strerror(disk.folderError) + "\n";
+        return folder + ": cannot read the folder of the " +
+               plural(static_cast<std::int64_t>(listed), "file", "files") + " '" + base +
+               "' lists: " + std::strerror(disk.folderError) + "\n";
     }
     std::string text;
     for (const ListedFile& file : disk.notInFolder.first) {

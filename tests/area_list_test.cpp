@@ -71,6 +71,14 @@ struct ExpectedArea {
     std::vector<AreaProblem> problems;
 };
 
+// Maximus NG's FILES.BBS is tried as written first: a file system blind to
+// case opens "Files.Bbs" by that name.
+#ifdef _WIN32
+const std::string kNgUtilListing = "FILES.BBS";
+#else
+const std::string kNgUtilListing = "Files.Bbs";
+#endif
+
 struct AreaListCase {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;  // written in the test's folder
@@ -347,6 +355,16 @@ const AreaListCase kAreaListCases[] = {
       {"Walnut Creek", "%/max/../Lists/cd1.lst", "/cdrom/files", true, {}},
       {"Empty", "%/max/file/empty/FILES.BBS", "%/max/file/empty", false, {P::missingBase}}},
      {P::notAnArea, P::syntaxError}, "line 18: area '4' names no Download folder"},
+#else
+    // A file system blind to case holds one folder for "File" and "file".
+    {"Maximus 3.x: areas in their blocks, paths under the list's folder",
+     {{"max/filearea.ctl",
+       "% FILEAREA.CTL\r\nFileArea 1\r\n\tDesc\tUtilities\r\n\tDownload\tFile\\Util\\\r\n"
+       "End FileArea\r\n"},
+      {"max/File/Util/FILES.BBS", "PKZ204G.EXE PKZIP\r\n"}},
+     "max/filearea.ctl", true, &kMaximusList,
+     // Windows opens the DOS path as it is written.
+     {{"Utilities", "%/max/File\\Util\\FILES.BBS", "%/max/File\\Util\\", true, {}}}, {}, ""},
 #endif
     {"Maximus NG: paths under sys_path, two areas of one folder, a FILES.BBS in another case, "
      "values of the wrong type",
@@ -357,7 +375,7 @@ const AreaListCase kAreaListCases[] = {
      "ng/config/areas/file/areas.toml", true, &kMaximusNgList,
      {{"@X0CUploads", "%/ng/config/areas/file/../../../max/files/up/FILES.BBS",
        "%/ng/config/areas/file/../../../max/files/up", true, {}},
-      {"Utilities", "%/ng/config/areas/file/../../../max/files/util/Files.Bbs",
+      {"Utilities", "%/ng/config/areas/file/../../../max/files/util/" + kNgUtilListing,
        "%/ng/config/areas/file/../../../max/files/util", true, {}},
       {"Maximus files", "/srv/lists/max.bbs", "%/ng/config/areas/file/../../../max/files/util",
        false, {P::missingBase}},

@@ -56,8 +56,8 @@ std::string directoryLine(int number, long long files, long long bytes,
 }
 
 // The configuration's own entry first, then the board's areas in its order,
-// their names in the report's colours; an area whose folder is not there has
-// its line, 0 files, and the reason on standard error.
+// their names in the report's colours; an area never uploaded to, its folder
+// not made in the folder of the others, has its line, 0 files, and no note.
 TEST(AreasRun, TheBoardsAreasFollowTheConfigurationsEntries) {
     TempFolder folder;
     makeWwivBoard(folder);
@@ -71,8 +71,7 @@ TEST(AreasRun, TheBoardsAreasFollowTheConfigurationsEntries) {
               kPlainOpening + directoryLine(1, 1, 1, "Own") +
                   directoryLine(2, 2, 1234, "@X0CRed Files") + directoryLine(3, 1, 1, "Plain") +
                   directoryLine(4, 0, 0, "Never Uploaded") + test::closingBlock(4, 4, 0));
-    EXPECT_EQ(run.err, "zel_cnt: 'bbs/data/dirs.json': area 3 'Never Uploaded': no folder "
-                       "'bbs/dloads/never/'; 0 files\n");
+    EXPECT_EQ(run.err, "");
 
     // Every dialect writes the board's colours in its own codes.
     run = runTool({"--listing=folder", "--areas", "bbs/data/dirs.json", "--format=pipe",
@@ -83,10 +82,10 @@ TEST(AreasRun, TheBoardsAreasFollowTheConfigurationsEntries) {
 }
 
 // Each area counted from its own base, what callers are offered; an area
-// with no base yet has 0 files and its line, and the reason on standard error.
+// with no base yet has 0 files and its line, and nothing on standard error.
 // The bases of the board's first two areas, by the names given, and a run
 // with no configuration but the header lines: each counted from its base,
-// the third, never uploaded to, 0 files with the reason on standard error.
+// the third, never uploaded to, 0 files and no note.
 void expectWwivBasesCounted(const TempFolder& folder, const std::string& red,
                             const std::string& plain) {
     writeFile(folder / ("bbs/data/" + red), test::wwivHeader(2) + test::wwivRecord("A       .ZIP", 1000) +
@@ -99,8 +98,7 @@ void expectWwivBasesCounted(const TempFolder& folder, const std::string& red,
               kPlainOpening + directoryLine(1, 2, 1234, "@X0CRed Files") +
                   directoryLine(2, 1, 7, "Plain") + directoryLine(3, 0, 0, "Never Uploaded") +
                   test::closingBlock(3, 3, 0));
-    EXPECT_EQ(run.err, "zel_cnt: 'bbs/data/dirs.json': area 3 'Never Uploaded': no file base "
-                       "'bbs/data/never.dir'; 0 files\n");
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(AreasRun, TheBoardsAreasAreCountedFromTheirBases) {
@@ -109,7 +107,7 @@ TEST(AreasRun, TheBoardsAreasAreCountedFromTheirBases) {
     ASSERT_NO_FATAL_FAILURE(expectWwivBasesCounted(folder, "red.dir", "plain.dir"));
 
     // The check compares each folder with its base: C.ZIP is 1 byte on the
-    // disk, 7 in the base; the base of the third is no finding of the disk's.
+    // disk, 7 in the base; the third, never uploaded to, is no finding.
     writeFile(folder / "bbs/dloads/red/EXTRA.ZIP", "e");
     ToolRun run = runTool({"--check", "--areas=bbs/data/dirs.json", "zel_cnt.cfg"}, folder.path);
     EXPECT_EQ(run.status, 10);
@@ -117,7 +115,10 @@ TEST(AreasRun, TheBoardsAreasAreCountedFromTheirBases) {
               std::string::npos) << run.out;
     EXPECT_NE(run.out.find("bbs/data/plain.dir:1: C.ZIP: 7 bytes in the base, 1 in the folder\n"),
               std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("; 3 findings\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("bbs/data/dirs.json: area 3 'Never Uploaded': never uploaded to: no "
+                           "file base 'bbs/data/never.dir'; 0 files\n"),
+              std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("; 2 findings\n"), std::string::npos) << run.out;
 }
 
 // A Mystic 1.12 A49 board: mystic.dat beside its fbases.dat (640-byte
@@ -218,11 +219,12 @@ TEST(AreasRun, TheRealSynchronet318AreaTakesItsSizesFromItsFolder) {
 
 // The real Synchronet 3.19 and 3.18 boards of the shared folder, read by
 // their own ctrl/file.cnf: each area's figures as SOURCES.md gives them, a
-// 3.18 area's bytes from its folder, and the directory never uploaded to.
+// 3.18 area's bytes from its folder, and the directories never uploaded to,
+// of which the run says nothing.
 struct RealCnfRun {
     const char* board;
     std::vector<std::string> lines;  // the report's directory lines
-    std::string err;                 // "%" for the board's folder, "#" for it as messages show it
+    std::string err;                 // all of it; "%" for the board's folder, "#" for it as shown
 };
 
 TEST(AreasRun, TheRealSynchronet319And318BoardsByTheirFileCnf) {
@@ -236,14 +238,13 @@ TEST(AreasRun, TheRealSynchronet319And318BoardsByTheirFileCnf) {
          {directoryLine(1, 0, 0, "Empty Files"), directoryLine(2, 13, 3344581, "Mixed Files"),
           directoryLine(3, 6, 29000, "Removed Files"), directoryLine(4, 5, 150000, "Drift Files"),
           directoryLine(5, 0, 0, "Spare Files")},
-         "zel_cnt: '%/ctrl/file.cnf': area 5 'Spare Files': no file base "
-         "'#/data/dirs/ot_spare.sid'; 0 files\n"},
+         ""},
         {"synchronet-3.18",
          {directoryLine(1, 0, 0, "Empty Files"),
           payload ? directoryLine(2, 12, 8593277125, "Mixed Files") : "",
           directoryLine(3, 6, 29000, "Removed Files"), directoryLine(4, 0, 0, "Spare Files")},
-         "zel_cnt: '%/ctrl/file.cnf': area 1 'Empty Files': no file base "
-         "'#/data/dirs/empty318.ixb'; 0 files\n"},
+         payload ? "" : "zel_cnt: '#/data/dirs/mixed318.ixb': 5 listed files not in the "
+                        "folder '#/data/dirs/mixed318/', counted as 0 bytes\n"},
     };
     for (const RealCnfRun& c : cases) {
         SCOPED_TRACE(c.board);
@@ -262,7 +263,7 @@ TEST(AreasRun, TheRealSynchronet319And318BoardsByTheirFileCnf) {
         // A path a message shows has no "." or ".." ("ctrl/../data" is "data").
         for (std::size_t mark; (mark = err.find('#')) != std::string::npos;)
             err.replace(mark, 1, shownPathOf(board));
-        EXPECT_EQ(run.err.substr(0, err.size()), err);
+        EXPECT_EQ(run.err, err);
     }
 }
 
@@ -387,7 +388,8 @@ TEST(AreasRun, AFileThatIsNoListAndAListThatCannotBeRead) {
 
 // The check shows what the list's own syntax and each area's record met; a
 // configuration of header lines alone is no finding where the board's list
-// gives areas.
+// gives areas. A base whose folder is missing too (no data folder where the
+// list puts it) is not known to be missing: its open is the finding.
 TEST(AreasRun, TheCheckShowsTheListsFindings) {
     TempFolder folder;
     test::makeFolders(folder / "sbbs/ctrl");
@@ -404,10 +406,9 @@ TEST(AreasRun, TheCheckShowsTheListsFindings) {
               "[lib:Main]\n\tcode_prefix=\n[dir:Main:GAMES]\n\tdescription=Games\n");
     run = runTool({"--check", "--areas=sbbs/ctrl/file.ini", "zel_cnt.cfg"}, folder.path);
     EXPECT_EQ(run.status, 10);
-    EXPECT_EQ(run.out,
-              "sbbs/ctrl/file.ini: area 1 'Games': no file base "
-              "'sbbs/data/dirs/games.sid'\n"
-              "zel_cnt: 1 directory, 0 files, 0 bytes, 0 megabytes; 1 finding\n");
+    EXPECT_EQ(run.out, "sbbs/data/dirs/games.sid: cannot open listing "
+                       "'sbbs/data/dirs/games.sid': No such file or directory\n"
+                       "zel_cnt: 1 directory, 0 files, 0 bytes, 0 megabytes; 1 finding\n");
 }
 
 // A list the board itself could not load, of every kind: a file half
@@ -545,7 +546,8 @@ const LoadCase kLoadCases[] = {
      162,
      "cannot load area list 't/data/fileconfs.toml': line 1: a table header that names no key\n"},
     {"Synchronet's file.ini with a section line of no ']': passed over as Synchronet does",
-     {{"s/ctrl/file.ini", "[lib:Main]\ncode_prefix=\n[dir:Main:A\n[dir:Main:B]\n"}},
+     {{"s/ctrl/file.ini", "[lib:Main]\ncode_prefix=\n[dir:Main:A\n[dir:Main:B]\n"},
+      {"s/data/dirs/keep.txt", ""}},  // the folder of the bases, b.sid not in it yet
      "s/ctrl/file.ini",
      0,
      "'s/ctrl/file.ini': line 3: unmatched '['; passed over, as Synchronet does\n",

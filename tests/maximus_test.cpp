@@ -167,9 +167,8 @@ TEST(MaximusRuns, AMaximusBoardsAreasAreCountedFromTheirFilesBbs) {
               test::kPlainOpening + directoryLine(1, 3, 1234, "Utilities") +
                   directoryLine(2, 1, 234, "CD-ROM") + directoryLine(3, 0, 0, "New") +
                   test::closingBlock(3, 4, 0));
-    EXPECT_EQ(run.err, "zel_cnt: 'max/file/util/files.bbs': 1 listed file not found\n"
-                       "zel_cnt: 'max/filearea.ctl': area 3 'New': no file list "
-                       "'max/file/new/FILES.BBS'; 0 files\n");
+    // Area 3, never uploaded to (its folder holds no FILES.BBS yet), is an empty area.
+    EXPECT_EQ(run.err, "zel_cnt: 'max/file/util/files.bbs': 1 listed file not found\n");
 
     run = runTool({"--areas=max/filearea.ctl", "--format=json", "zel_cnt.cfg", "r.json"},
                   folder.path);
@@ -191,7 +190,7 @@ TEST(MaximusRuns, AMaximusBoardsAreasAreCountedFromTheirFilesBbs) {
 }
 
 // The check: each FILES.BBS's summary line, the files it lists that are not
-// there, and an area with no FILES.BBS.
+// there, and an area with no FILES.BBS yet: never uploaded to, no finding.
 TEST(MaximusRuns, TheCheckGivesEachListingsSummary) {
 #ifdef _WIN32
     GTEST_SKIP() << "the DOS way of finding names is for systems whose names have a case";
@@ -201,13 +200,14 @@ TEST(MaximusRuns, TheCheckGivesEachListingsSummary) {
     ToolRun run = runTool({"--check", "--areas=max/filearea.ctl", "zel_cnt.cfg"}, folder.path);
     EXPECT_EQ(run.status, 10);
     EXPECT_EQ(run.out,
-              "max/filearea.ctl: area 3 'New': no file list 'max/file/new/FILES.BBS'\n"
+              "max/filearea.ctl: area 3 'New': never uploaded to: no file list "
+              "'max/file/new/FILES.BBS'; 0 files\n"
               "max/file/util/files.bbs: read as files-bbs: 4 lines, 3 files, 1234 bytes; not "
               "counted: 1 continuation, 0 comment, 0 empty, 0 not an entry\n"
               "max/file/util/files.bbs:4: listed file not found: GONE.ZIP\n"
               "max/cd/util.lst: read as files-bbs: 1 lines, 1 files, 234 bytes; not counted: 0 "
               "continuation, 0 comment, 0 empty, 0 not an entry\n"
-              "zel_cnt: 3 directories, 4 files, 1468 bytes, 0 megabytes; 2 findings\n");
+              "zel_cnt: 3 directories, 4 files, 1468 bytes, 0 megabytes; 1 finding\n");
 }
 
 // Maximus NG: paths under the install root; two areas of one folder each

@@ -61,7 +61,8 @@ constexpr std::size_t kHeaderLineCount = 5;
 
 enum class AreaProblem {
     cutShort,     // the list ends inside an area's record
-    missingBase,  // no file base where the board keeps it (an area never uploaded to)
+    missingBase,  // no file base where the board keeps it (an area never uploaded to, unless
+                  // BoardArea::baseUnknown)
     nameNotText,  // control bytes, or a length byte past its field
     syntaxError,  // the INI, JSON or TOML does not parse; the line is in the detail
     unreadable,   // a part of the list (a conference's own file) cannot be read
@@ -87,6 +88,10 @@ struct BoardArea {
     std::string basePath;    // the area's file base: as found, else where the board would keep it
     std::string folderPath;  // the folder of its files; empty where the list names none
     bool baseThere = false;  // false: the area counts no files (its findings say why)
+    // With baseThere false: no folder of its places is there, or one could
+    // not be looked in, so that it is not known to have no base. The base is
+    // then opened all the same, and that open's run error says why.
+    bool baseUnknown = false;
     // Not looked for yet (BaseLookup::whenScanned): basePath is the first
     // place the board would keep the base, laterBasePaths the others in the
     // board's order (Synchronet 3.18's index after 3.19's base).
@@ -183,7 +188,9 @@ bool readAreaList(const std::string& path, AreaList& list, BaseLookup lookup = B
 // Looks for the base of an area read with BaseLookup::whenScanned, at each of
 // its places as written or found the DOS way (names without regard to case):
 // sets basePath to the first that is there and baseThere; where none is, the
-// area keeps its first place and gets a missingBase finding.
+// area keeps its first place and gets a missingBase finding: an area never
+// uploaded to where a folder of its places is there without it, else one of
+// baseUnknown.
 void lookForBase(AreaList& list, std::size_t index);
 
 // One file as an area's base lists it, for the comparison with the disk.
@@ -215,7 +222,15 @@ struct DiskComparison {
 // folder area; a name matches its file exactly, else without regard to case.
 DiskComparison compareDiskWithBase(const std::vector<ListedFile>& files, const std::string& folder);
 
-// Whether an area's folder is there, as written or the DOS way.
+// Where an area's folder is, as written or the DOS way.
+enum class FolderPlace {
+    there,
+    neverMade,   // missing from a folder that is there: an area never uploaded to
+    notReached,  // the folder above is missing too, a file stands for it, or it may not be
+                 // looked at: opened all the same, it fails as a folder area does
+};
+FolderPlace areaFolderPlace(const std::string& path);
+// Whether it is there, as written or the DOS way.
 bool areaFolderThere(const std::string& path);
 
 // An area's folders as the disk holds them (BoardArea::folders): each one
@@ -252,7 +267,13 @@ struct ListingScanner;
 ListingStyle areaListStyle(const AreaList& list, ListingStyle style);
 
 // What keeps an area from being read in the style: no base (or a record cut
-// short), or no folder, in the words of its findings. Empty where nothing does.
+// short), or no folder, in the words of its findings. Empty where nothing
+// does, and where the area's base or folder is opened all the same for the
+// run error that says why. `neverUploaded` is set where what keeps it is
+// only that the area was never uploaded to: its base, or read by its
+// folder its folder, missing from a folder that is there. Such an area is an
+// empty one, and no fault.
+std::string areaNotRead(const BoardArea& area, ListingStyle style, bool& neverUploaded);
 std::string areaNotRead(const BoardArea& area, ListingStyle style);
 
 // The area as a directory entry of that style (ListingStyle::folder: its
@@ -263,10 +284,10 @@ DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style);
 // Scans the area as a directory's listing, into `entry` and the tally. A
 // base not looked for yet is read at its first place as written; only where
 // it is not there is it looked for at the board's other places and the DOS
-// way, and `baseNotFound` then says where none is found (the area counts
-// nothing).
+// way. An area never uploaded to counts nothing; one whose base or folder is
+// not known to be missing is the run error of its open.
 DirectoryTally scanArea(ListingScanner& scanner, AreaList& list, std::size_t index,
-                        ListingStyle style, DirectoryEntry& entry, bool& baseNotFound);
+                        ListingStyle style, DirectoryEntry& entry);
 
 // The files the area's base lists, read from it again, for the comparison
 // with its folder. None where it has no base to read.

@@ -11,6 +11,7 @@
 #include "textio/dos_path.h"
 #include "bases/bases.h"
 #include "textio/file_services.h"
+#include "textio/run_error.h"
 
 namespace zel {
 
@@ -102,10 +103,37 @@ DiskComparison compareDiskWithBase(const std::vector<ListedFile>& files, const s
     return comparison;
 }
 
-bool areaFolderThere(const std::string& path) {
+namespace {
+
+// The path without the separators it may end with ("dloads/new/"), so that
+// its last name is the folder's own.
+std::string withoutEndSeparators(std::string path) {
+    while (path.size() > 1 && (path.back() == '/' || (kSystemHasDrives && path.back() == '\\')))
+        path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+FolderPlace areaFolderPlace(const std::string& path) {
     struct stat info;
-    if (fileServices.status(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
-    return !kSystemHasDrives && !findDosPath(path).path.empty();
+    if (fileServices.status(path.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode) ? FolderPlace::there : FolderPlace::notReached;
+    // Only where the folder is not there is the folder above looked at.
+    if (errno != ENOENT) return FolderPlace::notReached;
+    if (kSystemHasDrives) {
+        return openErrorCode(withoutEndSeparators(path), ENOENT) == kDosFileNotFound
+                   ? FolderPlace::neverMade
+                   : FolderPlace::notReached;
+    }
+    // Found the DOS way, it is opened so; a file there fails that open.
+    DosPathFound found = findDosPath(path);
+    if (!found.path.empty()) return FolderPlace::there;
+    return found.code == kDosFileNotFound ? FolderPlace::neverMade : FolderPlace::notReached;
+}
+
+bool areaFolderThere(const std::string& path) {
+    return areaFolderPlace(path) == FolderPlace::there;
 }
 
 namespace {

@@ -145,7 +145,7 @@ void addArea(const EnigmaBoard& board, const std::string& tag, const Json& entry
     area.basePath = board.database + "#" + tag;  // the database keeps tags as ENiGMA read them
     area.baseThere = board.databaseThere;
     if (!area.baseThere)
-        area.findings.push_back({AreaProblem::missingBase, "no file base '" + board.database + "'"});
+        addMissingBase(area, board.database, "no file base '" + board.database + "'");
     addStorageFolders(board, entry, area);
     list.areas.push_back(std::move(area));
 }

@@ -38,6 +38,7 @@ inline const unsigned char* fieldAt(const std::string& record, std::size_t offse
 struct BaseFolder {
     DosFolder names;
     bool readable = false;
+    int error = 0;  // the system's reason where it is not
 };
 struct BaseFolders {
     std::unordered_map<std::string, BaseFolder> byPath;
@@ -46,6 +47,12 @@ struct BaseFolders {
 // Adds a place the area's base may be at, after those added before, to be
 // looked in by lookForBase.
 void addBasePlace(BoardArea& area, std::string place);
+
+// For a reader that looks for an area's base itself and did not find it at
+// `base`: the missingBase finding of `detail`, and baseUnknown where the
+// folder of `base` is not there either (or cannot be looked in), so that the
+// area is not taken for one never uploaded to.
+void addMissingBase(BoardArea& area, const std::string& base, std::string detail);
 
 // The finding of a record cut short at the end of the list: record
 // `number` (from 1) has `got` of `size` bytes.

@@ -209,8 +209,7 @@ BoardArea maximusArea(ShortText description, const std::string& download,
         area.basePath = foundPath(fileList, false, area.baseThere);
         area.folderPath = foundPath(download, true, folderThere);
     }
-    if (!area.baseThere)
-        area.findings.push_back({AreaProblem::missingBase, "no file list '" + area.basePath + "'"});
+    if (!area.baseThere) addMissingBase(area, area.basePath, "no file list '" + area.basePath + "'");
     return area;
 }
 

@@ -34,12 +34,8 @@ ListingStyle boardAreaStyle(ListingStyle requested) {
 }
 
 DirectoryTally scanBoardArea(ListingScanner& scanner, AreaList& list, std::size_t index,
-                             ListingStyle style, DirectoryEntry& entry, std::string& note) {
-    bool baseNotFound;
-    DirectoryTally tally = scanArea(scanner, list, index, style, entry, baseNotFound);
-    if (baseNotFound)
-        note = noteStart(list, index) + areaNotRead(list.areas[index], style) + "; 0 files\n";
-    return tally;
+                             ListingStyle style, DirectoryEntry& entry) {
+    return scanArea(scanner, list, index, style, entry);
 }
 
 std::string boardListNote(const AreaList& list) {
@@ -52,15 +48,18 @@ std::string boardListNote(const AreaList& list) {
 
 std::string boardAreaNote(const AreaList& list, std::size_t index, ListingStyle style) {
     const BoardArea& area = list.areas[index];
-    std::string why = areaNotRead(area, style);
+    bool neverUploaded;
+    std::string why = areaNotRead(area, style, neverUploaded);
     if (why.empty() && area.findings.empty()) return "";  // the most areas: nothing to tell
     std::string note;
     std::string where = noteStart(list, index);
     for (const AreaFinding& finding : area.findings) {
-        if (finding.detail == why || readsNoBase(style, finding)) continue;
+        // A base missing is an area never uploaded to, or one whose open says why.
+        if (finding.detail == why || finding.problem == AreaProblem::missingBase) continue;
         note += where + finding.detail + "\n";
     }
-    if (!why.empty()) note += where + why + "; 0 files\n";
+    // An area never uploaded to is an empty one: a healthy board's run says nothing.
+    if (!why.empty() && !neverUploaded) note += where + why + "; 0 files\n";
     return note;
 }
 

@@ -173,12 +173,14 @@ void checkDirectory(CheckRun& check, ListingScanner& scanner, const DirectoryEnt
 
 // An area kept in several folders, or with its subfolders, read by its
 // folders: each surveyed as a folder area. False where the area is read
-// otherwise, or not at all (a folder of it is not there).
+// otherwise, or not at all (no folder of it is made).
 bool checkAreaFolders(CheckRun& check, ListingScanner& scanner, const BoardArea& area,
                       ListingStyle style, RunTotals& totals) {
     if (style != ListingStyle::folder || area.folders.empty() || !areaNotRead(area, style).empty())
         return false;
     for (const AreaDiskFolder& folder : areaDiskFolders(area)) {
+        // A folder of it never made holds no files, as in a run.
+        if (areaFolderPlace(folder.path) == FolderPlace::neverMade) continue;
         DirectoryEntry entry;
         entry.systemPath = folder.path;
         entry.listingPath = writtenPathOf(folder.path);

@@ -232,11 +232,6 @@ std::string checkSummary(const RunTotals& totals, std::int64_t findings) {
 // The board's own list of areas: what the list as a whole met, each area's
 // record, and its folder against its base.
 
-// Without a base, an area read by its folder lacks nothing.
-bool readsNoBase(ListingStyle style, const AreaFinding& finding) {
-    return style == ListingStyle::folder && finding.problem == AreaProblem::missingBase;
-}
-
 // "area 3 'Games'", the name as the plain console shows it.
 std::string areaNamed(std::size_t index, const BoardArea& area, bool utf8) {
     return "area " + std::to_string(index + 1) + " '" +
@@ -255,12 +250,17 @@ std::string areaListFindings(const AreaList& list, ListingStyle style, bool utf8
         const BoardArea& area = list.areas[index];
         std::string where = shownText(list.path, utf8) + ": " + areaNamed(index, area, utf8) + ": ";
         for (const AreaFinding& finding : area.findings) {
-            if (readsNoBase(style, finding)) continue;
+            // Never uploaded to (below), or a base whose open is the finding.
+            if (finding.problem == AreaProblem::missingBase) continue;
             text += where + shownText(finding.detail, utf8) + "\n";
             findings += 1;
         }
-        std::string why = style == ListingStyle::folder ? areaNotRead(area, style) : "";
-        if (!why.empty()) {
+        bool neverUploaded;
+        std::string why = areaNotRead(area, style, neverUploaded);
+        if (neverUploaded) {
+            // An empty area: its summary, and no finding.
+            text += where + "never uploaded to: " + shownText(why, utf8) + "; 0 files\n";
+        } else if (style == ListingStyle::folder && !why.empty()) {
             text += where + shownText(why, utf8) + "; 0 files\n";
             findings += 1;
         }
@@ -289,8 +289,9 @@ std::string folderDiskFindings(const std::string& base, const std::string& folde
     if (!disk.folderRead) {
         if (listed == 0) return "";
         findings += 1;
-        return folder + ": cannot read the folder of the " + std::to_string(listed) +
-               " files '" + base + "' lists: " + std::strerror(disk.folderError) + "\n";
+        return folder + ": cannot read the folder of the " +
+               plural(static_cast<std::int64_t>(listed), "file", "files") + " '" + base +
+               "' lists: " + std::strerror(disk.folderError) + "\n";
     }
     std::string text;
     for (const ListedFile& file : disk.notInFolder.first) {

@@ -70,9 +70,7 @@ void countBoardArea(ListingScanner& scanner, AreaList& list, std::size_t index,
                     RunTotals& totals) {
     showNote(console, boardAreaNote(list, index, style));
     DirectoryEntry entry;
-    std::string notFound;
-    DirectoryTally tally = scanBoardArea(scanner, list, index, style, entry, notFound);
-    showNote(console, notFound);
+    DirectoryTally tally = scanBoardArea(scanner, list, index, style, entry);
     showNote(console, filesNotFoundMessage(entry, tally));
     showNote(console, takeSizesFromFolder(list.areas[index], entry, tally));
     addDirectoryLine(entry, tally, report, console, totals);

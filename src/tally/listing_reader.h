@@ -64,9 +64,11 @@ struct ScanCache {
     BaseCache bases;  // the file base's database last opened, kept open for the next area
 };
 
-// The folder's names, read through the cache; a folder that cannot be read
-// holds no names.
-const DosFolder& cachedFolder(ScanCache& cache, const std::string& path);
+// The folder's names, read through the cache; a folder missing holds none,
+// and one there that cannot be read is the run error of
+// failListingFolderRead, for `listing` as written.
+const DosFolder& cachedFolder(ScanCache& cache, const std::string& path,
+                              const std::string& listing);
 
 // Finds the entry's listing and opens it as `wanted`: none for an empty path;
 // a file as written, else as a DOS-made path; a folder the same way. Under

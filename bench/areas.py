@@ -5,7 +5,8 @@ SCFG writes), each with an SMB file base of 100 files, counted whole with
 that names the same 2,000 bases as entry lines (--listing=base), by the
 paths the list gives them (ctrl/../data/dirs/CODE.sid): both runs open the
 same files by the same paths, and what differs is where the entries come
-from."""
+from. The same directories in Synchronet 3.19's binary ctrl/file.cnf are a
+series of their own (--areas=ctrl/file.cnf)."""
 import os
 import struct
 
@@ -49,12 +50,30 @@ def write_configurations(folder):
         f.write(HEADERS + "\r\n".join(entries) + "\r\n")
 
 
+def write_file_cnf(folder):
+    """The same directories in 3.19's ctrl/file.cnf: a 152-byte header, then
+    each list's 16-bit count and fixed records; one library, then the
+    directories (579 bytes each), then no text sections."""
+    def text(value, room):
+        return value.encode().ljust(room, b"\0")
+    library = (text("Main Library", 41) + text("Main", 16) + bytes(41) + text("../files", 48)
+               + bytes(9)).ljust(194, b"\xff")
+    directories = [(struct.pack("<H", 0) + text(f"Area {area}", 41) + text(f"A{area}", 26)
+                    + text(f"D{area:04d}", 9)).ljust(571, b"\0") + b"\xff" * 8
+                   for area in range(AREAS)]
+    lists = struct.pack("<7H", *([0] * 7)) + struct.pack("<H", 1) + library
+    lists += struct.pack("<H", AREAS) + b"".join(directories) + struct.pack("<H", 0)
+    with open(os.path.join(folder, "ctrl", "file.cnf"), "wb") as f:
+        f.write(bytes(152) + lists)
+
+
 def board(work):
     """The board, made once: its folder, files and bytes."""
     folder = os.path.join(work, f"sbbs-{AREAS}x{FILES}")
     totals = os.path.join(folder, "totals")
     if os.path.exists(totals):
         write_configurations(folder)
+        write_file_cnf(folder)
         files, total = map(int, open(totals).read().split())
         return folder, files, total
     for sub in ("ctrl", os.path.join("data", "dirs")):
@@ -69,6 +88,7 @@ def board(work):
     with open(os.path.join(folder, "ctrl", "file.ini"), "w", newline="") as f:
         f.write("\r\n".join(ini) + "\r\n")
     write_configurations(folder)
+    write_file_cnf(folder)
     with open(totals, "w") as f:
         f.write(f"{AREAS * FILES} {total}")
     return folder, AREAS * FILES, total
@@ -82,9 +102,12 @@ def bench_areas(work, repeat, build, series, print_series, check_report):
         written: ([tool, "--listing=base", "written.cfg", "written.bbs"], folder, (0,)),
         "--areas=ctrl/file.ini": ([tool, "--areas=ctrl/file.ini", "headers.cfg", "areas.bbs"],
                                   folder, (0,)),
+        "--areas=ctrl/file.cnf": ([tool, "--areas=ctrl/file.cnf", "headers.cfg", "cnf.bbs"],
+                                  folder, (0,)),
     }
     medians = series(runs, repeat)
     print_series(f"{AREAS} Synchronet areas of {FILES} files each, whole runs, median of {repeat}",
                  medians, written)
     ok = check_report(folder, files, total, "written.bbs")
+    ok = check_report(folder, files, total, "cnf.bbs") and ok
     return check_report(folder, files, total, "areas.bbs") and ok

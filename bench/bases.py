@@ -2,7 +2,7 @@
 
 Makes, under the work folder, 1,000 areas of each kind of record base, each of
 2,000 files (Synchronet 3.19+ .sid with its .shd, Synchronet 3.18 .ixb with
-its .dat, Mystic, WWIV, Renegade), and times, interleaved, `zel_cnt
+its .dat, Mystic 1.12, Mystic 1.12 A49, WWIV, Renegade), and times, interleaved, `zel_cnt
 --listing=base` over the 1,000 areas against the read floor reading the same
 base files' bytes (for Synchronet 3.19, the .sid and the .shd whose header
 marks it a file base), and each of the two with nothing to read (a configuration
@@ -43,6 +43,12 @@ def mystic_record(name, size):
             bytes([0]) + struct.pack("<IBIB", 0, 0, 0, 1))
 
 
+def mystic_a49_record(name, size):
+    """1.12 A49's 256 bytes: 64-bit size and times (Unix seconds), 32-bit flags."""
+    return (pascal(name, 160) + struct.pack("<QQQQ", size, 1767225600, 1735689600, 1767312000) +
+            pascal(b"Sysop", 30) + struct.pack("<IIQB", 0, 0, 0, 1) + b"\0" * 15)
+
+
 def wwiv_record(name, size):
     return (name.ljust(13, b"\0") + b"A file".ljust(59, b"\0") + b"12/25/26\0" +
             b"SYSOP #1".ljust(37, b"\0") + b"01/01/24\0" + b"\0" + b"\0" * 6 +
@@ -74,6 +80,10 @@ def record_kinds():
         "synchronet-3.18": ("b.ixb", ixb, {"b.dat": b"\3" * (118 * FILES_PER_BASE)}, 0),
         "mystic-1.12": ("b.dir", b"".join(mystic_record(n, s) for n, s in zip(names, sizes)), {},
                         sum(sizes)),
+        # Alone in its folder: its length and records tell it, as on a board
+        # they do before mystic.dat is looked at.
+        "mystic-1.12a49": ("b.dir", b"".join(mystic_a49_record(n, s) for n, s in zip(names, sizes)),
+                           {}, sum(sizes)),
         "wwiv-5": ("b.dir", struct.pack("<8s128xII", b"|MARKER|", 1798194671, FILES_PER_BASE) +
                    b"".join(wwiv_record(padded(i), s) for i, s in enumerate(sizes)), {}, sum(sizes)),
         "renegade-1.20": ("b.DIR", b"".join(renegade_record(padded(i), s)

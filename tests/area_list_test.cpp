@@ -13,6 +13,7 @@
 #include "textio/file_services.h"
 #include "textio/run_error.h"
 #include "base_fixtures.h"
+#include "cnf_fixtures.h"
 #include "test_support.h"
 
 namespace zel {
@@ -69,6 +70,14 @@ struct ExpectedArea {
     bool baseThere;
     std::vector<AreaProblem> problems;
 };
+
+// Maximus NG's FILES.BBS is tried as written first: a file system blind to
+// case opens "Files.Bbs" by that name.
+#ifdef _WIN32
+const std::string kNgUtilListing = "FILES.BBS";
+#else
+const std::string kNgUtilListing = "Files.Bbs";
+#endif
 
 struct AreaListCase {
     const char* what;
@@ -141,8 +150,63 @@ const std::string kWwivJson =
 
 const std::string kTalismanFileConfs =
     "[[fileconf]]\nname = \"General\"\nconfig = \"fb_general\"\nsec_level = 10\n\n"
-    "[[fileconf]]\nname = \"Gone\"\nconfig = \"fb_gone\"\n\n"
     "[[fileconf]]\nname = \"Retro\"\nconfig = \"fb_retro\"\n";
+
+const std::string kEnigmaConfig =
+    "# the board's file areas\n{\n  general: { boardName: \"Test\" }\n  fileBase: {\n"
+    "    areaStoragePrefix: files\n"
+    "    storageTags: {\n      st_retro: retro\n      st_tree: \"/srv/tree/*\"\n      st_bad: 7\n    }\n"
+    "    areas: {\n"
+    "      zeta: { name: \"|12Zeta |07Files\", desc: \"x\", storageTags: [ \"st_retro\", \"st_tree\" ] }\n"
+    "      \"10\": { name: \"Ten\", storageTags: [ \"st_nope\" ] }\n"
+    "      \"2\": { name: \"Two\", desc: 5 }\n"
+    "      alpha: { storageTags: [ \"st_retro\" ] }\n"
+    "      broken: not an area\n"
+    "      bad: { name: \"Bad\", storageTags: [ \"st_bad\", 3 ] }\n"
+    "      list: { name: \"List\", storageTags: \"st_retro\" }\n"
+    "    }\n  }\n}\n";
+// Maximus 3.x: comments, tabs and keywords of any case; a division; a DOS
+// download folder found the DOS way; a FileList apart from its files; an
+// area with no FILES.BBS yet; one with no Download; a stray End.
+const std::string kMaximusCtl =
+    "% FILEAREA.CTL\r\n"
+    "FileArea 1\r\n\tACS\tDemoted\r\n\tDesc\t100% Utilities\r\n\tDownload\tFile\\Util\\\r\n"
+    "End FileArea\r\n"
+    "FileDivisionBegin cd Sysop CD-ROMs\r\n"
+    "  FILEAREA cd.1\r\n    desc  Walnut Creek \r\n    download /cdrom/files\r\n"
+    "    filelist ..\\Lists\\CD1.LST\r\n  end filearea\r\n"
+    "FileDivisionEnd\r\n"
+    "FileArea 3\r\n Desc Empty\r\n Download file\\empty\r\nEnd FileArea\r\n"
+    "FileArea 4\r\n Desc Nowhere\r\nEnd FileArea\r\n"
+    "End FileArea\r\n";
+
+// Maximus NG: sys_path of config/maximus.toml; two areas of one folder; pipe
+// codes; a description and a download of the wrong type.
+const std::string kMaximusNgToml =
+    "[[area]]\nname = \"0\"\ndescription = \"|12Uploads\"\ndownload = \"files/up\"\n"
+    "filelist = \"\"\ndivision = \"\"\ntypes = []\n\n"
+    "[[area]]\nname = \"1\"\ndescription = \"Utilities\"\ndownload = \"files/util\"\n\n"
+    "[[area]]\nname = \"2\"\ndescription = \"Maximus files\"\ndownload = \"files/util\"\n"
+    "filelist = \"/srv/lists/max.bbs\"\n\n"
+    "[[area]]\nname = \"3\"\ndescription = 7\ndownload = \"files/up\"\n\n"
+    "[[area]]\nname = \"4\"\ndescription = \"Bad\"\ndownload = 4\n";
+// Synchronet 3.19's file.cnf: its directories out of their libraries'
+// order, one of a library past the libraries.
+const std::string kSynchronetFileCnf = test::synchronetCnf(
+    {{"Main", "../files", "MAIN_"}, {"Net", "", ""}},
+    {{1, "Fido \x01h\x01rNews\x01n", "Fido", "FIDO", "fido/"},
+     {0, "Utilities", "Utils", "UTIL", kLongFolder},
+     {0, "", "Games", "GAMES", "", "../other/"},
+     {5, "Gone", "Gone", "GONE", ""}});
+
+// Synchronet 3.18's: its reserved bytes, a name and a path that fill their
+// fields, 3 bytes after the last list; a main.cnf cut short.
+const std::string kSynchronet318FileCnf =
+    test::synchronetCnf({{"Old", "", "OLD"}},
+                        {{0, "Old Files", "Old", "FILES", "", "", true},
+                         {0, "Never", "", "NEVER", "", "", true},
+                         {0, std::string(41, 'L'), "", "X", std::string(64, 'p'), "", true}}) +
+    "xyz";
 
 const AreaListCase kAreaListCases[] = {
     {"Synchronet: libraries in their order, each one's directories in theirs; codes with the "
@@ -169,9 +233,44 @@ const AreaListCase kAreaListCases[] = {
       {"Bee", "%/s/ctrl/../data/dirs/b.sid", "%/s/ctrl/../data/b", false, {P::missingBase}},
       {"See", "%/s/ctrl/../data/dirs/c.sid", "%/s/ctrl/../data/c", false, {P::missingBase}}},
      {}, ""},
-    {"Synchronet: a syntax error gives its line, after keys not read, and no areas",
-     {{"sbbs/file.ini", "[lib:Main]\n\tcode_prefix=\n\tsort=0\n\tsettings=0\n[dir:Main:A\n\tpath=a\n"}},
-     "sbbs/file.ini", true, &kSynchronetList, {}, {P::syntaxError}, "line 5"},
+    {"Synchronet: a line it cannot read gives its line, after keys not read, and is passed over "
+     "as Synchronet passes it over: the areas around it are read",
+     {{"sbbs/file.ini", "[lib:Main]\n\tcode_prefix=\n\tsort=0\n\tsettings=0\n[dir:Main:A\n\tpath=a\n"
+                        "[dir:Main:B]\n"}},
+     "sbbs/file.ini", true, &kSynchronetList,
+     {{"", "%/sbbs/../data/dirs/b.sid", "%/sbbs/../data/b", false, {P::missingBase}}},
+     {P::syntaxError}, "line 5: unmatched '['; passed over"},
+    {"Synchronet 3.19's file.cnf: libraries in their order, each one's directories in theirs; "
+     "codes with the library's prefix in lower case; main.cnf's data folder after its nodes', a "
+     "directory's own data_dir, a parent_path; the short name where the long one is empty; a "
+     "library past the libraries",
+     {{"bbs/ctrl/main.cnf", test::synchronetMainCnf(2, "../mydata/")},
+      {"bbs/ctrl/file.cnf", kSynchronetFileCnf},
+      {"bbs/mydata/dirs/main_util.sid", ""},
+      {"bbs/other/dirs/main_games.sid", ""}},
+     "bbs/ctrl/file.cnf", true, &kSynchronetCnfList,
+     {{"Utilities", "%/bbs/ctrl/../mydata/dirs/main_util.sid", kLongFolder, true, {}},
+      {"Games", "%/bbs/ctrl/../other/dirs/main_games.sid", "%/bbs/ctrl/../files/main_games", true,
+       {}},
+      {"Fido @X0CNews", "%/bbs/ctrl/../mydata/dirs/fido.sid", "%/bbs/ctrl/../mydata/fido/", false,
+       {P::missingBase}}},
+     {P::notAnArea}, "directory 4 is of library 6, past the list's 2 libraries"},
+    {"Synchronet 3.18's file.cnf: the index looked for first, a 3.19 base there all the same; a "
+     "name and a path with no NUL kept as the board keeps them; bytes after the last list; a "
+     "main.cnf that ends before its data folder",
+     {{"o/ctrl/FILE.CNF", kSynchronet318FileCnf},
+      {"o/ctrl/MAIN.CNF", std::string(100, '\0')},
+      {"o/data/dirs/oldfiles.ixb", ""},
+      {"o/data/dirs/oldx.sid", ""}},
+     "o/ctrl/FILE.CNF", true, &kSynchronetCnfList,
+     {{"Old Files", "%/o/ctrl/../data/dirs/oldfiles.ixb", "%/o/ctrl/../data/oldfiles", true, {}},
+      {"Never", "%/o/ctrl/../data/dirs/oldnever.ixb", "%/o/ctrl/../data/oldnever", false,
+       {P::missingBase}},
+      {std::string(40, 'L'), "%/o/ctrl/../data/dirs/oldx.sid",
+       "%/o/ctrl/../data/" + std::string(63, 'p'), true, {P::nameNotText, P::nameNotText}}},
+     {P::syntaxError, P::unreadable}, "3 bytes after its last list"},
+    {"a text file named file.cnf is no list", {{"t/file.cnf", "notes\r\n"}}, "t/file.cnf", false,
+     {}, {}, {}, ""},
     {"WWIV 5: heart and pipe codes, a folder relative to the BBS's, an absolute one, a name that "
      "is no text",
      {{"bbs/data/dirs.json", kWwivJson}, {"bbs/data/hot.dir", ""}},
@@ -180,19 +279,15 @@ const AreaListCase kAreaListCases[] = {
       {"Elite @X0CRed", "%/bbs/data/ELITE.dir", kLongFolder, false, {P::missingBase}},
       {"", "%/bbs/data/num.dir", "", false, {P::nameNotText, P::missingBase}}},
      {}, ""},
-    {"WWIV 5: a JSON syntax error gives its line",
-     {{"w/dirs.json", "{\n \"dirs\": [\n  {\"name\": \"A\",}\n ]\n}\n"}},
-     "w/dirs.json", true, &kWwivJsonList, {}, {P::syntaxError}, "line 3"},
-    {"WWIV 4: dirs.dat's records, the last cut short",
+    {"WWIV 4: dirs.dat's whole records; the last, cut short, passed over as WWIV passes it over",
      {{"bbs/data/dirs.dat", wwivDat("Sysop \x03" "5Only", "SYSOP", "DLOADS/SYSOP/") +
                                 wwivDat("Games", "games", "C:\\WWIV\\GAMES\\") +
                                 wwivDat("Cut", "cut", "dloads/cut/").substr(0, 45)},
       {"bbs/data/SYSOP.dir", ""}},
      "bbs/data/dirs.dat", true, &kWwivDatList,
      {{"Sysop @X02Only", "%/bbs/data/SYSOP.dir", "%/bbs/DLOADS/SYSOP/", true, {}},
-      {"Games", "%/bbs/data/games.dir", "C:\\WWIV\\GAMES\\", false, {P::missingBase}},
-      {"Cut", "%/bbs/data/cut.dir", "", false, {P::cutShort}}},
-     {}, ""},
+      {"Games", "%/bbs/data/games.dir", "C:\\WWIV\\GAMES\\", false, {P::missingBase}}},
+     {P::cutShort}, "record 3 cut short: 45 of 141 bytes; passed over"},
     {"Mystic 1.12: pipe codes, stale bytes past the Pascal lengths, a relative folder",
      {{"mystic/data/fbases.dat", mystic112("|15|17Blue |14Sky", "blue", "/mystic/files/blue/", "XXXX") +
                                      mystic112("Plain", "plain", "files/plain/", "JUNK")},
@@ -202,14 +297,11 @@ const AreaListCase kAreaListCases[] = {
       {"Plain", "%/mystic/data/plain" + kMysticExtension, "%/mystic/files/plain/", false,
        {P::missingBase}}},
      {}, ""},
-    {"Mystic 1.10, told by mystic.dat where the length fits neither; its last record cut short",
-     {{"m110/data/mystic.dat", Record(200).pascal(0, "1.10 A38").bytes},
-      {"m110/data/fbases.dat", mystic110("Old Files", "old", "c:\\mystic\\files\\old\\") +
-                                   mystic110("Cut", "cut", "").substr(0, 200)},
+    {"Mystic 1.10, told by its length",
+     {{"m110/data/fbases.dat", mystic110("Old Files", "old", "c:\\mystic\\files\\old\\")},
       {"m110/data/old" + kMysticExtension, ""}},
      "m110/data/fbases.dat", true, &kMysticList,
-     {{"Old Files", "%/m110/data/old" + kMysticExtension, "c:\\mystic\\files\\old\\", true, {}},
-      {"Cut", "%/m110/data/cut" + kMysticExtension, "", false, {P::cutShort}}},
+     {{"Old Files", "%/m110/data/old" + kMysticExtension, "c:\\mystic\\files\\old\\", true, {}}},
      {}, ""},
     {"Renegade: stale bytes past the Pascal lengths, a base in its download folder",
      {{"rg/data/FBASES.DAT", renegade("|12Hot |07Files", "HOTFILES", "C:\\RG\\HOT\\", 0, ">>") +
@@ -220,8 +312,7 @@ const AreaListCase kAreaListCases[] = {
      {{"@X0CHot @X07Files", "%/rg/data/HOTFILES.DIR", "C:\\RG\\HOT\\", true, {}},
       {"Local", "%/rg/files/local/LOCAL.DIR", "%/rg/files/local/", true, {}}},
      {}, ""},
-    {"Talisman: conferences in their order; an area with no database passed over; a conference "
-     "whose file is missing",
+    {"Talisman: conferences in their order; an area with no database passed over",
      {{"tal/data/fileconfs.toml", kTalismanFileConfs},
       {"tal/data/fb_general.toml",
        "[[filearea]]\nname = \"Uploads \xE2\x80\x94 new\"\ndatabase = \"fb_uploads\"\n"
@@ -233,11 +324,70 @@ const AreaListCase kAreaListCases[] = {
      "tal/data/fileconfs.toml", true, &kTalismanList,
      {{"Uploads - new", "%/tal/data/fb_uploads.sqlite3", "%/tal/files/uploads", true, {}},
       {"@X09Retro", "%/tal/data/fb_retro.sqlite3", "/srv/retro", false, {P::missingBase}}},
-     {P::notAnArea, P::unreadable}, "No base"},
-    {"Talisman: a conference's TOML syntax error gives its file and line",
-     {{"t/fileconfs.toml", "[[fileconf]]\nname = \"A\"\nconfig = \"fb_a\"\n"},
-      {"t/fb_a.toml", "[[filearea]]\nname = \"A\"\ndatabase = \n"}},
-     "t/fileconfs.toml", true, &kTalismanList, {}, {P::syntaxError}, "fb_a.toml' line 3"},
+     {P::notAnArea}, "No base"},
+    {"ENiGMA: the areas in JavaScript's order (index keys first), pipe codes, the tag where no "
+     "name is, each the one database with its tag; values of the wrong type and storage tags not "
+     "defined are findings",
+     {{"bbs/config/config.hjson", kEnigmaConfig}, {"bbs/db/file.sqlite3", ""}},
+     "bbs/config/config.hjson", true, &kEnigmaList,
+     {{"Two", "%/bbs/db/file.sqlite3#2", "", true, {P::wrongType}},
+      {"Ten", "%/bbs/db/file.sqlite3#10", "", true, {P::wrongType}},
+      {"@X0CZeta @X07Files", "%/bbs/db/file.sqlite3#zeta", "%/bbs/files/retro", true, {}},
+      {"alpha", "%/bbs/db/file.sqlite3#alpha", "%/bbs/files/retro", true, {}},
+      {"Bad", "%/bbs/db/file.sqlite3#bad", "", true, {P::wrongType, P::wrongType}},
+      {"List", "%/bbs/db/file.sqlite3#list", "", true, {P::wrongType}}},
+     {P::wrongType}, "area 'broken'"},
+    {"ENiGMA: the database under paths.db, relative to the board's root; not there",
+     {{"e/config/my.hjson", "paths: { db: \"data/db/\" }\nfileBase: { areas: { only: { name: \"Only\" } } }\n"}},
+     "e/config/my.hjson", true, &kEnigmaList,
+     {{"Only", "%/e/data/db/file.sqlite3#only", "", false, {P::missingBase}}}, {}, ""},
+    {"an HJSON file of no file base is no area list",
+     {{"config/config.hjson", "general: { boardName: \"Test\" }\n"}}, "config/config.hjson", false, {},
+     {}, {}, ""},
+#ifndef _WIN32
+    {"Maximus 3.x: areas in their blocks, paths under the list's folder and found the DOS way",
+     {{"max/filearea.ctl", kMaximusCtl},
+      {"max/File/Util/files.bbs", "PKZ204G.EXE PKZIP\r\n"},
+      {"Lists/cd1.lst", "README.TXT Read me\r\n"},
+      {"max/file/empty/.keep", ""}},
+     "max/filearea.ctl", true, &kMaximusList,
+     {{"100% Utilities", "%/max/File/Util/files.bbs", "%/max/File/Util", true, {}},
+      {"Walnut Creek", "%/max/../Lists/cd1.lst", "/cdrom/files", true, {}},
+      {"Empty", "%/max/file/empty/FILES.BBS", "%/max/file/empty", false, {P::missingBase}}},
+     {P::notAnArea, P::syntaxError}, "line 18: area '4' names no Download folder"},
+#else
+    // A file system blind to case holds one folder for "File" and "file".
+    {"Maximus 3.x: areas in their blocks, paths under the list's folder",
+     {{"max/filearea.ctl",
+       "% FILEAREA.CTL\r\nFileArea 1\r\n\tDesc\tUtilities\r\n\tDownload\tFile\\Util\\\r\n"
+       "End FileArea\r\n"},
+      {"max/File/Util/FILES.BBS", "PKZ204G.EXE PKZIP\r\n"}},
+     "max/filearea.ctl", true, &kMaximusList,
+     // Windows opens the DOS path as it is written.
+     {{"Utilities", "%/max/File\\Util\\FILES.BBS", "%/max/File\\Util\\", true, {}}}, {}, ""},
+#endif
+    {"Maximus NG: paths under sys_path, two areas of one folder, a FILES.BBS in another case, "
+     "values of the wrong type",
+     {{"ng/config/areas/file/areas.toml", kMaximusNgToml},
+      {"ng/config/maximus.toml", "[maximus]\nname = \"NG\"\nsys_path = \"max\"\n"},
+      {"ng/max/files/up/FILES.BBS", "A.ZIP\n"},
+      {"ng/max/files/util/Files.Bbs", "B.ZIP\n"}},
+     "ng/config/areas/file/areas.toml", true, &kMaximusNgList,
+     {{"@X0CUploads", "%/ng/config/areas/file/../../../max/files/up/FILES.BBS",
+       "%/ng/config/areas/file/../../../max/files/up", true, {}},
+      {"Utilities", "%/ng/config/areas/file/../../../max/files/util/" + kNgUtilListing,
+       "%/ng/config/areas/file/../../../max/files/util", true, {}},
+      {"Maximus files", "/srv/lists/max.bbs", "%/ng/config/areas/file/../../../max/files/util",
+       false, {P::missingBase}},
+      {"", "%/ng/config/areas/file/../../../max/files/up/FILES.BBS",
+       "%/ng/config/areas/file/../../../max/files/up", true, {P::nameNotText}}},
+     {P::notAnArea}, "area 5 '4': a download or filelist that is not text"},
+    {"Maximus NG: without config/maximus.toml, paths under the install root",
+     {{"root/config/areas/file/areas.toml", "[[area]]\ndescription = \"A\"\ndownload = \"a\"\n"}},
+     "root/config/areas/file/areas.toml", true, &kMaximusNgList,
+     {{"A", "%/root/config/areas/file/../../../a/FILES.BBS", "%/root/config/areas/file/../../../a",
+       false, {P::missingBase}}},
+     {}, ""},
     {"an empty list has no areas",
      {{"e/fbases.dat", ""}}, "e/fbases.dat", true, &kMysticList, {}, {}, ""},
     {"a text file that is no area list", {{"notes.txt", "Files of the week\r\n"}}, "notes.txt",
@@ -270,34 +420,41 @@ TEST(AreaLists, EachKindGivesItsAreasInTheBoardsOrder) {
     }
 }
 
-// Synchronet's INI read once: each syntax error the file can have, with its
-// line and its words; keys repeated, which Synchronet reads the first of,
-// are none. An error in main.ini names that file, and the areas are read.
+// Synchronet's INI read once: each line its own reader cannot read, with
+// its line and its words, passed over as Synchronet passes it over (the keys
+// after it in the section before it); a section of a name taken, which the
+// board would take as the earlier one, loads no list. Keys repeated, which
+// Synchronet reads the first of, are none. A line of main.ini names that
+// file, and the areas are read.
 struct IniErrorCase {
     const char* what;
     std::string fileIni;
     std::string mainIni;       // none where empty
     std::string detail;        // the first list finding's, "%" for the folder; empty for none
     std::size_t areas;
+    bool loaded = true;        // false: the run error's detail is `detail`
 };
 
 const IniErrorCase kIniErrorCases[] = {
-    {"a section line with no ']'", "[lib:Main]\n\tcode_prefix=\n[dir:Main:A\n", "",
-     "line 3: unmatched '['", 0},
+    {"a section line with no ']'", "[lib:Main]\n\tcode_prefix=\n[dir:Main:A\n[dir:Main:B]\n", "",
+     "line 3: unmatched '['; passed over, as Synchronet does", 1},
     {"a line that is neither section, comment nor key", "[lib:Main]\r\n; c\r\n  code_prefix \r\n",
-     "", "line 3: '=' character not found in line", 0},
+     "", "line 3: '=' character not found in line; passed over, as Synchronet does", 0},
     {"a section of an earlier one's name, exactly", "[lib:Main]\n[dir:Main:A]\n[dir:Main:A]\n", "",
-     "line 3: duplicate section name", 0},
+     "cannot load area list '%/ctrl/file.ini': line 3: duplicate section name '[dir:Main:A]'", 0,
+     false},
     {"a section of the name of a key read before the first section",
-     "path=x\n[lib:Main]\n[ path ]\n", "", "line 3: duplicate section name", 0},
+     "path=x\n[lib:Main]\n[ path ]\n", "",
+     "cannot load area list '%/ctrl/file.ini': line 3: duplicate section name '[path]'", 0, false},
     {"a name shadowed by a description before the first section takes no name",
      "description=d\nname=n\n[name]\n[lib:Main]\n[dir:Main:A]\n", "", "", 1},
     {"names differing in case, keys repeated and keys of no value are no error",
      "[lib:Main]\ncode_prefix=\ncode_prefix=x\n=v\n[dir:Main:A]\n[DIR:Main:A]\npath=\n", "", "",
      2},
-    {"main.ini's error names it; the areas are read all the same",
+    {"main.ini's line names it; the areas are read all the same",
      "[lib:Main]\n[dir:Main:A]\n", "[dir]\ndata\n",
-     "'%/ctrl/main.ini' line 2: '=' character not found in line", 1},
+     "'%/ctrl/main.ini' line 2: '=' character not found in line; passed over, as Synchronet does",
+     1},
 };
 
 TEST(AreaLists, SynchronetsIniErrorsGiveTheirLineAndWords) {
@@ -307,17 +464,28 @@ TEST(AreaLists, SynchronetsIniErrorsGiveTheirLineAndWords) {
         test::makeFolders(folder / "ctrl");
         test::writeFile(folder / "ctrl/file.ini", c.fileIni);
         if (!c.mainIni.empty()) test::writeFile(folder / "ctrl/main.ini", c.mainIni);
+        std::string detail = c.detail;
+        std::size_t mark = detail.find('%');
+        if (mark != std::string::npos) detail.replace(mark, 1, folder.path);
         AreaList list;
+        if (!c.loaded) {
+            try {
+                readAreaList(folder / "ctrl/file.ini", list);
+                ADD_FAILURE() << "loaded";
+            } catch (const RunError& error) {
+                EXPECT_EQ(error.code, kDosGeneralFailure);
+                EXPECT_EQ(error.point, FailurePoint::readConfig);
+                EXPECT_EQ(error.detail, detail);
+            }
+            continue;
+        }
         ASSERT_TRUE(readAreaList(folder / "ctrl/file.ini", list));
         EXPECT_EQ(list.kind, &kSynchronetList);
-        if (c.detail.empty()) {
+        if (detail.empty()) {
             EXPECT_TRUE(list.findings.empty());
         } else {
             ASSERT_FALSE(list.findings.empty());
             EXPECT_EQ(list.findings[0].problem, AreaProblem::syntaxError);
-            std::string detail = c.detail;
-            std::size_t mark = detail.find('%');
-            if (mark != std::string::npos) detail.replace(mark, 1, folder.path);
             EXPECT_EQ(list.findings[0].detail, detail);
         }
         EXPECT_EQ(list.areas.size(), c.areas);
@@ -336,8 +504,9 @@ TEST(AreaLists, EveryKindHasItsCaseAndIsNamed) {
         EXPECT_NE(areaListKindsNamed().find(kind->fileName), std::string::npos) << kind->name;
     }
     EXPECT_EQ(areaListKindsNamed(),
-              "Synchronet's file.ini, WWIV's dirs.json or dirs.dat, Mystic's or Renegade's "
-              "fbases.dat, Talisman's fileconfs.toml");
+              "Synchronet's file.ini or file.cnf, WWIV's dirs.json or dirs.dat, Mystic's or "
+              "Renegade's fbases.dat, Talisman's fileconfs.toml, ENiGMA's config.hjson, Maximus's "
+              "filearea.ctl, Maximus NG's areas.toml");
 }
 
 // A list that cannot be read stops the run where the configuration is read,
@@ -372,6 +541,64 @@ TEST(AreaLists, AListThatCannotBeReadIsARunError) {
         }
         fileServices = systemFileServices();
     }
+}
+
+// A file.cnf that ends inside one of its lists is one the board could not
+// load: a run error where the configuration is read, not fewer areas.
+struct CnfCutCase {
+    const char* what;
+    std::string bytes;
+    std::string why;
+};
+
+// The whole file of three directories, and where its directories start.
+const std::string kThreeDirectories = test::synchronetCnf(
+    {{"Main", "", ""}}, {{0, "A", "", "A", ""}, {0, "B", "", "B", ""}, {0, "C", "", "C", ""}});
+const std::size_t kDirectoriesAt = kThreeDirectories.size() - 2 - 107 - 3 * 579;
+
+std::string withDirectoryCount(std::string bytes, unsigned count) {
+    test::putLittle(bytes, kDirectoriesAt - 2, count, 2);
+    return bytes;
+}
+
+const CnfCutCase kCnfCutCases[] = {
+    {"an empty file", "", "it ends in its header (0 of 152 bytes)"},
+    {"a header cut short", std::string(100, '\0'), "it ends in its header (100 of 152 bytes)"},
+    {"the header alone", std::string(152, '\0'),
+     "it ends before the count of its extractable file types"},
+    {"a directory cut short", kThreeDirectories.substr(0, kDirectoriesAt + 579 + 200),
+     "it ends in its directories, record 2 of 3 (200 of 579 bytes)"},
+    {"the last byte gone", kThreeDirectories.substr(0, kThreeDirectories.size() - 1),
+     "it ends in its text sections, record 1 of 1 (106 of 107 bytes)"},
+    {"a count of directories past those there", withDirectoryCount(kThreeDirectories, 4),
+     "it ends in its directories, record 4 of 4 (109 of 579 bytes)"},
+    {"a count far past the file", withDirectoryCount(kThreeDirectories, 0xFFFF),
+     "it ends in its directories, record 4 of 65535 (109 of 579 bytes)"},
+};
+
+TEST(AreaLists, AFileCnfCutShortIsARunError) {
+    for (const CnfCutCase& c : kCnfCutCases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        test::writeFile(folder / "file.cnf", c.bytes);
+        AreaList list;
+        try {
+            readAreaList(folder / "file.cnf", list);
+            ADD_FAILURE() << "read, " << list.areas.size() << " areas";
+        } catch (const RunError& error) {
+            EXPECT_EQ(error.code, kDosGeneralFailure);
+            EXPECT_EQ(error.point, FailurePoint::readConfig);
+            EXPECT_EQ(error.detail, "cannot load area list '" + folder / "file.cnf" + "': " + c.why);
+        }
+    }
+    // A count of directories short of those there leaves bytes after the
+    // last list: the board loads it, and the check says so.
+    test::TempFolder folder;
+    test::writeFile(folder / "file.cnf", withDirectoryCount(kThreeDirectories, 2));
+    AreaList list;
+    ASSERT_TRUE(readAreaList(folder / "file.cnf", list));
+    ASSERT_FALSE(list.findings.empty());
+    EXPECT_EQ(list.findings[0].problem, AreaProblem::syntaxError);
 }
 
 // The shared folder's real lists and boards, where it is there.
@@ -419,6 +646,38 @@ const RealList kRealLists[] = {
       {7, {"TICAREA", "", true}}}, 1},
     {"mystic-1.12a45/fbases.dat", &kMysticList, 8,
      {{2, {"Twelve files of mixed sizes, one long name", "", true}}}, 1},
+    {"enigma-0.5/config/config.hjson", &kEnigmaList, 7,
+     {{0, {"Empty area", "enigma-0.5/db/file.sqlite3#empty_area", true}},
+      {4, {"Two storage tags", "enigma-0.5/db/file.sqlite3#multi_area", true}},
+      {6, {"Edge cases", "enigma-0.5/db/file.sqlite3#edge_area", true}}}, 0},
+    {"area-lists/maximus3_filearea.ctl", &kMaximusList, 4,
+     {{0, {"Unchecked uploads", "area-lists/File\\Uncheck/FILES.BBS", false}},
+      {1, {"New Files", "area-lists/File\\NewUp\\FILES.BBS", false}},
+      {3, {"Maximus-related files", "area-lists/File\\Max\\FILES.BBS", false}}}, 4},
+    {"area-lists/maximusng_legacy_filearea.ctl", &kMaximusList, 4,
+     {{0, {"Unchecked uploads", "area-lists/spool/file/uncheck/FILES.BBS", false}},
+      {2, {"General Utilities", "area-lists/spool/file/util/FILES.BBS", false}}}, 4},
+    // Its last two areas share one folder.
+    {"area-lists/maximusng_areas.toml", &kMaximusNgList, 4,
+     {{0, {"Unchecked uploads", "area-lists/../../../data/files/uncheck/FILES.BBS", false}},
+      {2, {"General Utilities", "area-lists/../../../data/files/util/FILES.BBS", false}},
+      {3, {"Maximus-related files", "area-lists/../../../data/files/util/FILES.BBS", false}}}, 4},
+    {"synchronet-3.19/ctrl/file.cnf", &kSynchronetCnfList, 5,
+     {{0, {"Empty Files", "synchronet-3.19/ctrl/../data/dirs/empty.sid", true}},
+      {1, {"Mixed Files", "synchronet-3.19/ctrl/../data/dirs/mixed.sid", true}},
+      {3, {"Drift Files", "synchronet-3.19/ctrl/../data/dirs/drift.sid", true}},
+      {4, {"Spare Files", "synchronet-3.19/ctrl/../data/dirs/ot_spare.sid", false}}}, 1},
+    {"synchronet-3.18/ctrl/file.cnf", &kSynchronetCnfList, 4,
+     {{0, {"Empty Files", "synchronet-3.18/ctrl/../data/dirs/empty318.ixb", false}},
+      {1, {"Mixed Files", "synchronet-3.18/ctrl/../data/dirs/mixed318.ixb", true}},
+      {2, {"Removed Files", "synchronet-3.18/ctrl/../data/dirs/removed318.ixb", true}},
+      {3, {"Spare Files", "synchronet-3.18/ctrl/../data/dirs/ot_spare.ixb", false}}}, 2},
+    {"area-lists/sbbs319b_stock_file.cnf", &kSynchronetCnfList, 13,
+     {{0, {"BBS Related", "area-lists/../data/dirs/bbs.sid", false}},
+      {12, {"User to User Transfers", "area-lists/../data/dirs/user.sid", false}}}, 13},
+    {"area-lists/sbbs318b_stock_file.cnf", &kSynchronetCnfList, 13,
+     {{0, {"BBS Related", "area-lists/../data/dirs/bbs.ixb", false}},
+      {10, {"Blind Uploads", "area-lists/../data/dirs/uploads.ixb", false}}}, 13},
     {"talisman/fileconfs.toml", &kTalismanList, 8,
      {{0, {"empty", "talisman/fb_empty.sqlite3", false}},
       {2, {"mixed", "talisman/fb_mixed.sqlite3", true}}}, 1},
@@ -449,10 +708,36 @@ TEST(AreaLists, RealListsAndBoardsGiveTheirAreas) {
     }
     // Files of the boards that are no list of areas.
     for (const char* other : {"area-lists/mystic_eclipse_mystic.dat", "area-lists/wwiv_testdata_dirs.cnf",
+                              "area-lists/sbbs319b_stock_main.cnf",
                               "talisman/fb_general.toml", "SOURCES.md"}) {
         AreaList list;
         EXPECT_FALSE(readAreaList(boards + "/" + other, list)) << other;
     }
+}
+
+// The last stock file.cnf and the file.ini Synchronet made of it, beside each
+// other: the same directories in the same order, with the same names, bases
+// and folders.
+TEST(AreaLists, TheLastStockFileCnfGivesTheAreasOfItsFileIni) {
+    const std::string lists = test::boardsFolder() + "/area-lists";
+    if (!test::fileExists(lists + "/sbbs_pre320_stock_file.cnf"))
+        GTEST_SKIP() << "no real boards at " << lists << "; this test needs that folder";
+    AreaList cnf, ini;
+    ASSERT_TRUE(readAreaList(lists + "/sbbs_pre320_stock_file.cnf", cnf));
+    ASSERT_TRUE(readAreaList(lists + "/sbbs_pre320_converted_file.ini", ini));
+    EXPECT_EQ(cnf.kind, &kSynchronetCnfList);
+    EXPECT_EQ(ini.kind, &kSynchronetList);
+    EXPECT_TRUE(cnf.findings.empty());
+    ASSERT_EQ(cnf.areas.size(), 13u);
+    ASSERT_EQ(ini.areas.size(), cnf.areas.size());
+    for (std::size_t i = 0; i < cnf.areas.size(); ++i) {
+        SCOPED_TRACE("area " + std::to_string(i + 1));
+        EXPECT_EQ(cnf.areas[i].description, ini.areas[i].description);
+        EXPECT_EQ(cnf.areas[i].basePath, ini.areas[i].basePath);
+        EXPECT_EQ(cnf.areas[i].folderPath, ini.areas[i].folderPath);
+    }
+    EXPECT_EQ(cnf.areas[0].description, "BBS Related");
+    EXPECT_EQ(cnf.areas[12].description, "User to User Transfers");
 }
 
 }  // namespace

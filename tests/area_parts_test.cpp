@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "areas/areas.h"
+#include "areas/list_parts.h"
 #include "test_support.h"
 #include "textio/code_page.h"
+#include "textio/file_services.h"
 #include "textio/paths.h"
+#include "textio/run_error.h"
 
 namespace zel {
 namespace {
@@ -141,12 +144,12 @@ TEST(AreaDisk, TheDiskComparedWithTheBase) {
     // A name past 64 characters, as Synchronet's index shortens it.
     const std::string longName = std::string(70, 'L') + ".gz";
     test::writeFile(folder / longName, "long");
-    std::vector<ListedFile> base = {{"a.zip", 100, 1}, {"B.ZIP", 250, 2}, {"D.ZIP", 5, 3},
-                                    {longName.substr(0, 61) + ".gz", 4, 5}};
+    std::vector<ListedFile> base = {{"a.zip", 100, 1, ""}, {"B.ZIP", 250, 2, ""}, {"D.ZIP", 5, 3, ""},
+                                    {longName.substr(0, 61) + ".gz", 4, 5, ""}};
 #ifndef _WIN32
     test::writeFile(folder / "e.txt", "12");
     test::writeFile(folder / "E.TXT", "1234");
-    base.push_back({"E.TXT", 4, 4});
+    base.push_back({"E.TXT", 4, 4, ""});
 #endif
     DiskComparison comparison = compareDiskWithBase(base, folder.path);
     ASSERT_TRUE(comparison.folderRead);
@@ -175,9 +178,146 @@ TEST(AreaDisk, TheDiskComparedWithTheBase) {
     ASSERT_EQ(crowded.notListed.first.size(), kSamplesKept);
     EXPECT_EQ(crowded.notListed.first.back(), "F119");
 
-    DiskComparison gone = compareDiskWithBase({{"A.ZIP", 1, 1}}, folder / "gone");
+    DiskComparison gone = compareDiskWithBase({{"A.ZIP", 1, 1, ""}}, folder / "gone");
     EXPECT_FALSE(gone.folderRead);
     EXPECT_EQ(gone.folderError, ENOENT);
+}
+
+// The guard before toml++: a byte past ASCII outside a string or comment,
+// and a table header that can start no key, refused with their line;
+// everything else, strings and comments of any text, left to the parser.
+TEST(TomlGuard, RefusesWhatTomlplusplusIsNotSafeOnAndNothingElse) {
+    const std::string past = "a character past ASCII outside a string or comment";
+    const std::string header = "a table header that names no key";
+    struct {
+        const char* what;
+        std::string text;
+        std::string refused;  // empty: handed to the parser
+    } cases[] = {
+        {"a Latin-1 byte after a value", "name = \"a\" \xE9\n", "line 1: " + past},
+        {"UTF-8 after a value, on the third line", "a = 1\n\nb = 2 \xCE\x98\n", "line 3: " + past},
+        {"UTF-8 before a key",
+         "\xC2\xA0"
+         "a = 1\n",
+         "line 1: " + past},
+        {"three brackets", "[[[fileconf]]\n", "line 1: " + header},
+        {"a bracket and '='", "x = 1\n  [=]\n", "line 2: " + header},
+        {"two brackets and a line end", "[[\n", "line 1: " + header},
+        {"two brackets, blanks and a comment", "[[ \t# x\n", "line 1: " + header},
+        {"text past ASCII in strings of every kind and in comments",
+         "a = \"\xCE\x98\" # \xE9\nb = 'x\xE9'\nc = \"\"\"\xCE\x98\n\xCE\x98\"\"\"\nd = "
+         "'''\xE9'''\n",
+         ""},
+        {"quotes escaped and quotes closing a long string",
+         "a = \"q\\\" \xE9\"\nb = \"\"\"x\"\"\"\"\"\nc = '''y'''''\n", ""},
+        {"a header of a quoted name, and one blank", "[ \"a b\" ]\n[[x]]\n[[ y ]]\n", ""},
+        {"brackets of an array value on lines of their own", "a = [\n  [1, 2],\n  {b = 3}\n]\n",
+         ""},
+        {"a header of no name, which toml++ refuses by itself", "[]\n", ""},
+        {"'[ [', which toml++ refuses by itself", "[ [a]]\n", ""},
+        {"a string left open at the line end ends there", "a = \"x\n\xE9 = 1\n", "line 2: " + past},
+        {"a byte past ASCII after a line-ending backslash's blanks and line ends",
+         "a = \"\"\"h\\\n \n \xF8y\"\"\"\n", "line 3: a character past ASCII after a backslash"},
+        {"a byte past ASCII right after a backslash in a long string",
+         "a = \"\"\"\\\xCE\x98\"\"\"\n", "line 1: a character past ASCII after a backslash"},
+        {"a quote in a number, which toml++ scans past for the number's end",
+         "name = 11@1\"Upl\xCE\x98\"\n", "line 1: " + past},
+        {"a bracket in a value's word, scanned past the same way", "a = 1[\xCE\x98\n",
+         "line 1: " + past},
+        {"a quote after a dot in a value's word is not a string's", "a = 7a.\"\xE9\"\n",
+         "line 1: " + past},
+        {"a '}' where an array takes a value", "a = [1,\n # c\n }\n",
+         "line 3: a '}' where an array takes a value"},
+        {"a '}' in an array of arrays", "a = [[}]]\n",
+         "line 1: a '}' where an array takes a value"},
+        {"arrays and inline tables that close as they should",
+         "a = [\"x\", {b = [1, [2]]}, [ ]]\nc = {d = 1}\n", ""},
+        {"a dotted key's quoted part is a string", "a.\"b \xCE\x98\" = 1\nc = 2 # \xE9\n", ""},
+        {"a line-ending backslash, then text past ASCII after other text",
+         "a = \"\"\"h\\\n y\xCE\x98\"\"\"\n", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tomlTextRefused(c.text), c.refused) << c.what;
+}
+
+// What a message echoes of a list is cut; paths stay whole.
+TEST(ListEchoes, AreCutToEightyCharacters) {
+    EXPECT_EQ(echoedText("Games"), "Games");
+    EXPECT_EQ(echoedText(std::string(80, 'x')), std::string(80, 'x'));
+    EXPECT_EQ(echoedText(std::string(81, 'x')), std::string(80, 'x') + "...");
+    std::string thetas;
+    for (int i = 0; i < 100; ++i) thetas += "\xCE\x98";
+    EXPECT_EQ(echoedText(thetas), thetas.substr(0, 160) + "...");  // characters, not bytes
+    EXPECT_EQ(
+        echoCutMessage("invalid literal; last read: '" + std::string(500, 'y') + "'; expected end"),
+        "invalid literal; last read: '" + std::string(80, 'y') + "...'; expected end");
+    EXPECT_EQ(echoCutMessage("no quote"), "no quote");
+
+    // A 10 MB section name, and an area's name as long, come back cut.
+    test::TempFolder folder;
+    test::makeFolders(folder / "ctrl");
+    std::string huge(10u << 20, 'X');
+    test::writeFile(folder / "ctrl/file.ini", "[lib:Main]\n[dir:" + huge + ":A]\n");
+    AreaList list;
+    ASSERT_TRUE(readAreaList(folder / "ctrl/file.ini", list));
+    ASSERT_EQ(list.findings.size(), 1u);
+    EXPECT_EQ(list.findings[0].detail, "[dir:" + std::string(76, 'X') + "...] is of no library");
+    test::writeFile(folder / "dirs.json", "{\"dirs\": [" + huge + "]}");
+    try {
+        readAreaList(folder / "dirs.json", list);
+        ADD_FAILURE() << "loaded";
+    } catch (const RunError& error) {
+        EXPECT_LT(error.detail.size(), folder.path.size() + 300) << error.detail.substr(0, 300);
+    }
+    test::writeFile(folder / "fileconfs.toml", "[[fileconf]]\nname = \"" + huge + "\"\n");
+    try {
+        readAreaList(folder / "fileconfs.toml", list);
+        ADD_FAILURE() << "loaded";
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.detail, "cannot load area list '" + folder / "fileconfs.toml" +
+                                    "': conference 1 '" + std::string(80, 'X') +
+                                    "...' names no config");
+    }
+}
+
+// Paths as messages show them, and paths on a drive of --dos-drive.
+TEST(AreaPaths, ShownWithoutDotsAndTakenOntoDrives) {
+    struct {
+        std::string path, shown;
+    } shown[] = {
+        {"sbbs/ctrl/../data/dirs/old.ixb", "sbbs/data/dirs/old.ixb"},
+        {"/bbs/ctrl/../data/", "/bbs/data/"},
+        {"./data/./dirs", "data/dirs"},
+        {"ctrl/../../x", "../x"},
+        {"../files/x", "../files/x"},
+        {"/../x", "/x"},
+        {".", "."},
+        {"a/..", "."},
+        {"dloads/never/", "dloads/never/"},
+    };
+    for (const auto& c : shown) EXPECT_EQ(shownPathOf(c.path), c.shown) << c.path;
+
+    DosDrive drive;
+    EXPECT_TRUE(readDosDrive("c=/home/bbs/dosemu/drive_c", drive));
+    EXPECT_EQ(drive.letter, 'C');
+    EXPECT_EQ(drive.folder, "/home/bbs/dosemu/drive_c");
+    for (const char* wrong : {"", "C", "C=", "CC=/x", "1=/x", "=/x", "C:/x"}) {
+        EXPECT_FALSE(readDosDrive(wrong, drive)) << wrong;
+    }
+    DosDrives drives = {{'C', "/old"}, {'D', "d_drive"}, {'C', "/dosemu/drive_c"}};
+    const std::string separator = kSystemHasDrives ? "\\" : "/";
+    struct {
+        std::string path, taken;
+    } taken[] = {
+        {"C:\\RENEGADE\\FA\\1\\",
+         "/dosemu/drive_c/RENEGADE" + separator + "FA" + separator + "1" + separator},
+        {"c:PCB", "/dosemu/drive_c/PCB"},
+        {"C:\\", "/dosemu/drive_c"},
+        {"D:\\X", "d_drive/X"},
+        {"E:\\X", "E:\\X"},
+        {"\\PCB\\DIR1", "\\PCB\\DIR1"},
+        {"files/a", "files/a"},
+    };
+    for (const auto& c : taken) EXPECT_EQ(pathOnDosDrive(c.path, drives), c.taken) << c.path;
 }
 
 }  // namespace

@@ -69,6 +69,31 @@ inline std::string mysticRecord(const std::string& name, std::uint32_t size, int
     return record;
 }
 
+// Mystic 1.12 A49: a 256-byte .DIR record, its sizes and times 64-bit (the
+// times Unix seconds), its flags 32-bit of the same bits as 1.12's.
+inline std::string mysticA49Record(const std::string& name, std::uint64_t size,
+                                   std::uint32_t flags = 0, const std::string& stale = "") {
+    std::string record(256, '\0');
+    putPascal(record, 0, name, stale);
+    putLittle(record, 161, size, 8);
+    putLittle(record, 169, 1767225600, 8);  // uploaded 2026-01-01
+    putLittle(record, 177, 1735689600, 8);  // the file's own time
+    putLittle(record, 185, 1767312000, 8);  // last downloaded
+    putPascal(record, 193, "Sysop");
+    putLittle(record, 224, flags, 4);
+    putLittle(record, 228, 3, 4);
+    putLittle(record, 232, 4096, 8);  // the description's offset in the .DES
+    record[240] = 1;
+    return record;
+}
+
+// Mystic's mystic.dat as far as the base readers look: the version first.
+inline std::string mysticDat(const std::string& version) {
+    std::string bytes(200, '\0');
+    putPascal(bytes, 0, version);
+    return bytes;
+}
+
 // WWIV: the |MARKER| header holding the count, and a file record whose name
 // is written 8.3 with blanks ("FOO     .ZIP").
 inline std::string wwivHeader(std::uint32_t count) {

@@ -9,6 +9,7 @@ import os
 import pty
 import re
 import select
+import shutil
 import sys
 import tempfile
 import time
@@ -26,7 +27,11 @@ CASES = [
     ("zel_cnt --listing=", "auto base entries files-bbs folder pcboard"),
     ("zel_cnt --listing=b", "base"),
     ("zel_cnt a.cfg --listing f", "files-bbs folder"),
-    ("zel_cnt --", "--areas= --check --format= --help --listing= --version"),
+    ("zel_cnt --", "--areas= --check --dos-drive= --format= --help --listing= --version"),
+    ("zel_cnt --do", "--dos-drive="),
+    ("zel_cnt --dos-drive=C=dos", "dosemu/"),
+    ("zel_cnt --dos-drive=c=", "dosemu/"),
+    ("zel_cnt --dos-drive C=do", "dosemu/"),
     ("zel_cnt --ar", "--areas="),
     ("zel_cnt --areas=zel_", "zel_cnt.cfg zel_old.cfg"),
     ("zel_cnt --areas zel_", "zel_cnt.cfg zel_old.cfg"),
@@ -37,6 +42,7 @@ CASES = [
     # Where "=" is no word break, "--format=c" is one word.
     ("COMP_WORDBREAKS=${COMP_WORDBREAKS//=}; zel_cnt --format=c", "--format=ctrl-a"),
     ("zel_cnt --areas=zel_c", "--areas=zel_cnt.cfg"),
+    ("COMP_WORDBREAKS=${COMP_WORDBREAKS//=}; zel_cnt --dos-drive=C=do", "--dos-drive=C=dosemu"),
 ]
 
 
@@ -59,6 +65,7 @@ def main():
     work = tempfile.mkdtemp()
     for name in ("zel_cnt.cfg", "zel_old.cfg", "report.bbs", "--odd.cfg"):
         open(os.path.join(work, name), "w").close()
+    os.mkdir(os.path.join(work, "dosemu"))
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(work)
@@ -91,9 +98,7 @@ def main():
             failures += 1
     os.write(fd, b"exit\n")
     os.waitpid(pid, 0)
-    for name in os.listdir(work):
-        os.remove(os.path.join(work, name))
-    os.rmdir(work)
+    shutil.rmtree(work)
     if failures == 0:
         print("completion gives the options, their values and file names")
     return 1 if failures else 0

@@ -165,7 +165,14 @@ TEST(BadInput, AGigabyteLineKeepsMemoryFlat) {
     ASSERT_EQ(huge.status, 0) << huge.err;
     EXPECT_NE(readFile(folder / "r.bbs").find("@X0F    1@X0A         1@X0C              0"),
               std::string::npos);
-    EXPECT_LT(huge.peakMemoryKib - small.peakMemoryKib, 1024)
+    // Under qemu-user the peak holds the emulator's own code cache too, which
+    // grows with the code a run goes through; a line kept would be a gigabyte.
+#if defined(ZEL_CNT_EMULATOR)
+    const long kMostGrowthKib = 4096;
+#else
+    const long kMostGrowthKib = 1024;
+#endif
+    EXPECT_LT(huge.peakMemoryKib - small.peakMemoryKib, kMostGrowthKib)
         << "peak memory " << huge.peakMemoryKib << " KiB against " << small.peakMemoryKib;
 }
 

@@ -168,8 +168,9 @@ struct SweepRun {
     std::vector<std::string> arguments;
     bool writesReport;
     // Auto looks into a listing's folder for the files the listing names: a
-    // folder that cannot be read holds none, and the sweep's listings name
-    // none that are there, so the run comes out the same.
+    // folder missing holds none, and the sweep's listings name none that are
+    // there, so the run comes out the same. One that cannot be read for any
+    // other reason stops the run.
     bool looksIntoFolders;
     long leastOperations;  // the sweep must reach at least this many
 };
@@ -198,8 +199,8 @@ void expectCompletedDespite(const SweepRun& run, const SweepOutcome& outcome,
     bool consoleGone = kind == "write" && injection.failedFd == outcome.consoleFd;
     // A listing not found as written is looked for again, the DOS way, and found.
     bool foundTheDosWay = kind == "open" && (error == ENOENT || error == ENOTDIR);
-    bool folderPassedOver =
-        run.looksIntoFolders && (kind == "open folder" || kind == "read folder");
+    bool folderPassedOver = run.looksIntoFolders && (error == ENOENT || error == ENOTDIR) &&
+                            (kind == "open folder" || kind == "read folder");
     std::smatch finding;
     bool listingFinding = !run.writesReport &&
                           std::regex_search(outcome.out, finding,

@@ -94,9 +94,9 @@ TEST(FileBaseFindings, NameTheRecordAndWhatIsWrong) {
          "a.dir", BaseFindingKind::notThisKind, 2201, "a name runs past its field", 0},
         {"a first block not of Mystic 1.12", {{"a.dir", mysticRecord("C.ZIP", 3, 0x40)}}, "a.dir",
          BaseFindingKind::unknownBinary, 0, "no 121-byte Mystic 1.12 records", 0},
-        // 1.12 A49's 256-byte records: not Mystic 1.12's, nor any other kind.
-        {"Mystic 1.12 A49", {{"a.dir", repeated(std::string(1, '\xFF') + std::string(255, 'x'), 3)}},
-         "a.dir", BaseFindingKind::unknownBinary, 0, "1.12 A49's 256-byte ones are not known", 0},
+        // 256-byte records whose names run past 1.12 A49's field: neither Mystic's, nor any kind.
+        {"no Mystic 1.12 A49", {{"a.dir", repeated(std::string(1, '\xFF') + std::string(255, 'x'), 3)}},
+         "a.dir", BaseFindingKind::unknownBinary, 0, "nor 256-byte 1.12 A49 ones", 0},
         {"a message base's index", {{"m.sid", smbRecord(1, 5, "MSG")}, {"m.shd", smbHeader(0x0310, 0)}},
          "m.sid", BaseFindingKind::unknownBinary, 0, "binary, and no file base", 0},
         {"text", {{"a.txt", "FILE.ZIP 1234 a file\r\n"}}, "a.txt", BaseFindingKind::unknownBinary,

@@ -69,6 +69,22 @@ Built mysticDozen() {
     return {{{"dozen.dir", dir + kCutShort}}, "dozen.dir"};
 }
 
+// 1.12 A49: the last of twelve past 4 GiB, the eleventh's name all 160
+// characters of its field, offline, unvalidated, failed, free and hatched
+// ones, a deleted one; cut short. Its length fits neither record size, and
+// its records read as 1.12 A48's in none: no mystic.dat is needed.
+Built mysticA49Dozen() {
+    std::string dir;
+    const std::uint32_t flags[12] = {0, 0, 0x01, 0x02, 0x08, 0x10, 0x20, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 12; ++i) {
+        std::string name = i == 10 ? std::string(156, 'N') + ".ZIP" : dozenName(i);
+        std::string stale = i == 6 ? "_WITH_A_LONGER_OLD_NAME.ZIP" : "";
+        dir += mysticA49Record(name, dozenSize(i, 5000000000u), flags[i], stale);
+    }
+    dir += mysticA49Record("GONE.ZIP", 999, 0x04);
+    return {{{"dozen.dir", dir + kCutShort}}, "dozen.dir"};
+}
+
 // Names not padded to 8.3, stale bytes after their NUL: still WWIV's.
 Built wwivShortNames() {
     std::string dir = wwivHeader(2);
@@ -123,6 +139,15 @@ const FixtureCase kFixtures[] = {
      0, 0, 0, "mystic-1.12: 0 records, 0 counted, 0 deleted, 0 offline, 0 unvalidated, 0 cut short"},
     {"Mystic dozen", mysticDozen, "mystic-1.12", 13, 12, 4000006600, 1, 1, 2, 1,
      "mystic-1.12: 13 records, 12 counted, 1 deleted, 1 offline, 2 unvalidated, 1 cut short"},
+    {"Mystic 1.12 A49 empty, its .des and mystic.dat beside it",
+     [] {
+         return Built{{{"e.dir", ""}, {"e.des", ""}, {"mystic.dat", mysticDat("1.12 A49")}},
+                      "e.dir"};
+     },
+     "mystic-1.12a49", 0, 0, 0, 0, 0, 0, 0,
+     "mystic-1.12a49: 0 records, 0 counted, 0 deleted, 0 offline, 0 unvalidated, 0 cut short"},
+    {"Mystic 1.12 A49 dozen", mysticA49Dozen, "mystic-1.12a49", 13, 12, 5000006600, 1, 1, 2, 1,
+     "mystic-1.12a49: 13 records, 12 counted, 1 deleted, 1 offline, 2 unvalidated, 1 cut short"},
     {"WWIV empty", [] { return Built{{{"e.dir", wwivHeader(0)}}, "e.dir"}; }, "wwiv-5", 0, 0, 0,
      0, 0, 0, 0, "wwiv-5: 0 records, 0 counted, 0 deleted, 0 offline, 0 unvalidated, 0 cut short"},
     {"WWIV dozen", wwivDozen, "wwiv-5", 12, 12, 4000006600, 0, 0, 0, 1,
@@ -197,6 +222,10 @@ TEST(FileBaseFixtures, HandOnEachCountedFilesNameAndSize) {
         {"Synchronet 3.18 padded", ixbDozen, 3, "FILE03.ZIP", -1},
         {"Mystic stale bytes", mysticDozen, 6, "FILE06.ZIP", 700},
         {"Mystic unsigned size", mysticDozen, 11, "FILE11.ZIP", 4000000000},
+        {"Mystic 1.12 A49 stale bytes", mysticA49Dozen, 6, "FILE06.ZIP", 700},
+        {"Mystic 1.12 A49 160 characters", mysticA49Dozen, 10, std::string(156, 'N') + ".ZIP",
+         1100},
+        {"Mystic 1.12 A49 past 4 GiB", mysticA49Dozen, 11, "FILE11.ZIP", 5000000000},
         {"WWIV padded", wwivDozen, 0, "FILE00.ZIP", 100},
         {"Renegade padded", renegadeDozen, 0, "FILE00.ZIP", 100},
         {"Renegade stale bytes", renegadeDozen, 6, "F6.ZIP", 700},

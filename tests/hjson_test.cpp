@@ -122,6 +122,16 @@ TEST(Hjson, ReadsValuesAsHjsonMeansThem) {
     }
 }
 
+// Read as nlohmann's ordered JSON, objects keep their members in the text's
+// order, as a board's areas are; a later value of a key stays in its first place.
+TEST(Hjson, OrderedJsonKeepsTheTextsOrder) {
+    nlohmann::ordered_json value;
+    HjsonFailure failure;
+    ASSERT_TRUE(parseHjson("zeta: 1\nalpha: {c: 1, b: 2}\nmid: 3\nzeta: 4\n", value, failure))
+        << failure.reason;
+    EXPECT_EQ(value.dump(), R"({"zeta":4,"alpha":{"c":1,"b":2},"mid":3})");
+}
+
 struct ErrorCase {
     const char* what;
     std::string text;

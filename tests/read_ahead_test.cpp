@@ -113,7 +113,9 @@ TEST(ReadAhead, PathsInTheRunsOrder) {
         {"data/x.sid", "data/x.shd"}, {}, {"data/y.dat"}};
     for (ListingStyle style : {ListingStyle::pcboard, ListingStyle::folder}) {
         RunAhead ahead;
-        ASSERT_TRUE(openRunAhead(ahead, folder / "a.cfg", style, areas));
+        RunOptions options;
+        options.listingStyle = style;
+        ASSERT_TRUE(openRunAhead(ahead, folder / "a.cfg", options, areas));
         std::vector<std::vector<std::string>> expected = byBase;
         if (style == ListingStyle::folder) {  // the areas' folders: only the first names one
             expected[4] = {"files/x"};

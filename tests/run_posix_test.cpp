@@ -286,8 +286,8 @@ TEST(Run, HelpReadmeAndManualPageAgree) {
     ASSERT_EQ(run.status, 0);
     std::string help = run.out.substr(run.out.find("\nOptions:\n"));
     std::set<std::string> options = optionWords(help);
-    EXPECT_EQ(options, (std::set<std::string>{"--format", "--listing", "--areas", "--check", "-h",
-                                              "--help", "--version"}));
+    EXPECT_EQ(options, (std::set<std::string>{"--format", "--listing", "--areas", "--dos-drive",
+                                              "--check", "-h", "--help", "--version"}));
     // The values each option takes, as --help lists them under it.
     auto choicesOf = [&help](const std::string& option) {
         std::size_t from = help.find("\n  " + option + "=");

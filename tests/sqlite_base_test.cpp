@@ -4,9 +4,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "base_fixtures.h"
 #include "bases/bases.h"
@@ -249,6 +256,131 @@ TEST(TalismanBase, CountsTheRowsOfItsArea) {
         EXPECT_EQ(error.detail, "cannot open listing '" + path + "': database is locked");
     }
     sqlite3_close(db);
+}
+
+
+// Every file of a folder and its bytes: what the reading of a base must
+// leave as it found it.
+std::map<std::string, std::string> contentsOf(const std::string& folder) {
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : test::folderEntries(folder))
+        contents[name] = test::readFile(folder + "/" + name);
+    return contents;
+}
+
+// A Talisman area of 12 files, its rows in the database file itself.
+void makeTalismanDozen(sqlite3* db) {
+    execute(db, "CREATE TABLE files(id INTEGER PRIMARY KEY, filename TEXT, filesize INTEGER);"
+                "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 12) "
+                "INSERT INTO files SELECT i, 'f' || i || '.zip', 100 FROM r;");
+}
+
+void expectRunError(const std::string& path, int code, const std::string& words) {
+    try {
+        BaseTally tally = readPath(path);
+        ADD_FAILURE() << path << ": no run error, " << tally.counted << " counted";
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.point, FailurePoint::openListing) << error.detail;
+        EXPECT_EQ(error.code, code) << error.detail;
+        EXPECT_NE(error.detail.find(words), std::string::npos) << error.detail;
+    }
+}
+
+#ifndef _WIN32
+
+// A writer that died in a transaction leaves a hot journal: its committed
+// state is the database rolled back, a write the tool never makes. The run
+// stops (5, where the listing is opened), names the journal, and keeps the
+// earlier report; nothing beside the database changes.
+TEST(SqliteBase, AHotJournalStopsTheRun) {
+    TempFolder folder;
+    std::string path = folder / "fb_general.sqlite3";
+    pid_t child = ::fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode = DELETE;"
+                     "CREATE TABLE files(id INTEGER PRIMARY KEY, filename TEXT, filesize INTEGER);"
+                     "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 12) "
+                     "INSERT INTO files SELECT i, 'f' || i || '.zip', 100 FROM r;"
+                     "PRAGMA cache_size = 1; BEGIN; DELETE FROM files;"
+                     "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 3000) "
+                     "INSERT INTO files SELECT i, hex(randomblob(200)), 1 FROM r;",
+                     nullptr, nullptr, nullptr);
+        ::raise(SIGKILL);  // mid-transaction, its pages spilled into the database
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(test::fileExists(path + "-journal"));
+    auto before = contentsOf(folder.path);
+    expectRunError(path, kDosAccessDenied, "a hot journal '" + path + "-journal' lies beside it");
+    test::writeFile(folder / "a.cfg", test::dosLines({"h1", "h2", "h3", "h4", "h5",
+                                                      test::entryLine("fb_general.sqlite3", "G")}));
+    test::writeFile(folder / "r.bbs", "earlier");
+    before["a.cfg"] = test::readFile(folder / "a.cfg");
+    before["r.bbs"] = "earlier";
+    test::ToolRun run = test::runTool({"--listing=base", "a.cfg", "r.bbs"}, folder.path);
+    EXPECT_EQ(run.status, 5) << run.err;
+    EXPECT_EQ(run.out, "Runtime error 005 at 0001:0050.\r\n");
+    EXPECT_EQ(contentsOf(folder.path), before);  // the report, the database, its journal
+    // What was committed is 12 rows, as a writer's rollback shows.
+    sqlite3* db = openForWriting(path);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM files", -1, &count, nullptr);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 12);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+}
+
+#endif  // _WIN32
+
+// Whatever lies beside a WAL database, reading it makes no file there and
+// changes none: a -wal with no -shm (empty, garbage, or holding a commit), a
+// -wal with the -shm a crashed writer left, and a header whose byte 19 says
+// WAL while byte 18 does not.
+TEST(SqliteBase, NothingIsMadeOrChangedBesideTheDatabase) {
+    TempFolder source;
+    std::string original = source / "o.sqlite3";
+    sqlite3* writer = openForWriting(original);
+    execute(writer, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;");
+    makeTalismanDozen(writer);
+    execute(writer, "PRAGMA wal_checkpoint(TRUNCATE);"
+                    "INSERT INTO files VALUES (13, 'g.zip', 5);");  // committed, in the -wal only
+    std::string db = test::readFile(original), wal = test::readFile(original + "-wal"),
+                shm = test::readFile(original + "-shm");
+    ASSERT_FALSE(wal.empty());
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> beside;
+        std::int64_t counted;  // -1: the run stops
+    };
+    std::string legacyHeader = db;
+    legacyHeader[18] = 1;  // write version 1, read version 2
+    const Case kCases[] = {
+        {"an empty -wal", {{"-wal", ""}}, 12},
+        {"a garbage -wal", {{"-wal", std::string(5000, '\x5A')}}, 12},
+        {"a -wal holding a commit, no -shm", {{"-wal", wal}}, -1},
+        {"a crashed writer's -wal and -shm", {{"-wal", wal}, {"-shm", shm}}, 13},
+        {"byte 18 not 2, byte 19 2", {}, 12},
+    };
+    for (const Case& c : kCases) {
+        TempFolder folder;
+        std::string path = folder / "fb.sqlite3";
+        test::writeFile(path, c.counted == 12 && c.beside.empty() ? legacyHeader : db);
+        for (const auto& [suffix, bytes] : c.beside) test::writeFile(path + suffix, bytes);
+        auto before = contentsOf(folder.path);
+        if (c.counted < 0) {
+            expectRunError(path, kDosAccessDenied, "holds committed changes and no -shm");
+        } else {
+            BaseTally tally = readPath(path);
+            EXPECT_EQ(tally.counted, c.counted) << c.what;
+        }
+        EXPECT_EQ(contentsOf(folder.path), before) << c.what;
+    }
+    sqlite3_close(writer);
 }
 
 // An SQLite database with neither board's tables is no base the tool knows.

@@ -593,20 +593,30 @@ FolderStream* unopenableFolder(const char*) {
     return nullptr;
 }
 
-// A folder that cannot be listed holds no files for the scan; the run goes on.
-TEST(FilesBbsStyle, AFolderThatCannotBeReadHoldsNoFiles) {
+// A folder that cannot be listed hides whether its listing's files are
+// there: the run stops with its reason where the listing is opened, instead
+// of counting each of them as not found.
+TEST(FilesBbsStyle, AFolderThatCannotBeReadStopsTheRun) {
     TempFolder folder;
     writeFile(folder / "A.ZIP", "xyz");
     writeFile(folder / "FILES.BBS", "A.ZIP  here, but the folder cannot be listed\r\n");
     fileServices.listFolder = unreadableFolder;
     fileServices.openFolder = unopenableFolder;
-    ListingScanner listing;
-    DirectoryTally tally =
-        scanListing(listing, writtenEntry(folder / "FILES.BBS", ""), ListingStyle::filesBbs);
+    RunError error{0, FailurePoint::interrupt, "no failure"};
+    for (ListingStyle style : {ListingStyle::filesBbs, ListingStyle::automatic}) {
+        ListingScanner listing;
+        try {
+            scanListing(listing, writtenEntry(folder / "FILES.BBS", ""), style);
+        } catch (const RunError& stopped) {
+            error = stopped;
+        }
+        EXPECT_EQ(error.code, kDosAccessDenied);
+        EXPECT_EQ(error.point, FailurePoint::openListing);
+        EXPECT_EQ(error.detail, "cannot read the folder of listing '" + folder / "FILES.BBS" +
+                                    "': Permission denied");
+        error = {0, FailurePoint::interrupt, "no failure"};
+    }
     fileServices = systemFileServices();
-    EXPECT_EQ(tally.fileCount, 1);
-    EXPECT_EQ(tally.byteTotal, 0);
-    EXPECT_EQ(tally.filesNotFound, 1);
 }
 
 TEST(FilesBbsStyle, NotFoundMessage) {

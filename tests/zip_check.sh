@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 [ -f "$work/$name.zip" ] || { echo "no $name.zip"; ls "$work"; exit 1; }
 (cd "$work" && unzip -q "$name.zip")
 folder=$work/$name
-texts="README.txt LICENSE.txt zel_cnt.txt examples/zel_cnt.cfg examples/areas/utils.lst
+texts="README.txt LICENSE.txt zel_cnt.txt examples/zel_cnt.cfg examples/headers.cfg examples/areas/utils.lst
        examples/areas/games.lst examples/areas/docs.lst"
 for file in zel_cnt.exe $texts; do
   [ -s "$folder/$file" ] || { echo "package lacks $file"; (cd "$folder" && find . -type f); exit 1; }

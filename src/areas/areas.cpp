@@ -2,9 +2,11 @@
 #include "areas/areas.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 
 #include "areas/list_parts.h"
+#include "textio/dos_path.h"
 #include "textio/file_services.h"
 #include "textio/run_error.h"
 
@@ -54,21 +56,54 @@ const AreaListKindRow* kindOf(const AreaListFile& file) {
 
 }  // namespace
 
-bool readAreaList(const std::string& path, AreaList& list, BaseLookup lookup) {
+namespace {
+
+// The list's file, read whole: as written, else found the DOS way. One not
+// found either way is the code of the DOS way's look (2 or 3).
+WholeFile readListFile(const std::string& path, std::string& found) {
+    found = path;
+    WholeFile whole = readWholeFile(path, kAreaListLimit);
+    bool missing = whole.notOpened && (whole.error == ENOENT || whole.error == ENOTDIR);
+    if (missing && !kSystemHasDrives) {
+        DosPathFound dos = findDosPath(path);
+        if (dos.path.empty())
+            failRun(FailurePoint::readConfig, dos.code, "read area list", path, dos.error);
+        found = dos.path;
+        whole = readWholeFile(found, kAreaListLimit);
+    }
+    if (whole.error != 0) failAreaListRead(path, !whole.notOpened, whole.error);
+    return whole;
+}
+
+// The paths the list names, each on its drive's folder where its drive is mapped.
+void takeOntoDrives(AreaList& list, const DosDrives& drives) {
+    if (drives.empty()) return;
+    for (BoardArea& area : list.areas) {
+        area.basePath = pathOnDosDrive(area.basePath, drives);
+        area.folderPath = pathOnDosDrive(area.folderPath, drives);
+        for (std::string& later : area.laterBasePaths) later = pathOnDosDrive(later, drives);
+    }
+}
+
+}  // namespace
+
+bool readAreaList(const std::string& path, AreaList& list, BaseLookup lookup,
+                  const DosDrives& drives) {
     list = AreaList{};
     list.path = path;
     AreaListFile file;
     file.path = path;
-    file.folder = parentFolder(path);
-    file.name = std::string(lastName(path));
-    WholeFile whole = readWholeFile(path, kAreaListLimit);
-    if (whole.error != 0) failAreaListRead(path, !whole.notOpened, whole.error);
+    std::string found;
+    WholeFile whole = readListFile(pathOnDosDrive(path, drives), found);
     if (whole.tooLarge) return false;
+    file.folder = parentFolder(found);
+    file.name = std::string(lastName(found));
     file.bytes = std::move(whole.bytes);
     const AreaListKindRow* kind = kindOf(file);
     if (!kind) return false;
     list.kind = kind;
     kind->read(file, list);
+    takeOntoDrives(list, drives);
     if (lookup == BaseLookup::now) {
         for (std::size_t index = 0; index < list.areas.size(); ++index) lookForBase(list, index);
     }

@@ -11,6 +11,7 @@
 #include "textio/dos_path.h"
 #include "bases/bases.h"
 #include "textio/file_services.h"
+#include "textio/run_error.h"
 
 namespace zel {
 
@@ -102,16 +103,114 @@ DiskComparison compareDiskWithBase(const std::vector<ListedFile>& files, const s
     return comparison;
 }
 
-bool areaFolderThere(const std::string& path) {
+namespace {
+
+// The path without the separators it may end with ("dloads/new/"), so that
+// its last name is the folder's own.
+std::string withoutEndSeparators(std::string path) {
+    while (path.size() > 1 && (path.back() == '/' || (kSystemHasDrives && path.back() == '\\')))
+        path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+FolderPlace areaFolderPlace(const std::string& path) {
     struct stat info;
-    if (fileServices.status(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
-    return !kSystemHasDrives && !findDosPath(path).path.empty();
+    if (fileServices.status(path.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode) ? FolderPlace::there : FolderPlace::notReached;
+    // Only where the folder is not there is the folder above looked at.
+    if (errno != ENOENT) return FolderPlace::notReached;
+    if (kSystemHasDrives) {
+        return openErrorCode(withoutEndSeparators(path), ENOENT) == kDosFileNotFound
+                   ? FolderPlace::neverMade
+                   : FolderPlace::notReached;
+    }
+    // Found the DOS way, it is opened so; a file there fails that open.
+    DosPathFound found = findDosPath(path);
+    if (!found.path.empty()) return FolderPlace::there;
+    return found.code == kDosFileNotFound ? FolderPlace::neverMade : FolderPlace::notReached;
+}
+
+bool areaFolderThere(const std::string& path) {
+    return areaFolderPlace(path) == FolderPlace::there;
+}
+
+namespace {
+
+// No board nests an area's folders this deep; a link back up a tree stops here.
+constexpr int kMostFolderDepth = 32;
+
+void addSubfolders(const std::string& path, const std::string& storage, int depth,
+                   std::vector<AreaDiskFolder>& folders) {
+    DosFolder read;
+    int error;
+    if (depth >= kMostFolderDepth || !readSizedDosFolder(path, read, error)) return;
+    for (std::size_t i = 0; i < read.names.size(); ++i) {
+        const std::string& name = read.names[i];
+        struct stat info;
+        std::string sub = joinPath(path, name);
+        if (read.sizes[i] >= 0 || name[0] == '.' || fileServices.status(sub.c_str(), &info) != 0 ||
+            !S_ISDIR(info.st_mode))
+            continue;
+        folders.push_back({sub, storage + "/" + name});
+        addSubfolders(sub, storage + "/" + name, depth + 1, folders);
+    }
+}
+
+// The folder a listed file's storage names: one of the disk's, else one
+// added under the storage tag's folder (a subfolder not there; the storage
+// tag's own where that is not there either), else the area's first.
+std::size_t folderOfFile(const BoardArea& area, const std::string& key,
+                         std::vector<AreaDiskFolder>& disk, std::vector<FolderComparison>& out) {
+    for (std::size_t i = 0; i < disk.size(); ++i) {
+        if (disk[i].storage == key) return i;
+    }
+    std::size_t slash = key.find('/');
+    for (const AreaFolder& folder : area.folders) {
+        if (slash == std::string::npos || folder.storage != key.substr(0, slash)) continue;
+        if (!areaFolderThere(folder.path)) return folderOfFile(area, folder.storage, disk, out);
+        disk.push_back({joinPath(folder.path, key.substr(slash + 1)), key});
+        out.push_back({disk.back().path, 0, {}});
+        return disk.size() - 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<AreaDiskFolder> areaDiskFolders(const BoardArea& area) {
+    std::vector<AreaDiskFolder> folders;
+    for (const AreaFolder& folder : area.folders) {
+        folders.push_back({folder.path, folder.storage});
+        if (folder.withSubfolders) addSubfolders(folder.path, folder.storage, 0, folders);
+    }
+    return folders;
+}
+
+std::vector<FolderComparison> compareAreaFolders(const std::vector<ListedFile>& files,
+                                                 const BoardArea& area) {
+    std::vector<AreaDiskFolder> disk = areaDiskFolders(area);
+    std::vector<FolderComparison> compared;
+    for (const AreaDiskFolder& folder : disk) compared.push_back({folder.path, 0, {}});
+    if (disk.empty()) return compared;
+    std::vector<std::vector<ListedFile>> listed(disk.size());
+    for (const ListedFile& file : files) {
+        std::size_t at = folderOfFile(area, file.folder, disk, compared);
+        listed.resize(disk.size());
+        listed[at].push_back(file);
+    }
+    for (std::size_t i = 0; i < compared.size(); ++i) {
+        compared[i].listed = listed[i].size();
+        compared[i].disk = compareDiskWithBase(listed[i], compared[i].folder);
+    }
+    return compared;
 }
 
 std::vector<ListedFile> filesListedInBase(const std::string& basePath, const std::string& written) {
     std::vector<ListedFile> listed;
     readFileBase(baseSourceOf(basePath, written), [&](const BaseFile& file) {
-        listed.push_back({std::string(file.name), file.size, file.record});
+        listed.push_back({std::string(file.name), file.size, file.record, std::string(file.folder)});
     });
     return listed;
 }

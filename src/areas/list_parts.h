@@ -38,6 +38,7 @@ inline const unsigned char* fieldAt(const std::string& record, std::size_t offse
 struct BaseFolder {
     DosFolder names;
     bool readable = false;
+    int error = 0;  // the system's reason where it is not
 };
 struct BaseFolders {
     std::unordered_map<std::string, BaseFolder> byPath;
@@ -46,6 +47,12 @@ struct BaseFolders {
 // Adds a place the area's base may be at, after those added before, to be
 // looked in by lookForBase.
 void addBasePlace(BoardArea& area, std::string place);
+
+// For a reader that looks for an area's base itself and did not find it at
+// `base`: the missingBase finding of `detail`, and baseUnknown where the
+// folder of `base` is not there either (or cannot be looked in), so that the
+// area is not taken for one never uploaded to.
+void addMissingBase(BoardArea& area, const std::string& base, std::string detail);
 
 // The finding of a record cut short at the end of the list: record
 // `number` (from 1) has `got` of `size` bytes.
@@ -66,6 +73,45 @@ std::string parserText(const std::string& bytes, bool& codePage437);
 // again where the file was, for a path; for a name, areaDescription takes
 // the UTF-8 either way.
 std::string listBytesOf(const std::string& parsed, bool codePage437);
+
+// What every reader does where the board itself could not load its list, or
+// a part of the list it needs (a conference's own file): a syntax error, a
+// record cut short where the board refuses the file, no list at the top. The
+// run cannot know the board's areas then, so it stops: a run error at the
+// configuration-read location (textio/run_error.h, code 162), the earlier
+// report left as it was, and standard error naming `path` (the list as
+// named, or the part's own file) and `what`, where and why: "line 12:
+// unexpected end of input", "record 3 cut short: 200 of 221 bytes", "line
+// 12: FileArea '3' has no End". Where the board itself passes over what it
+// cannot read (Synchronet's INI lines), the reader passes it over too and
+// keeps a finding of the list, which the check names with its line; it never
+// gives no areas in place of the board's.
+[[noreturn]] void failListNotLoaded(const std::string& path, const std::string& what);
+
+// A piece of the list's own text for a message (a section's name, an
+// area's): at most kEchoedMost characters, then "..." where it had more.
+// Paths are not cut: a message gives them whole.
+constexpr std::size_t kEchoedMost = 80;
+std::string echoedText(std::string_view text);
+// A parser's own message, whose echo of the input is between its first and
+// its last "'": that part cut as echoedText cuts it.
+std::string echoCutMessage(const std::string& message);
+
+// The guard run on a TOML list's text (UTF-8) before it reaches toml++ 3.3,
+// whose parser has undefined behaviour on some inputs that are errors
+// anyway: a character past ASCII where TOML takes only blanks or a key (it
+// asks its Unicode tables about it past their end), and a table header whose
+// first character after "[" or "[[" can start no key ("[[[", "[=": it
+// assumes one can). "line 3: ..." for the first such place; empty where
+// there is none and the text may be parsed.
+std::string tomlTextRefused(std::string_view text);
+
+// A Maximus area, 3.x's or NG's (areas/maximus.cpp): its files listed in the
+// FILES.BBS `fileList` names, else in the one in the download folder, each
+// found as written or the DOS way, and sized in the download folder. A
+// listing not there is the area's missingBase finding.
+BoardArea maximusArea(ShortText description, const std::string& download,
+                      const std::string& fileList);
 
 
 }  // namespace zel

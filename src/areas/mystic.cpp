@@ -102,6 +102,9 @@ bool mysticListFits(const AreaListFile& file) {
     return file.bytes.empty() || layoutOf(file) != nullptr;
 }
 
+// Mystic reads its list as a Pascal file of records, each read whole: the
+// read of a record cut short fails (Pascal's run-time error 100), and the
+// board loads no list. So a list cut short is not loaded here either.
 void readMysticList(const AreaListFile& file, AreaList& list) {
     if (file.bytes.empty()) return;
     const MysticLayout& layout = *layoutOf(file);
@@ -110,11 +113,9 @@ void readMysticList(const AreaListFile& file, AreaList& list) {
         std::string record = recordAt(file.bytes, index, layout.size);
         BoardArea area = mysticArea(record, layout, file);
         std::size_t got = size - index * layout.size;
-        if (got < layout.size) {
-            area.findings.push_back(cutShortFinding(index + 1, got, layout.size));
-        } else {
-            addBasePlace(area, area.basePath);
-        }
+        if (got < layout.size)
+            failListNotLoaded(file.path, cutShortFinding(index + 1, got, layout.size).detail);
+        addBasePlace(area, area.basePath);
         list.areas.push_back(std::move(area));
     }
 }

@@ -78,12 +78,21 @@ struct IniReading {
     // of the keys read before the first section (with a value; "name" only
     // where no description is there).
     std::unordered_set<std::string_view> namesTaken;
-    std::string error;  // "line 12: unmatched '['"
+    // The lines Synchronet's own reader passes over, as it does: a section
+    // line with no "]", a line that is neither section, comment nor key
+    // ("line 12: unmatched '['; passed over, as Synchronet does").
+    std::vector<std::string> passedOver;
+    std::string error;  // a section of a name taken: "line 12: duplicate section name '[dir:A:B]'"
 };
 
-bool iniError(IniReading& ini, std::size_t line, const char* what) {
-    ini.error = "line " + std::to_string(line) + ": " + what;
+bool iniError(IniReading& ini, std::size_t line, const char* what, std::string_view name) {
+    ini.error = "line " + std::to_string(line) + ": " + what + " '[" + echoedText(name) + "]'";
     return false;
+}
+
+void passOver(IniReading& ini, std::size_t line, const char* what) {
+    ini.passedOver.push_back("line " + std::to_string(line) + ": " + what +
+                             "; passed over, as Synchronet does");
 }
 
 bool startSection(IniReading& ini, std::string_view line, std::size_t number) {
@@ -94,16 +103,17 @@ bool startSection(IniReading& ini, std::string_view line, std::size_t number) {
             if (!before.values[key].empty() && !shadowed) ini.namesTaken.insert(kKeysRead[key]);
         }
     }
-    std::size_t end = line.find(']');
-    if (end == std::string_view::npos) return iniError(ini, number, "unmatched '['");
-    std::string_view name = trimmed(line.substr(1, end - 1));
-    if (!ini.namesTaken.insert(name).second) return iniError(ini, number, "duplicate section name");
+    std::string_view name = trimmed(line.substr(1, line.find(']') - 1));
+    if (!ini.namesTaken.insert(name).second)
+        return iniError(ini, number, "duplicate section name", name);
     ini.sections.emplace_back().name = name;
     return true;
 }
 
 // Reads the lines of `bytes`: section lines, comments (";", "#"), and keys
-// and values; false at the first line that is none of them.
+// and values; a line that is none of them is passed over, as Synchronet
+// passes it over, and the keys after it stay in the section before it. False
+// at a section of a name taken, which Synchronet would take as the earlier one.
 bool readIni(const std::string& bytes, IniReading& ini) {
     IniSection* section = &ini.beforeSections;
     std::size_t number = 0;
@@ -113,14 +123,20 @@ bool readIni(const std::string& bytes, IniReading& ini) {
         std::string_view line = trimmed(std::string_view(bytes).substr(start, end - start));
         start = end + 1;
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line[0] == '[' && line.find(']') == std::string_view::npos) {
+            passOver(ini, number, "unmatched '['");
+            continue;
+        }
         if (line[0] == '[') {
             if (!startSection(ini, line, number)) return false;
             section = &ini.sections.back();
             continue;
         }
         std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos)
-            return iniError(ini, number, "'=' character not found in line");
+        if (equals == std::string_view::npos) {
+            passOver(ini, number, "'=' character not found in line");
+            continue;
+        }
         std::size_t key = keyRead(trimmed(line.substr(0, equals)));
         if (key == kKeysReadCount || !section->values[key].empty()) continue;
         section->values[key] = trimmed(line.substr(equals + 1));
@@ -152,10 +168,10 @@ std::string mainDataFolder(const std::string& ctrl, AreaList& list) {
     if (whole.error == 0) {
         const std::string& bytes = whole.bytes;
         IniReading ini;
-        if (!readIni(bytes, ini)) {
-            list.findings.push_back({AreaProblem::syntaxError, "'" + mainIni + "' " + ini.error});
-            ini.sections.clear();
-        }
+        bool read = readIni(bytes, ini);
+        for (const std::string& line : ini.passedOver)
+            list.findings.push_back({AreaProblem::syntaxError, "'" + mainIni + "' " + line});
+        if (!read) failListNotLoaded(mainIni, ini.error);
         for (const IniSection& section : ini.sections) {
             if (sameLetters(section.name, "dir") && !section.value(kDataKey).empty())
                 data = section.value(kDataKey);
@@ -237,10 +253,9 @@ std::vector<Library> librariesOf(const IniReading& ini, const std::string& ctrl)
 
 void readSynchronetList(const AreaListFile& file, AreaList& list) {
     IniReading ini;
-    if (!readIni(file.bytes, ini)) {
-        list.findings.push_back({AreaProblem::syntaxError, ini.error});
-        return;
-    }
+    if (!readIni(file.bytes, ini)) failListNotLoaded(file.path, ini.error);
+    for (const std::string& line : ini.passedOver)
+        list.findings.push_back({AreaProblem::syntaxError, line});
     const std::string& ctrl = file.folder;
     std::string data = mainDataFolder(ctrl, list);
     std::string dirs = joinPath(data, "dirs");
@@ -260,7 +275,7 @@ void readSynchronetList(const AreaListFile& file, AreaList& list) {
         }
         if (colon == std::string::npos || !library) {
             list.findings.push_back(
-                {AreaProblem::notAnArea, "[" + std::string(section.name) + "] is of no library"});
+                {AreaProblem::notAnArea, "[" + echoedText(section.name) + "] is of no library"});
             continue;
         }
         std::string_view code = libraryAndCode.substr(colon + 1);

@@ -7,27 +7,27 @@
 #define TOML_HEADER_ONLY 1
 #include <toml++/toml.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include "areas/list_parts.h"
 #include "textio/file_services.h"
+#include "textio/run_error.h"
 
 namespace zel {
 
 namespace {
 
-// Parsed whole; on a syntax error `error` says where and what.
-bool parseToml(const std::string& bytes, toml::table& table, bool& codePage437,
-               std::string& error) {
+// Parsed whole, after the guard that keeps toml++ from the inputs it is not
+// safe on; where it does not parse, Talisman loads nothing of it, and
+// neither does this (a run error naming `path`).
+void parseToml(const std::string& bytes, const std::string& path, toml::table& table,
+               bool& codePage437) {
     std::string text = parserText(bytes, codePage437);
+    std::string refused = tomlTextRefused(text);
+    if (!refused.empty()) failListNotLoaded(path, refused);
     try {
         table = toml::parse(text);
-        return true;
     } catch (const toml::parse_error& failure) {
-        error = "line " + std::to_string(failure.source().begin.line) + ": " +
-                std::string(failure.description());
-        return false;
+        failListNotLoaded(path, "line " + std::to_string(failure.source().begin.line) + ": " +
+                                    echoCutMessage(std::string(failure.description())));
     }
 }
 
@@ -42,7 +42,8 @@ void addFileArea(const toml::table& entry, const std::string& data, bool codePag
     std::string database = systemPathOf(listBytesOf(tomlString(entry, "database"), codePage437), encoding);
     std::string folder = systemPathOf(listBytesOf(tomlString(entry, "file_path"), codePage437), encoding);
     if (database.empty() || folder.empty()) {
-        list.findings.push_back({AreaProblem::notAnArea, "area '" + name + "' of '" + conference +
+        list.findings.push_back({AreaProblem::notAnArea, "area '" + echoedText(name) + "' of '" +
+                                                             conference +
                                                              "' names no database or no folder"});
         return;
     }
@@ -55,25 +56,17 @@ void addFileArea(const toml::table& entry, const std::string& data, bool codePag
     list.areas.push_back(std::move(area));
 }
 
-// One conference's areas, from its own file; a file that cannot be read or
-// parsed is a finding, and the other conferences are read all the same.
-void readConference(const std::string& data, const std::string& config,
-                    AreaList& list) {
+// One conference's areas, from its own file: one that cannot be read, or
+// does not parse, is a part of the list the board cannot load.
+void readConference(const std::string& data, const std::string& config, AreaList& list) {
+    constexpr std::size_t kConferenceLimit = 16u << 20;
     std::string path = joinPath(data, config + ".toml");
-    std::string error;
+    WholeFile whole = readWholeFile(path, kConferenceLimit);
+    if (whole.error != 0) failAreaListRead(path, !whole.notOpened, whole.error);
+    if (whole.tooLarge) failListNotLoaded(path, "larger than any conference's file");
     bool codePage437;
-    WholeFile whole = readWholeFile(path, 16u << 20);
-    if (whole.error != 0) {
-        list.findings.push_back({AreaProblem::unreadable, "cannot read conference '" + path +
-                                                              "': " + std::strerror(whole.error)});
-        return;
-    }
-    const std::string& bytes = whole.bytes;
     toml::table table;
-    if (!parseToml(bytes, table, codePage437, error)) {
-        list.findings.push_back({AreaProblem::syntaxError, "'" + path + "' " + error});
-        return;
-    }
+    parseToml(whole.bytes, path, table, codePage437);
     if (const toml::array* areas = table["filearea"].as_array()) {
         for (const toml::node& entry : *areas) {
             if (const toml::table* area = entry.as_table())
@@ -90,21 +83,24 @@ bool talismanListFits(const AreaListFile& file) {
 
 void readTalismanList(const AreaListFile& file, AreaList& list) {
     toml::table table;
-    std::string error;
     bool codePage437;
-    if (!parseToml(file.bytes, table, codePage437, error)) {
-        list.findings.push_back({AreaProblem::syntaxError, error});
-        return;
-    }
+    parseToml(file.bytes, file.path, table, codePage437);
     const toml::array* conferences = table["fileconf"].as_array();
     if (!conferences) return;
+    std::size_t number = 0;
     for (const toml::node& entry : *conferences) {
         const toml::table* conference = entry.as_table();
         if (!conference) continue;
+        number += 1;
         std::string config = listBytesOf(tomlString(*conference, "config"), codePage437);
-        if (!config.empty()) {
-            readConference(file.folder, systemPathOf(config, TextEncoding::either), list);
+        // Talisman loads no conference without its file: a list saved only
+        // up to a conference's name is one it could not load.
+        if (config.empty()) {
+            failListNotLoaded(file.path, "conference " + std::to_string(number) + " '" +
+                                             echoedText(tomlString(*conference, "name")) +
+                                             "' names no config");
         }
+        readConference(file.folder, systemPathOf(config, TextEncoding::either), list);
     }
 }
 

@@ -71,17 +71,19 @@ void readWwivJsonList(const AreaListFile& file, AreaList& list) {
     try {
         root = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& failure) {
+        // WWIV loads none of a file that does not parse (one half saved, say).
         std::size_t offset = failure.byte > 0 ? failure.byte - 1 : 0;
-        list.findings.push_back(
-            {AreaProblem::syntaxError, "line " + std::to_string(lineOfOffset(text, offset)) + ": " +
-                                           parseReason(failure.what())});
-        return;
+        failListNotLoaded(file.path, "line " + std::to_string(lineOfOffset(text, offset)) + ": " +
+                                         echoCutMessage(parseReason(failure.what())));
+    } catch (const nlohmann::json::exception& failure) {
+        // Parsed, but not held: a number past every number's range. The
+        // message is nlohmann's after its "[json.exception.out_of_range.406] ".
+        std::string what = failure.what();
+        failListNotLoaded(file.path, echoCutMessage(what.substr(what.find("] ") + 2)));
     }
     auto dirs = root.is_object() ? root.find("dirs") : root.end();
-    if (!root.is_object() || dirs == root.end() || !dirs->is_array()) {
-        list.findings.push_back({AreaProblem::syntaxError, "no \"dirs\" array at the top"});
-        return;
-    }
+    if (!root.is_object() || dirs == root.end() || !dirs->is_array())
+        failListNotLoaded(file.path, "no \"dirs\" array at the top");
     std::size_t number = 0;
     for (const nlohmann::json& entry : *dirs) {
         addJsonArea(entry, ++number, file, codePage437, list);
@@ -96,9 +98,16 @@ bool wwivDatListFits(const AreaListFile& file) {
     return first.find('\0') < 41 && first.find('\0', 41) < 50;
 }
 
+// WWIV reads as many whole records as the file holds, and never the bytes
+// of one cut short after them: that one is no area, and a finding.
 void readWwivDatList(const AreaListFile& file, AreaList& list) {
     const std::string& bytes = file.bytes;
-    std::size_t count = (bytes.size() + kDirsDatRecord - 1) / kDirsDatRecord;
+    std::size_t count = bytes.size() / kDirsDatRecord;
+    if (std::size_t got = bytes.size() % kDirsDatRecord; got != 0) {
+        AreaFinding cut = cutShortFinding(count + 1, got, kDirsDatRecord);
+        cut.detail += "; passed over, as WWIV does";
+        list.findings.push_back(std::move(cut));
+    }
     for (std::size_t index = 0; index < count; ++index) {
         std::string record = recordAt(bytes, index, kDirsDatRecord);
         BoardArea area;
@@ -112,13 +121,7 @@ void readWwivDatList(const AreaListFile& file, AreaList& list) {
         std::string folder(cString(fieldAt(record, 50), 81, ended));
         if (!folder.empty())
             area.folderPath = joinPath(bbsFolderOf(file.folder), systemPathOf(folder, TextEncoding::codePage437));
-        std::size_t got = bytes.size() - index * kDirsDatRecord;
-        if (got < kDirsDatRecord) {
-            area.basePath = base;
-            area.findings.push_back(cutShortFinding(index + 1, got, kDirsDatRecord));
-        } else {
-            addBasePlace(area, base);
-        }
+        addBasePlace(area, base);
         list.areas.push_back(std::move(area));
     }
 }

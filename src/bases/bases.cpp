@@ -18,6 +18,7 @@ namespace zel {
 // Each kind's row, in the kind's own file.
 extern const BaseKindRow kSynchronetSmbKind, kSynchronetIxbKind, kWwivKind, kEnigmaKind,
     kTalismanKind, kMysticKind, kRenegadeKind;
+extern const BaseKindRow kMysticA49Kind;
 
 namespace {
 
@@ -26,6 +27,8 @@ namespace {
 const BaseKindRow* const kBaseKinds[] = {
     &kSynchronetSmbKind, &kSynchronetIxbKind, &kWwivKind,     &kEnigmaKind,
     &kTalismanKind,      &kMysticKind,        &kRenegadeKind,
+    // After 1.12 A48's: an empty file, no mystic.dat beside it, reads as that.
+    &kMysticA49Kind,
 };
 
 }  // namespace
@@ -68,7 +71,7 @@ void noteNoKnownBase(const BaseSource& source, std::string_view head, BaseTally&
                                                                 : "no file base";
     text += " the tool knows; nothing counted";
     if (hasExtension(source.path, ".dir")) {
-        text += " (no 121-byte Mystic 1.12 records: 1.12 A49's 256-byte ones are not known; "
+        text += " (no 121-byte Mystic 1.12 records, nor 256-byte 1.12 A49 ones; "
                 "no WWIV header; no 124-byte Renegade records)";
     }
     addFinding(tally, BaseFindingKind::unknownBinary, 0, text);
@@ -100,6 +103,18 @@ const BaseKindRow* recogniseFileBase(const BaseSource& source, std::string_view 
     return nullptr;
 }
 
+bool markedBesideWhenEmpty(const std::string& path) {
+    static const std::pair<const char*, const char*> kBeside[] = {
+        {".sid", ".shd"}, {".ixb", ".dat"}, {".dir", ".des"}};
+    struct stat info;
+    for (const auto& [own, beside] : kBeside) {
+        if (hasExtension(path, own))
+            return fileServices.status(besideWithExtension(path, beside).c_str(), &info) == 0 &&
+                   S_ISREG(info.st_mode);
+    }
+    return false;
+}
+
 bool looksBinary(const std::string& path, const std::string& written) {
     std::string head = readHead({path, written, "", false, nullptr});
     return std::memchr(head.data(), 0, head.size()) != nullptr;
@@ -126,9 +141,16 @@ BaseTally readFileBase(const BaseSource& source, const BaseFileVisit& visit) {
     // A tag names an area of a database: its first block tells the kind.
     openRecords(file, source.path, source.written, cached.cache->block,
                 source.tagGiven ? kBaseHeadSize : kRecordBlock);
+    BaseTally tally;
+    if (file.notRegular) {
+        addFinding(tally, BaseFindingKind::unknownBinary, 0,
+                   std::string(file.notRegular) +
+                       ", not a regular file as a file base is: not read; nothing counted");
+        closeRecords(file);
+        return tally;
+    }
     std::string_view head(reinterpret_cast<const char*>(file.buffer->bytes),
                           std::min(file.end, kBaseHeadSize));
-    BaseTally tally;
     const BaseKindRow* row = recogniseFileBase(cached, head, lengthOf(file), tally);
     if (row) {
         tally.kind = row->name;
@@ -150,7 +172,7 @@ std::string baseSummary(const BaseTally& tally) {
         return std::to_string(value) + " " + what;
     };
     std::string line = std::string(*tally.kind ? tally.kind : "no known base") + ": " +
-                       figure(tally.records, "records, ") + figure(tally.counted, "counted, ") +
+                       figure(tally.records, tally.records == 1 ? "record, " : "records, ") + figure(tally.counted, "counted, ") +
                        figure(tally.deleted, "deleted, ") + figure(tally.offline, "offline, ") +
                        figure(tally.unvalidated, "unvalidated, ") +
                        figure(tally.cutShort, "cut short");

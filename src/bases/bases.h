@@ -103,6 +103,11 @@ struct BaseCache {
     // Statements kept prepared for the run, by their SQL text's address: a
     // query a kind makes of every area of one database.
     std::vector<std::pair<const char*, sqlite3_stmt*>> kept;
+    // Mystic: the folder whose mystic.dat was read last, and the version it
+    // starts with ("1.12 A49"; empty where there is none).
+    std::string mysticFolder;
+    std::string mysticVersion;
+    bool mysticRead = false;
     BaseCache() = default;
     BaseCache(const BaseCache&) = delete;
     BaseCache& operator=(const BaseCache&) = delete;
@@ -170,9 +175,15 @@ const BaseKindRow* recogniseFileBase(const BaseSource& source, std::string_view 
 // as a listing that cannot be (`written` names it).
 bool looksBinary(const std::string& path, const std::string& written);
 
+// Whether an empty file is a base by the file a base keeps beside it:
+// Synchronet's CODE.sid with its CODE.shd, 3.18's CODE.ixb with its
+// CODE.dat, Mystic's NAME.dir with its NAME.des (a text listing has none).
+bool markedBesideWhenEmpty(const std::string& path);
+
 // Reads the base: recognised by content, then read by its kind's row. Bases
 // that cannot be opened or read fail the run (RunError) at the listing-open
-// or listing-read point, with the path as written.
+// or listing-read point, with the path as written. A file that is not a
+// regular one (a FIFO, a device) is not read: no kind, and a finding.
 BaseTally readFileBase(const BaseSource& source, const BaseFileVisit& visit = {});
 
 // The row of a kind by name ("mystic-1.12"); nullptr when none.

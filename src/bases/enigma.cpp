@@ -93,7 +93,17 @@ std::string heldTags(const BaseSource& source) {
 // The run's reading of one area, for its figures: each file once, its size
 // read as the check reads it. The statement is kept prepared in the cache,
 // since a board's every area is a tag of this one database.
+// The run reads fewer columns than the check: the check's query is prepared
+// too (once a database, kept), so that a table without a column the check
+// reads fails the run as it fails the check, and no figure is given of a
+// table that is not ENiGMA's.
+void prepareChecksQuery(const BaseSource& source, const char* sql) {
+    KeptStatement shape;
+    keepStatement(source, sql, shape);
+}
+
 void countOneArea(const BaseSource& source, BaseTally& tally) {
+    prepareChecksQuery(source, kOneArea);
     KeptStatement rows;
     keepStatement(source, kOneAreaFigures, rows);
     bindText(rows.handle, 1, source.tag);
@@ -127,8 +137,10 @@ void readOneArea(const BaseSource& source, BaseTally& tally, const BaseFileVisit
 // Every area's figures, kept by tag: as many as the board has areas,
 // however many files they hold.
 void readEveryArea(const BaseSource& source, BaseTally& tally, const BaseFileVisit& visit) {
+    bool figuresOnly = !source.forCheck && !visit;
+    if (figuresOnly) prepareChecksQuery(source, kEveryArea);
     Statement rows;
-    prepare(source, rows, source.forCheck || visit ? kEveryArea : kEveryAreaFigures);
+    prepare(source, rows, figuresOnly ? kEveryAreaFigures : kEveryArea);
     std::map<std::string, BaseTagFigures, std::less<>> areas;
     BaseTagFigures* area = nullptr;
     countRows(source, rows, tally, visit, [&](std::string_view tag, std::int64_t size) {

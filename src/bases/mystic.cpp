@@ -1,8 +1,8 @@
 // Mystic 1.10 to 1.12 A48: NAME.DIR (NAME.dir on Linux) holds a 121-byte
 // record per file and no header. A record marked deleted is no file; an
 // offline, unvalidated or failed one is listed to callers and counts.
-// 1.12 A49 is said to write 256-byte records whose layout is not known: a
-// file whose records do not read as these counts nothing.
+// 1.12 A49's 256-byte records are bases/mystic_a49.cpp's; a file whose
+// records do not read as these counts nothing.
 #include "bases/records.h"
 
 namespace zel {
@@ -32,8 +32,7 @@ BaseFit recogniseMystic(const BaseSource&, std::string_view head, std::int64_t s
 
 void noteMisfit(BaseTally& tally, std::int64_t number, const char* why) {
     addFinding(tally, BaseFindingKind::notThisKind, number,
-               std::string("no Mystic 1.12 base: ") + why +
-                   " (1.12 A49's 256-byte records are not known); nothing counted");
+               std::string("no Mystic 1.12 base: ") + why + "; nothing counted");
 }
 
 inline bool isMysticFile(const unsigned char* record) { return !(record[110] & kDeleted); }

@@ -1,7 +1,10 @@
 // The record stream and the fields the file-base readers share.
 #include "bases/records.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "textio/paths.h"
@@ -22,6 +25,24 @@ void fillRecords(RecordStream& stream, std::size_t most) {
 
 }  // namespace
 
+namespace {
+
+// What a file that is no regular file is, for the message; Windows' C
+// library knows no block devices or sockets.
+const char* notRegularKind(unsigned mode) {
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISFIFO(mode)) return "a FIFO";
+#ifdef S_ISBLK
+    if (S_ISBLK(mode)) return "a block device";
+#endif
+#ifdef S_ISSOCK
+    if (S_ISSOCK(mode)) return "a socket";
+#endif
+    return "no regular file";
+}
+
+}  // namespace
+
 void openRecords(RecordStream& stream, const std::string& path, const std::string& written,
                  ReadBlock& block, std::size_t first) {
     int error = openToRead(stream.file, path);
@@ -31,6 +52,15 @@ void openRecords(RecordStream& stream, const std::string& path, const std::strin
     stream.buffer = &block;
     stream.pos = stream.end = 0;
     stream.atEnd = false;
+    stream.notRegular = nullptr;
+    struct stat info;
+    if (openFileStatus(stream.file, info) != 0) failListingRead(written, errno);
+    // A folder is left to the read, which fails as a listing's does.
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        stream.notRegular = notRegularKind(info.st_mode);
+        stream.atEnd = true;
+        return;
+    }
     fillRecords(stream, std::min(first, block.size));
 }
 

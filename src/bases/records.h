@@ -26,6 +26,10 @@ struct RecordStream {
     std::size_t pos = 0;
     std::size_t end = 0;
     bool atEnd = false;
+    // What the open file is, by its status: a base is a regular file, and
+    // anything else (a FIFO, a device) is not read at all: /dev/zero would
+    // never end. `notRegular` names what it is then ("a character device").
+    const char* notRegular = nullptr;
 };
 
 // Read in blocks as large as the read floor's: a base is read at the speed
@@ -36,7 +40,8 @@ constexpr std::size_t kRecordBlock = 256 * 1024;
 // kRecordBlock long the first time), or only its first `first` bytes where
 // those are all it is likely to need (a database, which SQLite reads
 // itself); a file that cannot be opened fails the run at the listing-open
-// point, named as `written`.
+// point, named as `written`. A file that is not a regular one is left unread
+// (`notRegular` says what it is), its stream at its end.
 void openRecords(RecordStream& stream, const std::string& path, const std::string& written,
                  ReadBlock& block, std::size_t first = kRecordBlock);
 void closeRecords(RecordStream& stream);
@@ -226,6 +231,11 @@ std::int64_t readRecords(RecordStream& stream, std::size_t size, BaseTally& tall
 // Figures counted while the records read as their kind, dropped when one
 // does not: a base not of its kind counts nothing.
 void dropFigures(BaseTally& tally);
+
+// "1 file", "2 files": a number and its noun, singular for one.
+inline std::string countOf(std::int64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 // The name after a path's last "/" or "\".
 std::string_view lastName(std::string_view path);

@@ -48,9 +48,9 @@ int sqliteRunCode(int result, int systemError) {
     failBase(point, sqliteRunCode(result, systemError), written, reason);
 }
 
-// A file: URI for an immutable open. '%', '?' and '#' are escaped; on
-// Windows the separators become '/' and a drive's path starts "///".
-std::string immutableUri(const std::string& path) {
+// A file: URI with a query ("immutable=1"). '%', '?' and '#' are escaped;
+// on Windows the separators become '/' and a drive's path starts "///".
+std::string uriOf(const std::string& path, const char* query) {
     std::string uri = "file:";
     if (kSystemHasDrives && startsWithDrive(path)) uri += "///";
     for (char c : path) {
@@ -62,22 +62,74 @@ std::string immutableUri(const std::string& path) {
             uri += kSystemHasDrives && c == '\\' ? '/' : c;
         }
     }
-    return uri + "?immutable=1";
+    return uri + "?" + query;
 }
 
-// WAL mode (bytes 18 and 19 of the header are 2) and no -wal beside it: no
-// connection has it open, so nothing changes while it is read. The header is
-// `head` where given (no SQLite file is empty), else read.
-bool walWithoutWriter(const std::string& path, std::string_view head) {
+std::string readOnlyShmUri(const std::string& path) { return uriOf(path, "readonly_shm=1"); }
+
+// WAL mode: byte 19 of the header (the read version) is 2, the test SQLite
+// itself makes, whatever byte 18 holds. The header is `head` where given (no
+// SQLite file is empty), else read.
+bool walMode(const std::string& path, std::string_view head) {
     FileHead read;
     if (head.empty()) {
         read = readFileHead(path, 20);
         if (read.error != 0) return false;
         head = read.bytes;
     }
-    if (head.size() < 20 || head[18] != 2 || head[19] != 2) return false;
+    return head.size() >= 20 && head[19] == 2;
+}
+
+bool besideThere(const std::string& path, const char* suffix) {
     struct stat info;
-    return fileServices.status((path + "-wal").c_str(), &info) != 0 && errno == ENOENT;
+    return fileServices.status((path + suffix).c_str(), &info) == 0;
+}
+
+std::uint32_t be32(const unsigned char* at) {
+    return static_cast<std::uint32_t>(at[0]) << 24 | static_cast<std::uint32_t>(at[1]) << 16 |
+           static_cast<std::uint32_t>(at[2]) << 8 | at[3];
+}
+
+// SQLite's WAL checksum over `bytes` (a multiple of 8), going on from `sum`:
+// words in the byte order the magic number chose.
+void walChecksum(const unsigned char* bytes, std::size_t size, bool bigEndian,
+                 std::uint32_t sum[2]) {
+    for (std::size_t at = 0; at + 8 <= size; at += 8) {
+        std::uint32_t x0 = bigEndian ? be32(bytes + at) : le32(bytes + at);
+        std::uint32_t x1 = bigEndian ? be32(bytes + at + 4) : le32(bytes + at + 4);
+        sum[0] += x0 + sum[1];
+        sum[1] += x1 + sum[0];
+    }
+}
+
+// Whether a -wal holds a commit SQLite would read: a valid header, then
+// frames whose salts and running checksums hold up to one that ends a
+// transaction. An empty -wal, a garbage one or one of stale frames holds none.
+bool walHoldsCommit(const std::string& wal) {
+    WholeFile whole = readWholeFile(wal, std::size_t(1) << 30);
+    if (whole.error != 0 || whole.tooLarge) return true;  // not known: as if it held one
+    const auto* bytes = reinterpret_cast<const unsigned char*>(whole.bytes.data());
+    std::size_t size = whole.bytes.size();
+    if (size < 32) return false;
+    std::uint32_t magic = be32(bytes);
+    if ((magic & 0xFFFFFFFE) != 0x377F0682 || be32(bytes + 4) != 3007000) return false;
+    bool bigEndian = (magic & 1) != 0;
+    std::uint32_t page = be32(bytes + 8);
+    if (page < 512 || page > 65536 || (page & (page - 1)) != 0) return false;
+    std::uint32_t sum[2] = {0, 0};
+    walChecksum(bytes, 24, bigEndian, sum);
+    if (sum[0] != be32(bytes + 24) || sum[1] != be32(bytes + 28)) return false;
+    for (std::size_t at = 32; at + 24 + page <= size; at += 24 + page) {
+        const unsigned char* frame = bytes + at;
+        if (be32(frame) == 0 || be32(frame + 8) != be32(bytes + 16) ||
+            be32(frame + 12) != be32(bytes + 20))
+            return false;
+        walChecksum(frame, 8, bigEndian, sum);
+        walChecksum(frame + 24, page, bigEndian, sum);
+        if (sum[0] != be32(frame + 16) || sum[1] != be32(frame + 20)) return false;
+        if (be32(frame + 4) != 0) return true;  // the database's size after a commit
+    }
+    return false;
 }
 
 int openAs(sqlite3*& handle, const std::string& name, int flags) {
@@ -109,28 +161,64 @@ KeptStatement::~KeptStatement() { sqlite3_reset(handle); }
 
 namespace {
 
-// Opens the database into the cache, in place of the one it held.
+// The run error for a database whose committed state the tool cannot read
+// without writing beside it: access denied (5), at the listing-open point.
+[[noreturn]] void failUnreadable(const BaseSource& source, const std::string& why) {
+    failBase(FailurePoint::openListing, kDosAccessDenied, source.written, why);
+}
+
+// Opens the database into the cache, in place of the one it held. Nothing is
+// ever made beside a board's database, and nothing it holds is waited on
+// past the busy time-out:
+// - rollback mode: opened read-only, which makes no journal; a hot journal
+//   (a writer that died in a transaction) would have to be rolled back, a
+//   write, so it stops the run: no state no one committed is counted;
+// - WAL mode and no -wal: no connection has it open: opened immutable;
+// - a -wal and its -shm: opened read-only with the -shm read-only too
+//   (readonly_shm): nothing made, nothing written, no lock that holds a
+//   writer up; where no writer keeps the -shm up to date, SQLite reads the
+//   -wal into memory of its own;
+// - a -wal and no -shm: SQLite would make one. A -wal that holds no commit
+//   (empty, garbage, stale frames) leaves the database file as committed:
+//   opened immutable, and the check says so; one that holds a commit stops
+//   the run, since reading it would make a -shm.
 void openIntoCache(BaseCache& cache, const BaseSource& source, std::string_view head) {
     closeCached(cache);
     cache.path.clear();
     cache.tablesRead = false;
     cache.tables.clear();
     cache.immutableWhy.clear();
-    bool immutable = walWithoutWriter(source.path, head);
-    if (!immutable) {
-        int result = openAs(cache.handle, source.path, SQLITE_OPEN_READONLY);
-        if (result != SQLITE_OK && (result & 0xFF) != SQLITE_CANTOPEN &&
-            (result & 0xFF) != SQLITE_READONLY)
-            failSqlite(FailurePoint::openListing, cache.handle, result, source.written);
-        if (result != SQLITE_OK) {
-            cache.immutableWhy = sqlite3_errmsg(cache.handle);
-            sqlite3_close(cache.handle);
-            cache.handle = nullptr;
+    bool immutable = false;
+    if (walMode(source.path, head)) {
+        if (!besideThere(source.path, "-wal")) {
             immutable = true;
+        } else if (!besideThere(source.path, "-shm")) {
+            if (walHoldsCommit(source.path + "-wal")) {
+                failUnreadable(source, "its '" + source.path +
+                                           "-wal' holds committed changes and no -shm lies "
+                                           "beside it: reading them would make one");
+            }
+            immutable = true;
+            cache.immutableWhy = "its -wal holds no commit and no -shm lies beside it";
         }
     }
-    if (immutable) {
-        int result = openAs(cache.handle, immutableUri(source.path),
+    if (!immutable) {
+        // In WAL mode the -shm is read, never written: SQLite reads the -wal
+        // into memory of its own where no writer keeps the -shm up to date.
+        bool wal = walMode(source.path, head);
+        int result = wal ? openAs(cache.handle, readOnlyShmUri(source.path),
+                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)
+                         : openAs(cache.handle, source.path, SQLITE_OPEN_READONLY);
+        if (result == SQLITE_READONLY_ROLLBACK) {
+            failUnreadable(source, "a hot journal '" + source.path +
+                                       "-journal' lies beside it: a writer died in a "
+                                       "transaction, and the state before it cannot be read "
+                                       "without rolling that back");
+        }
+        if (result != SQLITE_OK)
+            failSqlite(FailurePoint::openListing, cache.handle, result, source.written);
+    } else {
+        int result = openAs(cache.handle, uriOf(source.path, "immutable=1"),
                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
         if (result != SQLITE_OK)
             failSqlite(FailurePoint::openListing, cache.handle, result, source.written);
@@ -153,8 +241,8 @@ sqlite3* openDatabase(const BaseSource& source, BaseTally& tally, std::string_vi
     }
     if (!cache.immutableWhy.empty()) {
         addFinding(tally, BaseFindingKind::readImmutable, 0,
-                   "read as a file no one writes (" + cache.immutableWhy +
-                       "): changes still in its -wal are not counted");
+                   "read as a file no one writes: " + cache.immutableWhy +
+                       "; its -wal is left out");
     }
     return cache.handle;
 }

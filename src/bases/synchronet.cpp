@@ -128,7 +128,7 @@ void readIxb(const BaseSource& source, RecordStream& file, BaseTally& tally,
                                 offset + static_cast<std::int64_t>(kDatRecord) > datSize)) {
             addFinding(tally, BaseFindingKind::badOffset, number,
                        "its description at " + std::to_string(offset) +
-                           " is no record of the .dat's " + std::to_string(datSize) + " bytes");
+                           " is no record of the .dat's " + countOf(datSize, "byte", "bytes"));
         }
         countFile(tally, visit, {number, name, {}, -1, false, {}});
     });

@@ -31,7 +31,7 @@ BaseFit recogniseWwiv(const BaseSource&, std::string_view head, std::int64_t) {
 void checkHeaderCount(BaseTally& tally) {
     if (tally.headerCount < 0 || tally.headerCount == tally.records) return;
     addFinding(tally, BaseFindingKind::headerCount, 0,
-               "the header counts " + std::to_string(tally.headerCount) + " files, the base holds " +
+               "the header counts " + countOf(tally.headerCount, "file", "files") + ", the base holds " +
                    std::to_string(tally.records) + "; the records count");
 }
 

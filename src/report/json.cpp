@@ -5,6 +5,7 @@
 //    "directories": [
 //     {"number": 1, "listing": "…", "description": "…", "files": 6, "bytes": 920192,
 //      "style": "pcboard"},
+//     {"number": 2, "listing": "…", …, "style": "files-bbs", "areas": "maximus"},
 //     …
 //    ],
 //    "totals": {"directories": 3, "files": 11, "bytes": 4932392, "megabytes": 5}}
@@ -65,6 +66,8 @@ void writeJsonDirectory(Report& report, std::int64_t directoryNumber, const Dire
     if (tally.style == ListingStyle::base && !entry.listingPath.empty()) {
         line += ", \"base\": " + jsonString(tally.base);
     }
+    // A board's area read from its FILES.BBS listing: the kind of list it is of.
+    if (*entry.areaList != '\0') line += ", \"areas\": " + jsonString(entry.areaList);
     line += "}";
     writeText(report.file, line);
 }

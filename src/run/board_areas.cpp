@@ -20,8 +20,9 @@ std::string noteStart(const AreaList& list, std::size_t index) {
 
 }  // namespace
 
-bool readBoardAreas(const std::string& path, AreaList& list, BaseLookup lookup) {
-    if (readAreaList(path, list, lookup)) return true;
+bool readBoardAreas(const std::string& path, AreaList& list, BaseLookup lookup,
+                    const DosDrives& drives) {
+    if (readAreaList(path, list, lookup, drives)) return true;
     writeMessage(STDERR_FILENO, "zel_cnt: '" + path +
                                     "' is no list of file areas: " + areaListKindsNamed() +
                                     "\nTry 'zel_cnt --help' for more information.\n");
@@ -33,12 +34,8 @@ ListingStyle boardAreaStyle(ListingStyle requested) {
 }
 
 DirectoryTally scanBoardArea(ListingScanner& scanner, AreaList& list, std::size_t index,
-                             ListingStyle style, DirectoryEntry& entry, std::string& note) {
-    bool baseNotFound;
-    DirectoryTally tally = scanArea(scanner, list, index, style, entry, baseNotFound);
-    if (baseNotFound)
-        note = noteStart(list, index) + areaNotRead(list.areas[index], style) + "; 0 files\n";
-    return tally;
+                             ListingStyle style, DirectoryEntry& entry) {
+    return scanArea(scanner, list, index, style, entry);
 }
 
 std::string boardListNote(const AreaList& list) {
@@ -51,15 +48,18 @@ std::string boardListNote(const AreaList& list) {
 
 std::string boardAreaNote(const AreaList& list, std::size_t index, ListingStyle style) {
     const BoardArea& area = list.areas[index];
-    std::string why = areaNotRead(area, style);
+    bool neverUploaded;
+    std::string why = areaNotRead(area, style, neverUploaded);
     if (why.empty() && area.findings.empty()) return "";  // the most areas: nothing to tell
     std::string note;
     std::string where = noteStart(list, index);
     for (const AreaFinding& finding : area.findings) {
-        if (finding.detail == why || readsNoBase(style, finding)) continue;
+        // A base missing is an area never uploaded to, or one whose open says why.
+        if (finding.detail == why || finding.problem == AreaProblem::missingBase) continue;
         note += where + finding.detail + "\n";
     }
-    if (!why.empty()) note += where + why + "; 0 files\n";
+    // An area never uploaded to is an empty one: a healthy board's run says nothing.
+    if (!why.empty() && !neverUploaded) note += where + why + "; 0 files\n";
     return note;
 }
 
@@ -71,7 +71,7 @@ std::string takeSizesFromFolder(const BoardArea& area, const DirectoryEntry& ent
     if (missing == 0) return "";
     return "zel_cnt: '" + entry.listingPath + "': " + std::to_string(missing) +
            (missing == 1 ? " listed file" : " listed files") + " not in the folder '" +
-           writtenPathOf(area.folderPath) + "', counted as 0 bytes\n";
+           shownPathOf(area.folderPath) + "', counted as 0 bytes\n";
 }
 
 }  // namespace zel

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "run/findings.h"
 #include "tally/tally.h"
 #include "textio/interrupt.h"
+#include "textio/paths.h"
 #include "textio/run_error.h"
 
 namespace zel {
@@ -131,6 +133,15 @@ void checkBoardFolder(CheckRun& check, const BoardArea& area, const DirectoryEnt
     }
 }
 
+// A tag the board's own list names is an area, not a misspelt tag: that it
+// has no rows is no finding.
+void forgetEmptyTag(BaseTally& base) {
+    auto empty = [](const BaseFinding& finding) { return finding.kind == BaseFindingKind::emptyTag; };
+    base.findings.erase(std::remove_if(base.findings.begin(), base.findings.end(), empty),
+                        base.findings.end());
+    base.findingCounts[static_cast<std::size_t>(BaseFindingKind::emptyTag)] = 0;
+}
+
 // One directory: its listing surveyed, its findings shown, its figures added.
 // A listing that cannot be read is a finding, and the check goes on.
 void checkDirectory(CheckRun& check, ListingScanner& scanner, const DirectoryEntry& entry,
@@ -145,6 +156,7 @@ void checkDirectory(CheckRun& check, ListingScanner& scanner, const DirectoryEnt
         return;
     }
     if (!survey.named) return;
+    if (area) forgetEmptyTag(survey.baseRead);
     std::string shown = shownText(entry.listingPath, check.utf8);
     emit(check, listingFindings(shown, style, survey, check.utf8, check.findings));
     DirectoryTally tally = survey.chosen().tally;
@@ -159,17 +171,37 @@ void checkDirectory(CheckRun& check, ListingScanner& scanner, const DirectoryEnt
     }
 }
 
+// An area kept in several folders, or with its subfolders, read by its
+// folders: each surveyed as a folder area. False where the area is read
+// otherwise, or not at all (no folder of it is made).
+bool checkAreaFolders(CheckRun& check, ListingScanner& scanner, const BoardArea& area,
+                      ListingStyle style, RunTotals& totals) {
+    if (style != ListingStyle::folder || area.folders.empty() || !areaNotRead(area, style).empty())
+        return false;
+    for (const AreaDiskFolder& folder : areaDiskFolders(area)) {
+        // A folder of it never made holds no files, as in a run.
+        if (areaFolderPlace(folder.path) == FolderPlace::neverMade) continue;
+        DirectoryEntry entry;
+        entry.systemPath = folder.path;
+        entry.listingPath = writtenPathOf(folder.path);
+        checkDirectory(check, scanner, entry, style, totals);
+    }
+    return true;
+}
+
 // The board's own areas after the configuration's: the list's findings,
 // then each area surveyed in its style.
 void checkBoardAreas(CheckRun& check, ListingScanner& scanner, const AreaList& list,
                      ListingStyle requested, RunTotals& totals) {
     ListingStyle style = boardAreaStyle(requested);
+    style = areaListStyle(list, style);
     emit(check, areaListFindings(list, style, check.utf8, check.findings));
     for (std::size_t index = 0; index < list.areas.size(); ++index) {
         stopIfInterrupted();
         totals.directoryCount += 1;
         if (check.screen) emit(check, areaNameCutFinding(list, index, check.utf8, check.findings));
         const BoardArea& area = list.areas[index];
+        if (checkAreaFolders(check, scanner, area, style, totals)) continue;
         checkDirectory(check, scanner, boardAreaEntry(area, style), style, totals, &area);
     }
 }
@@ -189,15 +221,17 @@ int runCheck(const RunOptions& options) {
     // The board's list is read first: a file that is no list of areas is a
     // wrong call, before any finding is shown.
     AreaList boardAreas;
-    if (!options.areasPath.empty() && !readBoardAreas(options.areasPath, boardAreas)) {
+    if (!options.areasPath.empty() &&
+        !readBoardAreas(options.areasPath, boardAreas, BaseLookup::now, options.dosDrives)) {
         return kExitUsage;
     }
     std::vector<DirectoryEntry> entries = checkConfiguration(check, !boardAreas.areas.empty());
     RunTotals totals;
     ListingScanner scanner;
-    for (const DirectoryEntry& entry : entries) {
+    for (DirectoryEntry& entry : entries) {
         stopIfInterrupted();
         totals.directoryCount += 1;
+        entry.systemPath = pathOnDosDrive(entry.systemPath, options.dosDrives);
         checkDirectory(check, scanner, entry, options.listingStyle, totals);
     }
     checkBoardAreas(check, scanner, boardAreas, options.listingStyle, totals);

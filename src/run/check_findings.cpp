@@ -232,11 +232,6 @@ std::string checkSummary(const RunTotals& totals, std::int64_t findings) {
 // The board's own list of areas: what the list as a whole met, each area's
 // record, and its folder against its base.
 
-// Without a base, an area read by its folder lacks nothing.
-bool readsNoBase(ListingStyle style, const AreaFinding& finding) {
-    return style == ListingStyle::folder && finding.problem == AreaProblem::missingBase;
-}
-
 // "area 3 'Games'", the name as the plain console shows it.
 std::string areaNamed(std::size_t index, const BoardArea& area, bool utf8) {
     return "area " + std::to_string(index + 1) + " '" +
@@ -246,6 +241,7 @@ std::string areaNamed(std::size_t index, const BoardArea& area, bool utf8) {
 std::string areaListFindings(const AreaList& list, ListingStyle style, bool utf8,
                              std::int64_t& findings) {
     std::string text;
+    if (!list.summary.empty()) text += shownText(list.path + ": " + list.summary, utf8) + "\n";
     for (const AreaFinding& finding : list.findings) {
         text += shownText(list.path + ": " + finding.detail, utf8) + "\n";
         findings += 1;
@@ -254,12 +250,17 @@ std::string areaListFindings(const AreaList& list, ListingStyle style, bool utf8
         const BoardArea& area = list.areas[index];
         std::string where = shownText(list.path, utf8) + ": " + areaNamed(index, area, utf8) + ": ";
         for (const AreaFinding& finding : area.findings) {
-            if (readsNoBase(style, finding)) continue;
+            // Never uploaded to (below), or a base whose open is the finding.
+            if (finding.problem == AreaProblem::missingBase) continue;
             text += where + shownText(finding.detail, utf8) + "\n";
             findings += 1;
         }
-        std::string why = style == ListingStyle::folder ? areaNotRead(area, style) : "";
-        if (!why.empty()) {
+        bool neverUploaded;
+        std::string why = areaNotRead(area, style, neverUploaded);
+        if (neverUploaded) {
+            // An empty area: its summary, and no finding.
+            text += where + "never uploaded to: " + shownText(why, utf8) + "; 0 files\n";
+        } else if (style == ListingStyle::folder && !why.empty()) {
             text += where + shownText(why, utf8) + "; 0 files\n";
             findings += 1;
         }
@@ -278,17 +279,19 @@ std::string areaNameCutFinding(const AreaList& list, std::size_t index, bool utf
            shownText(plainText(shown), utf8) + "'\n";
 }
 
-std::string diskFindings(const BoardArea& area, const std::vector<ListedFile>& listed, bool utf8,
-                         std::int64_t& findings) {
-    if (area.folderPath.empty() || !area.baseThere) return "";
-    DiskComparison disk = compareDiskWithBase(listed, area.folderPath);
-    std::string base = shownText(writtenPathOf(area.basePath), utf8);
-    std::string folder = shownText(writtenPathOf(area.folderPath), utf8);
+namespace {
+
+// One folder against the files the base lists there.
+std::string folderDiskFindings(const std::string& base, const std::string& folderPath,
+                               std::size_t listed, const DiskComparison& disk, bool utf8,
+                               std::int64_t& findings) {
+    std::string folder = shownText(shownPathOf(folderPath), utf8);
     if (!disk.folderRead) {
-        if (listed.empty()) return "";
+        if (listed == 0) return "";
         findings += 1;
-        return folder + ": cannot read the folder of the " + std::to_string(listed.size()) +
-               " files '" + base + "' lists: " + std::strerror(disk.folderError) + "\n";
+        return folder + ": cannot read the folder of the " +
+               plural(static_cast<std::int64_t>(listed), "file", "files") + " '" + base +
+               "' lists: " + std::strerror(disk.folderError) + "\n";
     }
     std::string text;
     for (const ListedFile& file : disk.notInFolder.first) {
@@ -307,6 +310,22 @@ std::string diskFindings(const BoardArea& area, const std::vector<ListedFile>& l
     }
     text += andMoreLine(base, disk.sizeDiffers.notKept(), "of another size in the folder", utf8);
     findings += disk.notInFolder.count + disk.notListed.count + disk.sizeDiffers.count;
+    return text;
+}
+
+}  // namespace
+
+std::string diskFindings(const BoardArea& area, const std::vector<ListedFile>& listed, bool utf8,
+                         std::int64_t& findings) {
+    if (area.folderPath.empty() || !area.baseThere) return "";
+    std::string base = shownText(shownPathOf(area.basePath), utf8);
+    if (area.folders.empty()) {
+        return folderDiskFindings(base, area.folderPath, listed.size(),
+                                  compareDiskWithBase(listed, area.folderPath), utf8, findings);
+    }
+    std::string text;
+    for (const FolderComparison& folder : compareAreaFolders(listed, area))
+        text += folderDiskFindings(base, folder.folder, folder.listed, folder.disk, utf8, findings);
     return text;
 }
 

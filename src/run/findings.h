@@ -72,14 +72,12 @@ std::string bytesSaturatedFinding(const std::string& path, bool ofTheRun, std::i
 // The check's last line: the totals the report would show, and the findings.
 std::string checkSummary(const RunTotals& totals, std::int64_t findings);
 
-// Without a base, an area read by its folder lacks nothing.
-bool readsNoBase(ListingStyle style, const AreaFinding& finding);
-
 // "area 3 'Games'", the name as the plain console shows it.
 std::string areaNamed(std::size_t index, const BoardArea& area, bool utf8);
 
 // The check's findings of the list as a whole and of each area's record,
-// each ended by a line feed; adds their number to `findings`.
+// each ended by a line feed; adds their number to `findings`. An area never
+// uploaded to is no finding: its line says so.
 std::string areaListFindings(const AreaList& list, ListingStyle style, bool utf8,
                              std::int64_t& findings);
 

@@ -38,7 +38,9 @@ struct OptionRow {
     const char* help;
     std::vector<Choice> choices;  // the values a value option takes; the first is the default
     void (*choose)(RunOptions& options, std::size_t choice);
-    void (*takeText)(RunOptions& options, const char* text) = nullptr;  // a text option's
+    // A text option's; false where the text is no value of it.
+    bool (*takeText)(RunOptions& options, const char* text) = nullptr;
+    const char* validText = "";  // for a wrong text, what a right one is
 };
 
 const OptionRow kOptions[] = {
@@ -52,10 +54,31 @@ const OptionRow kOptions[] = {
      [](RunOptions& options, std::size_t choice) {
          options.listingStyle = kListingStyles[choice].style;
      }},
-    {"areas", 0, OptionKind::text, "FILE",
+    {"areas",
+     0,
+     OptionKind::text,
+     "FILE",
      "the board's own list of areas: file.ini, dirs.json, fbases.dat...",
-     {}, nullptr,
-     [](RunOptions& options, const char* text) { options.areasPath = text; }},
+     {},
+     nullptr,
+     [](RunOptions& options, const char* text) {
+         options.areasPath = text;
+         return true;
+     }},
+    {"dos-drive",
+     0,
+     OptionKind::text,
+     "D=FOLDER",
+     "DOS-made paths on drive D (C:\\...) are in FOLDER; repeatable",
+     {},
+     nullptr,
+     [](RunOptions& options, const char* text) {
+         DosDrive drive;
+         if (!readDosDrive(text, drive)) return false;
+         options.dosDrives.push_back(drive);
+         return true;
+     },
+     "; a valid argument is a drive letter, '=' and a folder, as 'C=/home/bbs/dosemu/drive_c'"},
     {"check",
      0,
      OptionKind::flag,
@@ -161,8 +184,10 @@ bool takeOption(CommandLine& line, const OptionRow& row) {
         return true;
     }
     if (row.kind == OptionKind::text) {
-        row.takeText(line.options, optarg);
-        return true;
+        if (row.takeText(line.options, optarg)) return true;
+        wrongCall(line, "invalid argument '" + std::string(optarg) + "' for '--" +
+                            std::string(row.name) + "'" + row.validText);
+        return false;
     }
     auto chosen = std::find_if(row.choices.begin(), row.choices.end(),
                                [](const Choice& c) { return c.name == std::string(optarg); });
@@ -217,7 +242,10 @@ std::string helpText() {
         std::string name = row.shortName ? std::string("-") + row.shortName + ", " : "";
         name += std::string("--") + row.name;
         if (row.valueName) name += std::string("=") + row.valueName;
-        text += column("  " + name, 18) + row.help + "\n";
+        // A name too long for its column has its help on a line of its own.
+        std::string shown = "  " + name;
+        if (shown.size() >= 18) shown += "\n" + std::string(18, ' ');
+        text += column(shown, 18) + row.help + "\n";
         for (const Choice& choice : row.choices) {
             text += column(std::string("      ") + choice.name, 18) + choice.help + "\n";
         }

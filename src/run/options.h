@@ -7,6 +7,7 @@
 
 #include "report/report.h"
 #include "tally/tally.h"
+#include "textio/paths.h"
 
 namespace zel {
 
@@ -15,6 +16,7 @@ struct RunOptions {
     ListingStyle listingStyle = ListingStyle::pcboard;
     bool check = false;  // --check: findings on standard output, no report
     std::string areasPath;  // --areas: the board's own list of file areas; empty for none
+    DosDrives dosDrives;    // --dos-drive, each in its turn: DOS-made paths on these drives
     std::vector<std::string> plainArguments;  // in order; the first two are used
 };
 

@@ -46,7 +46,7 @@ bool entryLineAt(RunAhead& ahead, std::size_t index) {
 bool aheadPathsOf(void* context, std::size_t index, std::vector<std::string>& paths) {
     RunAhead& ahead = *static_cast<RunAhead*>(context);
     if (entryLineAt(ahead, index)) {
-        addPath(cutEntry(ahead.line).systemPath, paths);
+        addPath(pathOnDosDrive(cutEntry(ahead.line).systemPath, ahead.dosDrives), paths);
         return true;
     }
     if (!ahead.configEnded) return false;  // behind: the index is no longer rising
@@ -56,13 +56,16 @@ bool aheadPathsOf(void* context, std::size_t index, std::vector<std::string>& pa
     const BoardArea& board = ahead.areas->areas[area];
     if (ahead.areaStyle == ListingStyle::folder) {
         addPath(board.folderPath, paths);
-    } else if (board.baseThere || board.baseToLookFor) {
+        for (std::size_t other = 1; other < board.folders.size(); ++other) {
+            addPath(board.folders[other].path, paths);
+        }
+    } else if (board.baseThere || board.baseToLookFor || board.baseUnknown) {
         addPath(board.basePath, paths);
     }
     return true;
 }
 
-bool openRunAhead(RunAhead& ahead, const std::string& configPath, ListingStyle style,
+bool openRunAhead(RunAhead& ahead, const std::string& configPath, const RunOptions& options,
                   const AreaList& areas) {
     ahead.config = openHintLines(configPath);
     if (!ahead.config) return false;  // no regular file: nothing to read ahead of
@@ -70,14 +73,15 @@ bool openRunAhead(RunAhead& ahead, const std::string& configPath, ListingStyle s
         ahead.configEnded = !nextHintLine(ahead.config, ahead.line);
     }
     ahead.areas = &areas;
-    ahead.areaStyle = boardAreaStyle(style);
+    ahead.areaStyle = areaListStyle(areas, boardAreaStyle(options.listingStyle));
+    ahead.dosDrives = options.dosDrives;
     return true;
 }
 
-void startRunAhead(RunAhead& ahead, const std::string& configPath, ListingStyle style,
+void startRunAhead(RunAhead& ahead, const std::string& configPath, const RunOptions& options,
                    const AreaList& areas) {
     std::size_t window = readAheadWindow();
-    if (window == 0 || !openRunAhead(ahead, configPath, style, areas)) return;
+    if (window == 0 || !openRunAhead(ahead, configPath, options, areas)) return;
     ahead.hints = startReadAhead(aheadPathsOf, &ahead, window);
 }
 

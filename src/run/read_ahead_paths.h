@@ -7,7 +7,9 @@
 #include <string>
 
 #include "areas/areas.h"
+#include "run/options.h"
 #include "tally/tally.h"
+#include "textio/paths.h"
 #include "textio/read_ahead.h"
 
 namespace zel {
@@ -18,6 +20,7 @@ struct RunAhead {
     bool configEnded = false;
     const AreaList* areas = nullptr;
     ListingStyle areaStyle = ListingStyle::base;
+    DosDrives dosDrives;  // --dos-drive: an entry's path taken under its drive's folder
     std::string line;
     ReadAhead* hints = nullptr;  // null where nothing is hinted
 };
@@ -25,7 +28,7 @@ struct RunAhead {
 // Starts the hints for a run of the configuration at `configPath` and the
 // board's areas (none where the list is empty); nothing where ZEL_READ_AHEAD
 // is 0 or the system has no hints.
-void startRunAhead(RunAhead& ahead, const std::string& configPath, ListingStyle style,
+void startRunAhead(RunAhead& ahead, const std::string& configPath, const RunOptions& options,
                    const AreaList& areas);
 // The run begins its directory `number` (from 1, as the report counts them).
 void beginDirectoryAhead(RunAhead& ahead, std::size_t number);
@@ -34,7 +37,7 @@ void stopRunAhead(RunAhead& ahead);
 
 // The configuration opened for the hints, its header lines passed over;
 // false where it is no regular file.
-bool openRunAhead(RunAhead& ahead, const std::string& configPath, ListingStyle style,
+bool openRunAhead(RunAhead& ahead, const std::string& configPath, const RunOptions& options,
                   const AreaList& areas);
 // The paths hinted for the directory at `index` (from 0), the run's
 // RunAhead as the context: see DirectoryPaths in textio/read_ahead.h.

@@ -71,26 +71,30 @@ void countBoardArea(ListingScanner& scanner, AreaList& list, std::size_t index,
                     RunTotals& totals) {
     showNote(console, boardAreaNote(list, index, style));
     DirectoryEntry entry;
-    std::string notFound;
-    DirectoryTally tally = scanBoardArea(scanner, list, index, style, entry, notFound);
-    showNote(console, notFound);
+    DirectoryTally tally = scanBoardArea(scanner, list, index, style, entry);
+    showNote(console, filesNotFoundMessage(entry, tally));
     showNote(console, takeSizesFromFolder(list.areas[index], entry, tally));
     addDirectoryLine(entry, tally, report, console, totals);
 }
 
 // Every entry line of the configuration, each directory in its turn, then
 // the board's own areas in theirs.
-RunTotals countDirectories(TextLineReader& config, ListingStyle style, AreaList& boardAreas,
+// An entry's listing on a drive of --dos-drive is taken under its folder.
+RunTotals countDirectories(TextLineReader& config, const RunOptions& options, AreaList& boardAreas,
                            Report& report, ConsoleScreen& console, RunAhead& ahead) {
     RunTotals totals;
     ListingScanner scanner;
+    ListingStyle style = options.listingStyle;
     while (!atEnd(config)) {
         stopIfInterrupted();
         totals.directoryCount += 1;
         beginDirectoryAhead(ahead, totals.directoryCount);
-        countDirectory(scanner, readEntry(config), style, report, console, totals);
+        DirectoryEntry entry = readEntry(config);
+        entry.systemPath = pathOnDosDrive(entry.systemPath, options.dosDrives);
+        countDirectory(scanner, entry, style, report, console, totals);
     }
     ListingStyle areaStyle = boardAreaStyle(style);
+    areaStyle = areaListStyle(boardAreas, areaStyle);
     showNote(console, boardListNote(boardAreas));
     for (std::size_t index = 0; index < boardAreas.areas.size(); ++index) {
         stopIfInterrupted();
@@ -115,7 +119,8 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
     // for as it is scanned.
     AreaList boardAreas;
     if (!options.areasPath.empty() && options.plainArguments.size() >= 2 &&
-        !readBoardAreas(options.areasPath, boardAreas, BaseLookup::whenScanned)) {
+        !readBoardAreas(options.areasPath, boardAreas, BaseLookup::whenScanned,
+                        options.dosDrives)) {
         return kExitUsage;
     }
     startConsole(console);
@@ -138,9 +143,8 @@ int runCount(const std::vector<std::string>& arguments, ConsoleScreen& console) 
     // The files ahead are hinted while each directory is read in its turn.
     RunAhead ahead;
     RunAheadStopper stopsAhead{ahead};
-    startRunAhead(ahead, configPath, options.listingStyle, boardAreas);
-    RunTotals totals =
-        countDirectories(config, options.listingStyle, boardAreas, report, console, ahead);
+    startRunAhead(ahead, configPath, options, boardAreas);
+    RunTotals totals = countDirectories(config, options, boardAreas, report, console, ahead);
     stopRunAhead(ahead);
     writeClosing(report, totals);
     showSummary(console, totals);

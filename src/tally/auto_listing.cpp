@@ -49,7 +49,7 @@ namespace {
 // listing, a regular file, is read once more with every name kept.
 ListingSurvey readByChosenStyle(ListingScanner& scanner, const ListingPlace& place,
                                 bool keepSamples) {
-    std::string folderPath = parentFolder(place.path);
+    std::string folderPath = listedFilesFolder(place);
     for (bool again = false;; again = true) {
         Survey survey = startSurvey(*scanner.cache, ListingStyle::automatic, keepSamples);
         survey.takeBatches = !again;
@@ -62,13 +62,13 @@ ListingSurvey readByChosenStyle(ListingScanner& scanner, const ListingPlace& pla
 
 DirectoryTally countAutomatically(ListingScanner& scanner, ListingPlace& place) {
     if (place.kind == PathKind::named || readsAsFileBase(scanner, place))
-        return kBaseReader.count(scanner, place);
+        return kFoundBaseReader.count(scanner, place);
     return readByChosenStyle(scanner, place, false).chosen().tally;
 }
 
 void surveyAutomatically(ListingScanner& scanner, ListingPlace& place, ListingSurvey& survey) {
     if (place.kind == PathKind::named || readsAsFileBase(scanner, place))
-        return kBaseReader.survey(scanner, place, survey);
+        return kFoundBaseReader.survey(scanner, place, survey);
     survey = readByChosenStyle(scanner, place, true);
 }
 

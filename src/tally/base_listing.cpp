@@ -54,6 +54,36 @@ bool readBaseWhereWritten(const BaseSource& source, BaseTally& base) {
     return false;
 }
 
+// Whether the figures are not known: no kind fits the file (or it is not a
+// regular file), or its records stopped reading as their kind's.
+bool figuresUnknown(const BaseTally& base) {
+    return *base.kind == '\0' ||
+           base.findingCounts[static_cast<std::size_t>(BaseFindingKind::notThisKind)] > 0;
+}
+
+// Where the sysop said the path is a base (--listing=base, a board's list of
+// areas), a file no kind reads counts nothing that is true: the run stops
+// at the listing-read point with DOS's "invalid data" (13), the earlier
+// report kept. The reason is the base's first finding that says so.
+const BaseTally& saidToBeBase(const BaseTally& base, const std::string& written) {
+    if (!figuresUnknown(base)) return base;
+    std::string why = "no file base the tool knows";
+    for (const BaseFinding& finding : base.findings) {
+        if (finding.kind == BaseFindingKind::unknownBinary ||
+            finding.kind == BaseFindingKind::twoKinds ||
+            finding.kind == BaseFindingKind::notThisKind) {
+            why = (finding.record > 0 ? "record " + std::to_string(finding.record) + ": " : "") +
+                  finding.text;
+            break;
+        }
+    }
+    constexpr std::string_view kNothing = "; nothing counted";
+    if (why.size() > kNothing.size() && why.compare(why.size() - kNothing.size(), kNothing.size(), kNothing) == 0)
+        why.resize(why.size() - kNothing.size());
+    throw RunError{kDosInvalidData, FailurePoint::readListing,
+                   "cannot read listing '" + written + "': " + why};
+}
+
 // Reads the base the place names, opened as written first: the open tells
 // whether it is there, so that a base costs no status call of its own. Only
 // where that open fails is it looked for the DOS way.
@@ -62,6 +92,19 @@ BaseTally readPlacedBase(ListingScanner& scanner, const ListingPlace& place, boo
     BaseTally base;
     if (readBaseWhereWritten(source, base)) return base;
     return readFileBase(findDosBase(source, place));
+}
+
+// Auto found the listing binary: where it is open as text and no regular
+// file (a FIFO, a device), it is no base, and is not opened again (a FIFO's
+// writer is gone by then): what its first block showed is all that is read.
+BaseTally readFoundBase(ListingScanner& scanner, const ListingPlace& place, bool forCheck) {
+    if (place.kind != PathKind::file || readsRegularFile(scanner.text))
+        return readPlacedBase(scanner, place, forCheck);
+    BaseTally base;
+    base.findingCounts[static_cast<std::size_t>(BaseFindingKind::unknownBinary)] = 1;
+    base.findings.push_back({BaseFindingKind::unknownBinary, 0,
+                             "binary, and no regular file: a file base is one; nothing counted"});
+    return base;
 }
 
 DirectoryTally tallyOfBase(const BaseTally& base) {
@@ -76,11 +119,22 @@ DirectoryTally tallyOfBase(const BaseTally& base) {
 }
 
 DirectoryTally countBase(ListingScanner& scanner, ListingPlace& place) {
-    return tallyOfBase(readPlacedBase(scanner, place, false));
+    return tallyOfBase(saidToBeBase(readPlacedBase(scanner, place, false), place.written));
 }
 
 void surveyBase(ListingScanner& scanner, ListingPlace& place, ListingSurvey& survey) {
     survey.baseRead = readPlacedBase(scanner, place, true);
+    saidToBeBase(survey.baseRead, place.written);
+    survey.base.tally = tallyOfBase(survey.baseRead);
+    survey.style = ListingStyle::base;
+}
+
+DirectoryTally countFoundBase(ListingScanner& scanner, ListingPlace& place) {
+    return tallyOfBase(readFoundBase(scanner, place, false));
+}
+
+void surveyFoundBase(ListingScanner& scanner, ListingPlace& place, ListingSurvey& survey) {
+    survey.baseRead = readFoundBase(scanner, place, true);
     survey.base.tally = tallyOfBase(survey.baseRead);
     survey.style = ListingStyle::base;
 }
@@ -88,13 +142,14 @@ void surveyBase(ListingScanner& scanner, ListingPlace& place, ListingSurvey& sur
 }  // namespace
 
 const ListingReader kBaseReader = {PathWanted::named, countBase, surveyBase};
+const ListingReader kFoundBaseReader = {PathWanted::textOrFolder, countFoundBase, surveyFoundBase};
 
 bool scanBaseWhereWritten(ListingScanner& scanner, const DirectoryEntry& entry,
                           DirectoryTally& tally) {
     ListingPlace place = placeListing(scanner, entry, PathWanted::named);
     BaseTally base;
     if (!readBaseWhereWritten(sourceOfPlace(scanner, place, false), base)) return false;
-    tally = tallyOfBase(base);
+    tally = tallyOfBase(saidToBeBase(base, place.written));
     return true;
 }
 
@@ -103,10 +158,13 @@ bool readsAsFileBase(ListingScanner& scanner, const ListingPlace& place) {
     if (std::memchr(first.data(), 0, first.size())) return true;
     if (!first.empty()) return false;
     // Nothing before a Ctrl-Z, or nothing at all: where the file holds more,
-    // its first block tells.
+    // its first block tells; an empty one is a base where the file a base
+    // keeps beside it is there (an empty .sid with its .shd).
     struct stat info;
-    return fileServices.status(place.path.c_str(), &info) == 0 && info.st_size > 0 &&
-           looksBinary(place.path, place.written);
+    if (fileServices.status(place.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (info.st_size == 0) return markedBesideWhenEmpty(place.path);
+    return looksBinary(place.path, place.written);
 }
 
 }  // namespace zel

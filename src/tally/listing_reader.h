@@ -30,7 +30,12 @@ struct ListingPlace {
     std::string path;     // the system's path found: as written, or found the DOS way
     std::string written;  // as the configuration writes it, for messages
     FolderStream* folder = nullptr;
+    std::string sizesFolder;  // the entry's: files-bbs' folder of the listed files, if not its own
 };
+
+// The folder whose files a FILES.BBS reading of the place lists: the
+// entry's sizesFolder, else the listing's own folder.
+std::string listedFilesFolder(const ListingPlace& place);
 
 // A listing kind's reader. `count` reads the place for the run; `survey`
 // reads it for the check into `survey` (its style already set to the one
@@ -59,9 +64,11 @@ struct ScanCache {
     BaseCache bases;  // the file base's database last opened, kept open for the next area
 };
 
-// The folder's names, read through the cache; a folder that cannot be read
-// holds no names.
-const DosFolder& cachedFolder(ScanCache& cache, const std::string& path);
+// The folder's names, read through the cache; a folder missing holds none,
+// and one there that cannot be read is the run error of
+// failListingFolderRead, for `listing` as written.
+const DosFolder& cachedFolder(ScanCache& cache, const std::string& path,
+                              const std::string& listing);
 
 // Finds the entry's listing and opens it as `wanted`: none for an empty path;
 // a file as written, else as a DOS-made path; a folder the same way. Under
@@ -74,8 +81,16 @@ void reopenListing(ListingScanner& scanner, const ListingPlace& place);
 
 // Whether the listing open in the scanner's reader is a file base, or some
 // other binary file, for auto to read as base: its first block holds a NUL
-// byte (no text listing does), or a Ctrl-Z ends it before anything.
+// byte (no text listing does), or a Ctrl-Z ends it before anything; or it is
+// empty and the file a base keeps beside it is there (an empty .sid and its
+// .shd).
 bool readsAsFileBase(ListingScanner& scanner, const ListingPlace& place);
+
+// The base reader for a listing auto found to be a base: a file no kind
+// reads counts nothing and the run goes on (--listing=base stops it), and a
+// binary listing that is no regular file (a FIFO, a device) is no base, not
+// opened again: its first block is all that is read of it.
+extern const ListingReader kFoundBaseReader;
 
 // The lines of a file place, batch by batch: the heads of at most
 // kBatchLines lines at a time.

@@ -132,6 +132,7 @@ ListingPlace placeListing(ListingScanner& scanner, const DirectoryEntry& entry, 
     if (entry.listingPath.empty()) return place;
     place.written = entry.listingPath;
     place.path = entry.systemPath;
+    place.sizesFolder = entry.sizesFolder;
     switch (wanted) {
         case PathWanted::folder:
             return placeFolder(place, true);

@@ -215,7 +215,7 @@ void lookUpNames(Survey& survey, const std::string& folderPath) {
     StyleReading& filesBbs = survey.result.filesBbs;
     choice.namesFound = 0;
     if (survey.cache.listed.empty()) return;
-    const DosFolder& folder = cachedFolder(survey.cache, folderPath);
+    const DosFolder& folder = cachedFolder(survey.cache, folderPath, survey.listing);
     // Some at a time, so that their look-ups overlap.
     constexpr std::size_t kSome = kBatchLines;
     std::string_view names[kSome];
@@ -243,6 +243,7 @@ void lookUpNames(Survey& survey, const std::string& folderPath) {
 
 bool surveyLines(Survey& survey, TextLineReader& listing, const std::string& folderPath) {
     ScanCache& cache = survey.cache;
+    survey.listing = listing.path;
     cache.names.clear();
     cache.listed.clear();
     // A listing's first batch keeps its names unless it is the last and
@@ -289,7 +290,7 @@ Survey startSurvey(ScanCache& cache, ListingStyle style, bool keepSamples) {
 
 void surveyText(ListingScanner& scanner, ListingPlace& place, ListingSurvey& survey) {
     Survey reading = startSurvey(*scanner.cache, survey.style, true);
-    surveyLines(reading, scanner.text, parentFolder(place.path));
+    surveyLines(reading, scanner.text, listedFilesFolder(place));
     survey = std::move(reading.result);
 }
 

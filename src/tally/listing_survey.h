@@ -23,6 +23,7 @@ struct Survey {
     std::int64_t pcboardFilesBeforeFirstEntry = -1;  // -1 until an entry is seen
     std::int64_t namesSkipped = 0;    // names of batches taken whole, not kept: at most this many
     std::int64_t entriesSkipped = 0;  // the entries of those batches
+    std::string listing{};  // the listing as written, for the failure of its folder
 };
 
 // A survey of `style`: for automatic all three styles, with the figures of

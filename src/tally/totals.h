@@ -29,6 +29,14 @@ struct DirectoryEntry {
     // whole); a configuration's description is the sysop's and stays as
     // written. Set where the areas make their entries.
     bool fitToScreen = false;
+    // files-bbs: the folder the listed files are in, where a board keeps the
+    // listing apart from them (Maximus' FileList); empty: the listing's own.
+    // Initialised, as every field past the first three, so that an entry
+    // built of those three needs no more.
+    std::string sizesFolder = {};
+    // The kind of board's list the entry is an area of, where that list's
+    // areas are listings (Maximus' FILES.BBS): the JSON report names it.
+    const char* areaList = "";
 };
 
 // How a listing's lines are read:
@@ -40,7 +48,8 @@ struct DirectoryEntry {
 //   titles, rules and headings count nothing;
 // - filesBbs: every line not empty and not starting with a blank (a space or
 //   a tab) or "-" is a file, named by its first word; its size is that of the
-//   file of that name, matched the DOS way, in the listing's own folder;
+//   file of that name, matched the DOS way, in the listing's own folder (or
+//   the entry's sizesFolder);
 // - folder: the path names the area's folder, and its files are the regular
 //   files directly in it;
 // - base: the path names an area's own file base (Synchronet, Mystic, WWIV,

@@ -335,7 +335,12 @@ DosPathFound findDosPath(const std::string& written) {
             continue;
         }
         int error;
-        if (!readDosFolder(found, folder, error)) return missing(MissingPart::folderOnTheWay, error);
+        if (!readDosFolder(found, folder, error)) {
+            // A folder there that may not be read hides whether the name is
+            // in it: that is its own reason, not a path not found.
+            if (error != ENOENT && error != ENOTDIR) return {"", runErrorCode(error), error};
+            return missing(MissingPart::folderOnTheWay, error);
+        }
         found = findDosName(folder, wanted);
         if (found.empty()) return missing(last ? MissingPart::lastName : MissingPart::folderOnTheWay, ENOENT);
     }

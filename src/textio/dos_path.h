@@ -13,7 +13,8 @@ namespace zel {
 // Where a DOS-made path is, or why it is not there.
 struct DosPathFound {
     std::string path;  // empty when there is none
-    int code = 0;      // then 2 when the last name is missing and 3 when a folder on the way is
+    int code = 0;      // then 2 when the last name is missing and 3 when a folder on the way
+                       // is; where a folder on the way may not be read, its reason's (5)
     int error = 0;     // and the system's reason (ENOTDIR where a file stands for a folder)
 };
 

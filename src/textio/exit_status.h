@@ -16,6 +16,7 @@ constexpr int kDosFileNotFound = 2;
 constexpr int kDosPathNotFound = 3;  // a folder on the way is missing, or is no folder
 constexpr int kDosTooManyOpenFiles = 4;
 constexpr int kDosAccessDenied = 5;
+constexpr int kDosInvalidData = 13;  // read, but not what it must be: no file base the tool knows
 constexpr int kDosDiskFull = 101;
 constexpr int kDosWriteProtected = 150;
 constexpr int kDosGeneralFailure = 162;

@@ -4,14 +4,13 @@
 #include "textio/hjson.h"
 
 #include <nlohmann/json.hpp>
-
 #include <utility>
 
 #include "textio/code_page.h"
 
 namespace zel {
 namespace {
-
+using Json = nlohmann::ordered_json;  // members in the text's order, as JavaScript keeps them
 constexpr std::size_t kNowhere = std::string_view::npos;
 
 // The reader's place in the text, and how many objects and arrays it is in.
@@ -224,13 +223,13 @@ bool isJsonNumber(std::string_view word) {
 // The number or word (true, false, null) a quoteless text is, into `value`;
 // false where it is neither. Numbers are read as JSON reads them, so an
 // integer stays an integer.
-bool readLiteral(const HjsonReader& reader, std::string_view word, nlohmann::json& value) {
+bool readLiteral(const HjsonReader& reader, std::string_view word, Json& value) {
     if (word == "true") value = true;
     else if (word == "false") value = false;
     else if (word == "null") value = nullptr;
     else if (!isJsonNumber(word)) return false;
     else {
-        value = nlohmann::json::parse(word.begin(), word.end(), nullptr, false);
+        value = Json::parse(word.begin(), word.end(), nullptr, false);
         if (value.is_discarded()) fail(reader, "the number " + std::string(word) + " is too large");
     }
     return true;
@@ -254,12 +253,12 @@ bool endsLiteral(std::string_view text, std::size_t at) {
 // place one may end is one (so "3, 4" in an array is two numbers), else a
 // string of the rest of the line, trailing blanks trimmed. No such literal
 // holds a character that ends one, so only that first place is looked at.
-nlohmann::json readQuoteless(HjsonReader& reader) {
+Json readQuoteless(HjsonReader& reader) {
     const std::string_view text = reader.text;
     const std::size_t start = reader.pos;
     std::size_t end = start + 1;
     while (!endsLiteral(text, end)) ++end;
-    nlohmann::json value;
+    Json value;
     if (readLiteral(reader, withoutTrailingBlanks(text.substr(start, end - start)), value)) {
         reader.pos = end;
         return value;
@@ -269,8 +268,7 @@ nlohmann::json readQuoteless(HjsonReader& reader) {
     return std::string(withoutTrailingBlanks(text.substr(start, end - start)));
 }
 
-nlohmann::json readValue(HjsonReader& reader);
-
+Json readValue(HjsonReader& reader);
 // A comma after a member or an element, where there is one.
 void skipComma(HjsonReader& reader) {
     skipBlanksAndComments(reader);
@@ -290,7 +288,7 @@ std::string readKey(HjsonReader& reader) {
 }
 
 // One "key: value" of an object. A later value of a key replaces an earlier.
-void readMember(HjsonReader& reader, nlohmann::json& object) {
+void readMember(HjsonReader& reader, Json& object) {
     std::string key = readKey(reader);
     skipBlanksAndComments(reader);
     if (current(reader) != ':')
@@ -302,14 +300,14 @@ void readMember(HjsonReader& reader, nlohmann::json& object) {
 }
 
 // An object or an array, from its opening brace or bracket to its closing one.
-nlohmann::json readContainer(HjsonReader& reader) {
+Json readContainer(HjsonReader& reader) {
     const std::size_t opened = reader.pos;
     const bool isObject = reader.text[reader.pos++] == '{';
     const char close = isObject ? '}' : ']';
     if (++reader.depth > kHjsonMostDepth)
         fail(reader, "objects and arrays are nested deeper than " +
                          std::to_string(kHjsonMostDepth));
-    nlohmann::json container = isObject ? nlohmann::json::object() : nlohmann::json::array();
+    Json container = isObject ? Json::object() : Json::array();
     for (;;) {
         skipBlanksAndComments(reader);
         if (current(reader) == close) break;
@@ -328,7 +326,7 @@ nlohmann::json readContainer(HjsonReader& reader) {
     return container;
 }
 
-nlohmann::json readValue(HjsonReader& reader) {
+Json readValue(HjsonReader& reader) {
     skipBlanksAndComments(reader);
     if (atEnd(reader)) fail(reader, "a value is missing at the end of the text");
     const char first = current(reader);
@@ -341,16 +339,16 @@ nlohmann::json readValue(HjsonReader& reader) {
 }
 
 // A value, and nothing after it but blanks and comments.
-nlohmann::json readWholeValue(HjsonReader& reader) {
-    nlohmann::json value = readValue(reader);
+Json readWholeValue(HjsonReader& reader) {
+    Json value = readValue(reader);
     skipBlanksAndComments(reader);
     if (!atEnd(reader)) fail(reader, "more follows the end of the value");
     return value;
 }
 
 // The members of an object whose braces are left out, to the end of the text.
-nlohmann::json readBracelessObject(HjsonReader& reader) {
-    nlohmann::json object = nlohmann::json::object();
+Json readBracelessObject(HjsonReader& reader) {
+    Json object = Json::object();
     for (skipBlanksAndComments(reader); !atEnd(reader); skipBlanksAndComments(reader))
         readMember(reader, object);
     return object;
@@ -359,9 +357,9 @@ nlohmann::json readBracelessObject(HjsonReader& reader) {
 // The whole text: a value in braces or brackets; else an object without its
 // braces or, where the text is not one, any single value. Where it is
 // neither, the error found further on is the one meant.
-nlohmann::json readRoot(HjsonReader& reader) {
+Json readRoot(HjsonReader& reader) {
     skipBlanksAndComments(reader);
-    if (atEnd(reader)) return nlohmann::json::object();
+    if (atEnd(reader)) return Json::object();
     if (current(reader) == '{' || current(reader) == '[') return readWholeValue(reader);
     const std::size_t start = reader.pos;
     try {
@@ -379,7 +377,9 @@ nlohmann::json readRoot(HjsonReader& reader) {
 
 }  // namespace
 
-bool parseHjson(std::string_view text, nlohmann::json& value, HjsonFailure& failure) {
+// Read in the text's order; nlohmann::json then sorts each object's members.
+template <typename Value>
+bool parseHjson(std::string_view text, Value& value, HjsonFailure& failure) {
     const std::size_t badByte = firstBadUtf8(text);
     if (badByte != kNowhere) {
         failure = {lineOf(text, badByte), "the text is not UTF-8"};
@@ -395,5 +395,6 @@ bool parseHjson(std::string_view text, nlohmann::json& value, HjsonFailure& fail
         return false;
     }
 }
-
+template bool parseHjson(std::string_view, nlohmann::json&, HjsonFailure&);
+template bool parseHjson(std::string_view, nlohmann::ordered_json&, HjsonFailure&);
 }  // namespace zel

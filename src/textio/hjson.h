@@ -27,7 +27,9 @@ struct HjsonFailure {
 // Reads `text` (UTF-8, a byte order mark at its start allowed) as HJSON.
 // True with the value in `value`; false with `failure` saying where and why,
 // and `value` left as it was. An empty text, or one of comments alone, is
-// an empty object.
-bool parseHjson(std::string_view text, nlohmann::json& value, HjsonFailure& failure);
+// an empty object. `Value` is nlohmann::json, or nlohmann::ordered_json,
+// whose objects keep their members in the text's order (a board's areas).
+template <typename Value>
+bool parseHjson(std::string_view text, Value& value, HjsonFailure& failure);
 
 }  // namespace zel

@@ -50,6 +50,70 @@ bool nameEndsWith(std::string_view name, std::string_view ending) {
     return true;
 }
 
+namespace {
+
+bool isSeparator(char c) { return c == '/' || (kSystemHasDrives && c == '\\'); }
+
+}  // namespace
+
+std::string shownPathOf(const std::string& systemPath) {
+    std::size_t start = startsWithDrive(systemPath) && kSystemHasDrives ? 2 : 0;
+    bool rooted = start < systemPath.size() && isSeparator(systemPath[start]);
+    std::vector<std::string_view> names;  // an empty name keeps a "//" or a last "/"
+    std::size_t kept = 0;                 // the names in `names` that ".." may take back
+    std::string_view rest = std::string_view(systemPath).substr(start + (rooted ? 1 : 0));
+    for (std::size_t at = 0; at <= rest.size();) {
+        std::size_t end = at;
+        while (end < rest.size() && !isSeparator(rest[end])) end += 1;
+        std::string_view name = rest.substr(at, end - at);
+        at = end + 1;
+        if (name == "." && !(names.empty() && at > rest.size())) continue;
+        if (name == ".." && kept > 0) {
+            while (names.back().empty()) names.pop_back();
+            names.pop_back();
+            kept -= 1;
+            continue;
+        }
+        if (name == ".." && rooted) continue;  // the root's ".." is the root
+        names.push_back(name);
+        if (!name.empty() && name != "..") kept += 1;
+    }
+    std::string shown = systemPath.substr(0, start) + (rooted ? systemPath.substr(start, 1) : "");
+    char joiner = kSystemHasDrives && systemPath.find('\\') != std::string::npos ? '\\' : '/';
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) shown += joiner;
+        shown.append(names[i]);
+    }
+    if (shown.empty()) shown = ".";
+    return writtenPathOf(shown);
+}
+
+bool readDosDrive(std::string_view text, DosDrive& drive) {
+    if (text.size() < 3 || text[1] != '=' || !startsWithDrive(std::string(1, text[0]) + ":"))
+        return false;
+    drive.letter = static_cast<char>(text[0] >= 'a' ? text[0] - 32 : text[0]);
+    drive.folder = std::string(text.substr(2));
+    return true;
+}
+
+std::string pathOnDosDrive(const std::string& path, const DosDrives& drives) {
+    if (!startsWithDrive(path)) return path;
+    char letter = static_cast<char>(path[0] >= 'a' ? path[0] - 32 : path[0]);
+    const DosDrive* mapped = nullptr;
+    for (const DosDrive& drive : drives) {
+        if (drive.letter == letter) mapped = &drive;
+    }
+    if (!mapped) return path;
+    std::size_t start = 2;
+    while (start < path.size() && (path[start] == '\\' || path[start] == '/')) start += 1;
+    std::string rest = path.substr(start);
+    if (!kSystemHasDrives) {
+        for (char& c : rest) c = c == '\\' ? '/' : c;
+    }
+    if (rest.empty()) return mapped->folder;
+    return joinPath(mapped->folder, rest);
+}
+
 std::string writtenPathOf(const std::string& systemPath) {
 #ifdef _WIN32
     std::string written;

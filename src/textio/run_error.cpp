@@ -126,9 +126,18 @@ void failFolderNotFound(const std::string& written, int code, int osError) {
 void failFolderOpen(const std::string& path, const std::string& written, int osError) {
     bool notOpened =
         osError == ENOENT || osError == ENOTDIR || osError == EMFILE || osError == ENFILE;
+    // Refused where the folder itself cannot even be looked at: a folder on
+    // the way may not be searched, and the folder was never reached.
+    struct stat info;
+    if ((osError == EACCES || osError == EPERM) && fileServices.status(path.c_str(), &info) != 0)
+        notOpened = true;
     failRun(notOpened ? FailurePoint::openListing : FailurePoint::readListing,
             openErrorCode(path, osError), notOpened ? "open folder" : "read folder", written,
             osError);
+}
+
+void failListingFolderRead(const std::string& listing, int osError) {
+    failRun(FailurePoint::openListing, "read the folder of listing", listing, osError);
 }
 
 void failFolderRead(const std::string& written, int osError) {
@@ -151,6 +160,11 @@ void failListingClose(const std::string& written, int osError) {
 void failAreaListRead(const std::string& path, bool opened, int osError) {
     int code = opened ? runErrorCode(osError) : openErrorCode(path, osError);
     failRun(FailurePoint::readConfig, code, "read area list", path, osError);
+}
+
+void failAreaListLoad(const std::string& path, const std::string& why) {
+    throw RunError{kDosGeneralFailure, FailurePoint::readConfig,
+                   "cannot load area list '" + path + "': " + why};
 }
 
 void failStandardOutput(int osError) {

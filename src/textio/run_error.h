@@ -85,9 +85,14 @@ int dosPathMissingCode(MissingPart missing, const std::string& written, bool has
 // A folder area the system would not open (`path` as the system was given
 // it, `written` as the configuration has it). Missing, a file for a folder,
 // or no descriptor left: as a listing that cannot be opened, at the
-// listing-open location. Any other reason is the folder refusing to be read,
-// at the listing-read location.
+// listing-open location, and so is a folder that may not be looked at (one on
+// the way may not be searched). Any other reason is the folder refusing to be
+// read, at the listing-read location.
 [[noreturn]] void failFolderOpen(const std::string& path, const std::string& written, int osError);
+// The folder of a listing that names the files in it (FILES.BBS) is there
+// but could not be read for them, at the listing-open location: the run
+// cannot know whether they are there. `listing` as the configuration has it.
+[[noreturn]] void failListingFolderRead(const std::string& listing, int osError);
 // A folder area that could not be read on, at the listing-read location.
 [[noreturn]] void failFolderRead(const std::string& written, int osError);
 // A listing or file base the system would not open (`path` as the system
@@ -99,6 +104,10 @@ int dosPathMissingCode(MissingPart missing, const std::string& written, bool has
 // The board's list of areas could not be opened (`opened` false) or read,
 // at the configuration-read location.
 [[noreturn]] void failAreaListRead(const std::string& path, bool opened, int osError);
+// The board's list of areas was read but is one the board could not load
+// (`why`: "it ends in its directories, record 3 of 5 (200 of 579 bytes)"),
+// at the configuration-read location, as any other failure (162).
+[[noreturn]] void failAreaListLoad(const std::string& path, const std::string& why);
 
 // Standard output could not take what the run writes there: the status is
 // the code of `osError`; no "Runtime error" line is written (standard output

@@ -3,7 +3,8 @@
 // report's format, the top bit --check. The rest is a configuration and up
 // to four listings ("l0" to "l3"), split by the bytes "%%". Whatever they
 // hold, a run completes with a whole report or stops with a run error,
-// leaving the earlier report as it was; a check writes no report and ends
+// leaving the earlier report as it was (under base, a listing that is no
+// base is one); a check writes no report and ends
 // its findings with their count.
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,10 +28,12 @@ using namespace zel;
 namespace {
 
 // The command words the first byte chooses.
-std::vector<std::string> argumentsOf(std::uint8_t choice, bool& check, bool& pcboardFormat) {
+std::vector<std::string> argumentsOf(std::uint8_t choice, bool& check, bool& pcboardFormat,
+                                     bool& asBases) {
     const ListingStyleRow& style = kListingStyles[(choice & 7) % std::size(kListingStyles)];
     const ReportDialectRow& format = kReportDialects[(choice >> 3 & 7) % std::size(kReportDialects)];
     check = (choice & 0x80) != 0;
+    asBases = style.style == ListingStyle::base;
     pcboardFormat = format.dialect == ReportDialect::pcboard;
     std::vector<std::string> arguments = {std::string("--listing=") + style.name,
                                           std::string("--format=") + format.name};
@@ -73,8 +76,8 @@ void expectOutcome(int status, bool check, bool pcboardFormat) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    bool check = false, pcboardFormat = false;
-    std::vector<std::string> arguments = argumentsOf(data[0], check, pcboardFormat);
+    bool check = false, pcboardFormat = false, asBases = false;
+    std::vector<std::string> arguments = argumentsOf(data[0], check, pcboardFormat, asBases);
     fuzz::useMemoryFiles();
     fuzz::memoryFiles.clear();
     fuzz::memoryReadLimit = 1 << 20;
@@ -90,7 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         expectOutcome(runCount(arguments, console), check, pcboardFormat);
     } catch (const RunError& error) {
-        if (error.code != 2 && error.code != 3) std::abort();  // only missing files can fail here
+        // Only missing files can fail here, and under base a file that is
+        // no base the tool knows.
+        bool missing = error.code == 2 || error.code == 3;
+        if (!missing && !(asBases && error.code == kDosInvalidData)) std::abort();
         if (fuzz::memoryFiles["r.bbs"] != "old report") std::abort();
         for (const auto& file : fuzz::memoryFiles) {
             if (file.first.find("TMP000") != std::string::npos) std::abort();  // left behind

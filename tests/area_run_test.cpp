@@ -148,9 +148,9 @@ TEST(AreasRun, AMysticA49BoardsAreasAreReadAsItsBases) {
     ASSERT_EQ(run.status, 0) << run.err;
     std::string report = readFile(folder / "r.json");
     for (const char* line : {"\"description\": \"New\", \"files\": 2, \"bytes\": 5000000100, "
-                             "\"style\": \"base\", \"base\": \"mystic-1.12a49\"}",
+                             "\"style\": \"base\", \"base\": \"mystic-1.12a49\", \"areas\": \"mystic\"}",
                              "\"description\": \"Empty\", \"files\": 0, \"bytes\": 0, "
-                             "\"style\": \"base\", \"base\": \"mystic-1.12a49\"}"}) {
+                             "\"style\": \"base\", \"base\": \"mystic-1.12a49\", \"areas\": \"mystic\"}"}) {
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
     }
 }

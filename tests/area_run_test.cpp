@@ -288,6 +288,22 @@ TEST(AreasRun, AFileCnfCutShortStopsTheRun) {
     }
 }
 
+// The check's first line of a file.cnf says what was read: its libraries,
+// its directories and the data folder main.cnf names.
+TEST(AreasRun, TheCheckSummarisesAFileCnf) {
+    TempFolder folder;
+    test::makeFolders(folder / "ctrl");
+    writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+    writeFile(folder / "ctrl/file.cnf",
+              test::synchronetCnf({{"Main", "", ""}, {"More", "", ""}},
+                                  {{0, "Games", "", "GAMES", ""}, {1, "Tools", "", "TOOLS", ""}}));
+    ToolRun run = runTool({"--check", "--areas=ctrl/file.cnf", "zel_cnt.cfg"}, folder.path);
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+              "ctrl/file.cnf: read as synchronet-cnf: 2 libraries, 2 directories; the data "
+              "folder 'data/'")
+        << run.out;
+}
+
 // A board's name too long for callers' screens is cut so that its line
 // keeps to 79 columns (47 characters after the figures' 32), its colour
 // codes kept whole, in every screen dialect; a name of exactly 47 is whole;

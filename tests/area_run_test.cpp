@@ -148,9 +148,9 @@ TEST(AreasRun, AMysticA49BoardsAreasAreReadAsItsBases) {
     ASSERT_EQ(run.status, 0) << run.err;
     std::string report = readFile(folder / "r.json");
     for (const char* line : {"\"description\": \"New\", \"files\": 2, \"bytes\": 5000000100, "
-                             "\"style\": \"base\", \"base\": \"mystic-1.12a49\"}",
+                             "\"style\": \"base\", \"base\": \"mystic-1.12a49\", \"areas\": \"mystic\"}",
                              "\"description\": \"Empty\", \"files\": 0, \"bytes\": 0, "
-                             "\"style\": \"base\", \"base\": \"mystic-1.12a49\"}"}) {
+                             "\"style\": \"base\", \"base\": \"mystic-1.12a49\", \"areas\": \"mystic\"}"}) {
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
     }
 }
@@ -286,6 +286,22 @@ TEST(AreasRun, AFileCnfCutShortStopsTheRun) {
                   std::string::npos) << run.err;
         EXPECT_FALSE(test::fileExists(folder / "FILECNT.BBS"));
     }
+}
+
+// The check's first line of a file.cnf says what was read: its libraries,
+// its directories and the data folder main.cnf names.
+TEST(AreasRun, TheCheckSummarisesAFileCnf) {
+    TempFolder folder;
+    test::makeFolders(folder / "ctrl");
+    writeFile(folder / "zel_cnt.cfg", kPlainHeaders);
+    writeFile(folder / "ctrl/file.cnf",
+              test::synchronetCnf({{"Main", "", ""}, {"More", "", ""}},
+                                  {{0, "Games", "", "GAMES", ""}, {1, "Tools", "", "TOOLS", ""}}));
+    ToolRun run = runTool({"--check", "--areas=ctrl/file.cnf", "zel_cnt.cfg"}, folder.path);
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+              "ctrl/file.cnf: read as synchronet-cnf: 2 libraries, 2 directories; the data "
+              "folder 'data/'")
+        << run.out;
 }
 
 // A board's name too long for callers' screens is cut so that its line

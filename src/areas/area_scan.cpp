@@ -112,7 +112,6 @@ DirectoryTally scanArea(ListingScanner& scanner, AreaList& list, std::size_t ind
         lookForBase(list, index);
     }
     entry = boardAreaEntry(area, style);
-    if (list.kind->areaStyle != ListingStyle::base) entry.areaList = list.kind->name;
     return scanListing(scanner, entry, style);
 }
 

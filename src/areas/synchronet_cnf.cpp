@@ -251,6 +251,15 @@ bool synchronetCnfListFits(const AreaListFile& file) {
            (file.bytes.empty() || file.bytes.find('\0') != std::string::npos);
 }
 
+// What the check tells of the list read: "read as synchronet-cnf: 1 library,
+// 13 directories; the data folder 'ctrl/../data/'".
+std::string cnfSummary(std::size_t libraries, std::size_t directories, const std::string& data) {
+    return "read as synchronet-cnf: " + std::to_string(libraries) +
+           (libraries == 1 ? " library, " : " libraries, ") + std::to_string(directories) +
+           (directories == 1 ? " directory" : " directories") + "; the data folder '" +
+           shownPathOf(data) + "'";
+}
+
 // The directories into the list, the libraries in their order and each
 // library's directories in theirs, as the board's own writer keeps them.
 void takeByLibrary(std::vector<BoardArea>& directories, const std::vector<std::size_t>& libraryOf,
@@ -297,6 +306,7 @@ void readSynchronetCnfList(const AreaListFile& file, AreaList& list) {
         libraryOf.push_back(library);
     }
     takeByLibrary(directories, libraryOf, libraries.size(), list);
+    list.summary = cnfSummary(libraries.size(), list.areas.size(), data);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ void writeJsonDirectory(Report& report, std::int64_t directoryNumber, const Dire
     if (tally.style == ListingStyle::base && !entry.listingPath.empty()) {
         line += ", \"base\": " + jsonString(tally.base);
     }
-    // A board's area read from its FILES.BBS listing: the kind of list it is of.
+    // A board's area: the kind of list it is of.
     if (*entry.areaList != '\0') line += ", \"areas\": " + jsonString(entry.areaList);
     line += "}";
     writeText(report.file, line);

@@ -35,7 +35,9 @@ ListingStyle boardAreaStyle(ListingStyle requested) {
 
 DirectoryTally scanBoardArea(ListingScanner& scanner, AreaList& list, std::size_t index,
                              ListingStyle style, DirectoryEntry& entry) {
-    return scanArea(scanner, list, index, style, entry);
+    DirectoryTally tally = scanArea(scanner, list, index, style, entry);
+    entry.areaList = list.kind->name;  // the JSON report names the kind of list each area is of
+    return tally;
 }
 
 std::string boardListNote(const AreaList& list) {

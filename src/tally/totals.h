@@ -34,8 +34,8 @@ struct DirectoryEntry {
     // Initialised, as every field past the first three, so that an entry
     // built of those three needs no more.
     std::string sizesFolder = {};
-    // The kind of board's list the entry is an area of, where that list's
-    // areas are listings (Maximus' FILES.BBS): the JSON report names it.
+    // The kind of board's list the entry is an area of ("synchronet",
+    // "maximus"), empty for a configuration's entry: the JSON report names it.
     const char* areaList = "";
 };
 

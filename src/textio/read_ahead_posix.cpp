@@ -3,10 +3,8 @@
 // hints a few of them itself; and, once a hint has read from the disk, a
 // pool that hints every file of the window and a folder's names in batches.
 //
-// Where the files come from the cache the threads end, for a process of one
-// thread makes its file calls faster (the system shares nothing): the run
-// then looks every so often whether its own reads went to the disk, and
-// starts them again if so.
+// Where the files come from the cache no thread starts, or they end: the run
+// looks every so often whether its own reads went to the disk instead.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -26,21 +24,16 @@ namespace {
 // Threads that hint once the disk is being read: measured on a virtual
 // disk, 8 kept it as busy as 16, which contend for the cache's locks.
 constexpr std::size_t kMostWorkers = 8;
-// A folder's names are looked at in batches of this many.
-constexpr std::size_t kFolderBatch = 256;
-// Of one file, at most this much is hinted; the system's own read-ahead
-// follows the run's reads through the rest.
+constexpr std::size_t kFolderBatch = 256;  // a folder's names looked at together
+// Of one file, at most this much is hinted; the system's read-ahead does the rest.
 constexpr std::int64_t kMostOfAFile = 16 << 20;
 // While the files come from the cache, every gap-th directory is hinted,
 // the gap doubling; past this the threads end. A hint that reads from the
 // disk starts the pool.
 constexpr std::size_t kMostGap = 16;
-// While the threads rest, the run looks at its own reads this often.
-constexpr std::size_t kLookEvery = 256;
-// Hints in a row that read nothing from the disk before the pool rests again.
-constexpr std::size_t kWarmInARow = 128;
-// A wait looks again after this long even if nothing woke it.
-constexpr std::chrono::milliseconds kLookAgain(20);
+constexpr std::size_t kLookEvery = 128;  // while they rest, the run looks at its reads
+constexpr std::size_t kWarmInARow = 128;  // hints from the cache before the pool rests
+constexpr std::chrono::milliseconds kLookAgain(20);  // a wait's look, woken or not
 
 std::atomic<bool> everyHintCold{false};
 
@@ -338,6 +331,7 @@ void wakeFromRest(ReadAhead& ahead) {
         ahead.gap = 1;
         ahead.warmInARow = 0;
         ahead.next = std::max(ahead.next, ahead.begun.load());
+        ahead.firstPending = false;
     }
     startFetcher(ahead);
 }
@@ -354,7 +348,13 @@ ReadAhead* startReadAhead(DirectoryPaths pathsOf, void* context, std::size_t win
         ahead->bytes.resize(window);
         // The first directory's paths are fetched before the run begins it.
         if (!pathsOf(context, 0, ahead->first)) return nullptr;
+        // In the cache: no thread yet, the run looks at its own reads instead.
+        bool fromDisk = everyHintCold.load() || probeFromDisk(ahead->first);
         ahead->runBlocks = blocksReadIn();
+        if (!fromDisk) {
+            ahead->resting.store(true);
+            return ahead.release();
+        }
         return startFetcher(*ahead) ? ahead.release() : nullptr;
     } catch (...) {
         return nullptr;  // no memory: the run reads without hints

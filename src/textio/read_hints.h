@@ -26,6 +26,13 @@ enum class HintFound { nothing, file, folder };
 HintFound hintPath(const std::string& path, std::int64_t most, std::int64_t& size,
                    const std::atomic<bool>& stop);
 
+// Whether the files at the paths, or a folder's first names, come from the
+// disk: looked at from the run's own thread before any thread is started,
+// their status, their first pages, so that a run whose files are all in the
+// cache never starts one (a process that has had threads keeps paying for
+// its memory's locks).
+bool probeFromDisk(const std::vector<std::string>& paths);
+
 // A folder open for hints, its names read a batch at a time.
 struct HintFolder;
 HintFolder* openHintFolder(const std::string& path);

@@ -38,6 +38,8 @@ constexpr std::size_t kHintLineBlock = 64 * 1024;
 // run's, while threads reading at once went at the disk's full speed.
 constexpr off_t kAdvisedMost = 1 << 20;
 constexpr std::size_t kReadThroughBlock = 64 * 1024;
+// Of a folder, the run's own probe looks at this many names.
+constexpr std::size_t kProbedNames = 16;
 
 // Whether the file's first, middle and last pages are in the cache already
 // (a read that may not wait for the disk gets them): then the rest most
@@ -109,6 +111,31 @@ struct HintFolder {
     DIR* folder;
     int fd;
 };
+
+bool probeFromDisk(const std::vector<std::string>& paths) {
+    std::int64_t before = blocksReadIn();
+    if (before < 0) return true;
+    bool notCached = false;
+    for (const std::string& path : paths) {
+        struct stat info;
+        if (::stat(path.c_str(), &info) != 0) continue;
+        if (S_ISDIR(info.st_mode)) {
+            HintFolder* folder = openHintFolder(path);
+            if (!folder) continue;
+            std::vector<std::string> names;
+            nextHintNames(folder, names, kProbedNames);
+            std::atomic<bool> never{false};
+            lookAtHintNames(folder, names, never);
+            closeHintFolder(folder);
+        } else if (S_ISREG(info.st_mode)) {
+            int fd = ::open(path.c_str(), kHintOpen);
+            if (fd < 0) continue;
+            if (info.st_size > kAdvisedMost) notCached = notCached || !seemsCached(fd, info.st_size);
+            ::close(fd);
+        }
+    }
+    return notCached || blocksReadIn() != before;
+}
 
 HintFolder* openHintFolder(const std::string& path) {
     int fd = ::open(path.c_str(), kHintOpen | O_DIRECTORY);

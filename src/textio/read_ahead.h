@@ -12,11 +12,12 @@
 // system's own calls, never the file services, so that the operations a
 // test's services count are the run's alone.
 //
-// The hints start from one thread that finds out whether the disk is being
-// read at all (the thread's own count of blocks read in): while the files
-// come from the cache, it looks at fewer and fewer of them, and only when
-// one is read from the disk do the other threads start. Their signals are
-// blocked, so that an interrupt always reaches the run's own thread.
+// The run's own thread first looks at the first directory: where nothing of
+// it comes from the disk (the thread's count of blocks read in), no thread
+// starts, and the run looks at its own reads every so often instead. Once
+// started, one thread fetches the paths ahead and a pool hints them; while
+// they come from the cache, fewer and fewer are hinted, and the threads end.
+// Their signals are blocked, so that an interrupt reaches the run's thread.
 //
 // ZEL_READ_AHEAD in the environment sets how many directories ahead of the
 // run are hinted, 0 for none (the run then reads exactly as without); where

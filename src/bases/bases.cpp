@@ -123,12 +123,10 @@ bool looksBinary(const std::string& path, const std::string& written) {
 namespace {
 
 // The file's length: known from its first block where that held all of it,
-// else asked of the open file (no second walk of its path).
+// else as the open file's status gave it when it was opened.
 std::int64_t lengthOf(const RecordStream& file) {
-    struct stat info;
-    if (file.atEnd || openFileStatus(file.file, info) != 0)
-        return static_cast<std::int64_t>(file.end);
-    return static_cast<std::int64_t>(info.st_size);
+    if (file.atEnd || file.length < 0) return static_cast<std::int64_t>(file.end);
+    return file.length;
 }
 
 }  // namespace

@@ -53,8 +53,10 @@ void openRecords(RecordStream& stream, const std::string& path, const std::strin
     stream.pos = stream.end = 0;
     stream.atEnd = false;
     stream.notRegular = nullptr;
+    stream.length = -1;
     struct stat info;
     if (openFileStatus(stream.file, info) != 0) failListingRead(written, errno);
+    stream.length = static_cast<std::int64_t>(info.st_size);
     // A folder is left to the read, which fails as a listing's does.
     if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
         stream.notRegular = notRegularKind(info.st_mode);

@@ -30,6 +30,7 @@ struct RecordStream {
     // anything else (a FIFO, a device) is not read at all: /dev/zero would
     // never end. `notRegular` names what it is then ("a character device").
     const char* notRegular = nullptr;
+    std::int64_t length = -1;  // the file's length, as its status at the open gave it
 };
 
 // Read in blocks as large as the read floor's: a base is read at the speed

@@ -200,6 +200,7 @@ TEST(MaximusRuns, TheCheckGivesEachListingsSummary) {
     ToolRun run = runTool({"--check", "--areas=max/filearea.ctl", "zel_cnt.cfg"}, folder.path);
     EXPECT_EQ(run.status, 10);
     EXPECT_EQ(run.out,
+              "max/filearea.ctl: read as maximus: 3 areas\n"
               "max/filearea.ctl: area 3 'New': never uploaded to: no file list "
               "'max/file/new/FILES.BBS'; 0 files\n"
               "max/file/util/files.bbs: read as files-bbs: 4 lines, 3 files, 1234 bytes; not "

@@ -114,4 +114,9 @@ BoardArea maximusArea(ShortText description, const std::string& download,
                       const std::string& fileList);
 
 
+// "1 area", "13 areas": for a list's summary.
+inline std::string areasCounted(std::size_t areas) {
+    return std::to_string(areas) + (areas == 1 ? " area" : " areas");
+}
+
 }  // namespace zel

@@ -194,6 +194,7 @@ void readMaximusList(const AreaListFile& file, AreaList& list) {
         failList(file, reading.area.line, "FileArea '" + reading.area.name + "' has no End");
     for (std::size_t line : reading.divisions)
         syntaxFinding(reading, line, "FileDivisionBegin with no FileDivisionEnd");
+    list.summary = "read as maximus: " + areasCounted(list.areas.size());
 }
 
 }  // namespace

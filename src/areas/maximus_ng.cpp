@@ -115,7 +115,10 @@ void readMaximusNgList(const AreaListFile& file, AreaList& list) {
     bool codePage437;
     toml::table table = parsedToml(file.path, file.bytes, codePage437);
     const toml::node* areas = table.get("area");
-    if (!areas) return;
+    if (!areas) {
+        list.summary = "read as maximus-ng: 0 areas";
+        return;
+    }
     const toml::array* array = areas->as_array();
     if (!array || (!array->empty() && !array->is_array_of_tables()))
         failListNotLoaded(file.path, "'area' is not a list of [[area]] tables");
@@ -124,6 +127,8 @@ void readMaximusNgList(const AreaListFile& file, AreaList& list) {
     for (const toml::node& entry : *array) {
         addArea(*entry.as_table(), ++number, system, codePage437, list);
     }
+    list.summary = "read as maximus-ng: " + areasCounted(list.areas.size()) +
+                   "; paths under '" + shownPathOf(system) + "'";
 }
 
 }  // namespace

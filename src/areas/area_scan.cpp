@@ -33,8 +33,8 @@ std::string areaNotRead(const BoardArea& area, ListingStyle style, bool& neverUp
     }
     if (area.baseThere || area.baseToLookFor || area.baseUnknown) return "";
     for (const AreaFinding& finding : area.findings) {
-        if (finding.problem == AreaProblem::missingBase || finding.problem == AreaProblem::cutShort) {
-            neverUploaded = finding.problem == AreaProblem::missingBase;
+        if (finding.problem == AreaProblem::missingBase) {
+            neverUploaded = true;
             return finding.detail;
         }
     }

@@ -173,4 +173,14 @@ void failListNotLoaded(const std::string& path, const std::string& what) {
     failAreaListLoad(path, what);
 }
 
+void takeByLibrary(std::vector<BoardArea>& directories, const std::vector<std::size_t>& libraryOf,
+                   std::size_t libraries, AreaList& list) {
+    list.areas.reserve(list.areas.size() + directories.size());
+    for (std::size_t library = 0; library < libraries; ++library) {
+        for (std::size_t index = 0; index < directories.size(); ++index) {
+            if (libraryOf[index] == library) list.areas.push_back(std::move(directories[index]));
+        }
+    }
+}
+
 }  // namespace zel

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "areas/areas.h"
 #include "textio/dos_path.h"
@@ -113,6 +114,24 @@ std::string tomlTextRefused(std::string_view text);
 BoardArea maximusArea(ShortText description, const std::string& download,
                       const std::string& fileList);
 
+
+// The directories into the list, the libraries in their order and each
+// library's directories in theirs (Synchronet's, whose files may hold them
+// in another order); `libraryOf` gives each directory's library.
+void takeByLibrary(std::vector<BoardArea>& directories, const std::vector<std::size_t>& libraryOf,
+                   std::size_t libraries, AreaList& list);
+
+// Each record of a list of fixed records, in order, by read(record); a
+// record cut short at the end is a list the board could not load.
+template <typename Read>
+void forEachListRecord(const AreaListFile& file, std::size_t size, Read read) {
+    const std::size_t length = file.bytes.size();
+    for (std::size_t index = 0; index * size < length; ++index) {
+        std::size_t got = length - index * size;
+        if (got < size) failListNotLoaded(file.path, cutShortFinding(index + 1, got, size).detail);
+        read(recordAt(file.bytes, index, size));
+    }
+}
 
 // "1 area", "13 areas": for a list's summary.
 inline std::string areasCounted(std::size_t areas) {

@@ -7,31 +7,16 @@
 // the list. Each area is a FILES.BBS listing, its files sized in its download
 // folder; two areas may name one folder, and each counts its files.
 #define TOML_HEADER_ONLY 1
-#include <toml++/toml.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "areas/list_parts.h"
+#include "areas/toml_list.h"
 #include "textio/file_services.h"
 
 namespace zel {
 
 namespace {
-
-// Parsed whole, after the guard that keeps toml++ from the inputs it is not
-// safe on, or the run error of a list the board could not load.
-toml::table parsedToml(const std::string& path, const std::string& bytes, bool& codePage437) {
-    std::string text = parserText(bytes, codePage437);
-    std::string refused = tomlTextRefused(text);
-    if (!refused.empty()) failListNotLoaded(path, refused);
-    try {
-        return toml::parse(text);
-    } catch (const toml::parse_error& failure) {
-        failListNotLoaded(path, "line " + std::to_string(failure.source().begin.line) + ": " +
-                                    echoCutMessage(std::string(failure.description())));
-    }
-}
 
 // The text of a key, as the board wrote it; none where the key is not
 // there, and `wrongType` set where its value is not text.

@@ -108,16 +108,11 @@ bool mysticListFits(const AreaListFile& file) {
 void readMysticList(const AreaListFile& file, AreaList& list) {
     if (file.bytes.empty()) return;
     const MysticLayout& layout = *layoutOf(file);
-    std::size_t size = file.bytes.size();
-    for (std::size_t index = 0; index * layout.size < size; ++index) {
-        std::string record = recordAt(file.bytes, index, layout.size);
+    forEachListRecord(file, layout.size, [&](const std::string& record) {
         BoardArea area = mysticArea(record, layout, file);
-        std::size_t got = size - index * layout.size;
-        if (got < layout.size)
-            failListNotLoaded(file.path, cutShortFinding(index + 1, got, layout.size).detail);
         addBasePlace(area, area.basePath);
         list.areas.push_back(std::move(area));
-    }
+    });
 }
 
 }  // namespace

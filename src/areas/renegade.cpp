@@ -48,15 +48,11 @@ bool renegadeListFits(const AreaListFile& file) {
 // read of a record cut short fails (Pascal's run-time error 100), and the
 // board loads no list. So a list cut short is not loaded here either.
 void readRenegadeList(const AreaListFile& file, AreaList& list) {
-    std::size_t size = file.bytes.size();
-    for (std::size_t index = 0; index * kRecordSize < size; ++index) {
-        BoardArea area = renegadeArea(recordAt(file.bytes, index, kRecordSize), file);
-        std::size_t got = size - index * kRecordSize;
-        if (got < kRecordSize)
-            failListNotLoaded(file.path, cutShortFinding(index + 1, got, kRecordSize).detail);
+    forEachListRecord(file, kRecordSize, [&](const std::string& record) {
+        BoardArea area = renegadeArea(record, file);
         addBasePlace(area, area.basePath);
         list.areas.push_back(std::move(area));
-    }
+    });
 }
 
 }  // namespace

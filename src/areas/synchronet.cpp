@@ -212,18 +212,6 @@ BoardArea directoryArea(const IniSection& section, std::string_view code, const 
     return area;
 }
 
-// The directories into the list, each library's in their file order, the
-// libraries in theirs; `libraryOf` gives each directory's library.
-void takeByLibrary(std::vector<BoardArea>& directories, const std::vector<std::size_t>& libraryOf,
-                   std::size_t libraries, AreaList& list) {
-    list.areas.reserve(list.areas.size() + directories.size());
-    for (std::size_t library = 0; library < libraries; ++library) {
-        for (std::size_t index = 0; index < directories.size(); ++index) {
-            if (libraryOf[index] == library) list.areas.push_back(std::move(directories[index]));
-        }
-    }
-}
-
 bool synchronetListFits(const AreaListFile& file) {
     const std::string& bytes = file.bytes;
     if (bytes.find('\0') != std::string::npos) return false;

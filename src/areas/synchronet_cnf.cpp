@@ -260,18 +260,6 @@ std::string cnfSummary(std::size_t libraries, std::size_t directories, const std
            shownPathOf(data) + "'";
 }
 
-// The directories into the list, the libraries in their order and each
-// library's directories in theirs, as the board's own writer keeps them.
-void takeByLibrary(std::vector<BoardArea>& directories, const std::vector<std::size_t>& libraryOf,
-                   std::size_t libraries, AreaList& list) {
-    list.areas.reserve(directories.size());
-    for (std::size_t library = 0; library < libraries; ++library) {
-        for (std::size_t index = 0; index < directories.size(); ++index) {
-            if (libraryOf[index] == library) list.areas.push_back(std::move(directories[index]));
-        }
-    }
-}
-
 void readSynchronetCnfList(const AreaListFile& file, AreaList& list) {
     const std::string& bytes = file.bytes;
     CnfWalk walk = walkLists(bytes);

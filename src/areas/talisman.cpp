@@ -5,31 +5,14 @@
 // folder (the one above DATA). Areas with no database or no folder the board
 // passes over, and so does this.
 #define TOML_HEADER_ONLY 1
-#include <toml++/toml.h>
 
-#include "areas/list_parts.h"
+#include "areas/toml_list.h"
 #include "textio/file_services.h"
 #include "textio/run_error.h"
 
 namespace zel {
 
 namespace {
-
-// Parsed whole, after the guard that keeps toml++ from the inputs it is not
-// safe on; where it does not parse, Talisman loads nothing of it, and
-// neither does this (a run error naming `path`).
-void parseToml(const std::string& bytes, const std::string& path, toml::table& table,
-               bool& codePage437) {
-    std::string text = parserText(bytes, codePage437);
-    std::string refused = tomlTextRefused(text);
-    if (!refused.empty()) failListNotLoaded(path, refused);
-    try {
-        table = toml::parse(text);
-    } catch (const toml::parse_error& failure) {
-        failListNotLoaded(path, "line " + std::to_string(failure.source().begin.line) + ": " +
-                                    echoCutMessage(std::string(failure.description())));
-    }
-}
 
 std::string tomlString(const toml::table& table, const char* key) {
     return std::string(table[key].value_or(std::string_view{}));
@@ -65,8 +48,7 @@ void readConference(const std::string& data, const std::string& config, AreaList
     if (whole.error != 0) failAreaListRead(path, !whole.notOpened, whole.error);
     if (whole.tooLarge) failListNotLoaded(path, "larger than any conference's file");
     bool codePage437;
-    toml::table table;
-    parseToml(whole.bytes, path, table, codePage437);
+    toml::table table = parsedToml(path, whole.bytes, codePage437);
     if (const toml::array* areas = table["filearea"].as_array()) {
         for (const toml::node& entry : *areas) {
             if (const toml::table* area = entry.as_table())
@@ -82,9 +64,8 @@ bool talismanListFits(const AreaListFile& file) {
 }
 
 void readTalismanList(const AreaListFile& file, AreaList& list) {
-    toml::table table;
     bool codePage437;
-    parseToml(file.bytes, file.path, table, codePage437);
+    toml::table table = parsedToml(file.path, file.bytes, codePage437);
     const toml::array* conferences = table["fileconf"].as_array();
     if (!conferences) return;
     std::size_t number = 0;

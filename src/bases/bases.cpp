@@ -125,7 +125,7 @@ namespace {
 // The file's length: known from its first block where that held all of it,
 // else as the open file's status gave it when it was opened.
 std::int64_t lengthOf(const RecordStream& file) {
-    if (file.atEnd || file.length < 0) return static_cast<std::int64_t>(file.end);
+    if (file.atEnd) return static_cast<std::int64_t>(file.end);
     return file.length;
 }
 

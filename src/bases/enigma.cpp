@@ -59,9 +59,8 @@ void countRows(const BaseSource& source, Statement& rows, BaseTally& tally,
         std::string_view name = columnText(row, 1);
         if (source.forCheck) checkName(tally, id, name);
         std::int64_t size;
-        if (!columnSize(row, 4, size, why) && source.forCheck &&
-            keepsFinding(tally, BaseFindingKind::badSize))
-            tally.findings.push_back({BaseFindingKind::badSize, id, "byte_size " + why + "; 0 bytes"});
+        if (!columnSize(row, 4, size, why) && source.forCheck)
+            addFinding(tally, BaseFindingKind::badSize, id, "byte_size " + why + "; 0 bytes");
         if (visit) {
             folder.assign(columnText(row, 2));
             std::string_view relative = columnText(row, 3);

@@ -68,7 +68,7 @@ std::string readVersionIn(const std::string& folder) {
 // The version beside the base: read once for each folder in a run's cache,
 // since a board keeps all its bases in one folder beside one mystic.dat.
 std::string versionBeside(const BaseSource& source) {
-    std::string_view name = lastName(source.path);
+    std::string_view name = nameAfterSeparators(source.path);
     std::string folder = source.path.substr(0, source.path.size() - name.size());
     BaseCache* cache = source.cache;
     if (!cache) return readVersionIn(folder);

@@ -53,7 +53,6 @@ void openRecords(RecordStream& stream, const std::string& path, const std::strin
     stream.pos = stream.end = 0;
     stream.atEnd = false;
     stream.notRegular = nullptr;
-    stream.length = -1;
     struct stat info;
     if (openFileStatus(stream.file, info) != 0) failListingRead(written, errno);
     stream.length = static_cast<std::int64_t>(info.st_size);
@@ -131,10 +130,6 @@ bool isNameText(std::string_view name) {
     return true;
 }
 
-bool isPaddedNameText(std::string_view name) {
-    return isNameText(name) && name.find_first_not_of(" .") != std::string_view::npos;
-}
-
 BaseFit recogniseRecords(std::string_view head, std::int64_t size, std::size_t recordSize,
                          std::size_t room, const char* (*misfit)(const unsigned char* record)) {
     if (size == 0) return BaseFit::whole;  // no records: any record file's layout fits
@@ -183,13 +178,13 @@ void dropFigures(BaseTally& tally) {
     tally.cutShort = 0;
 }
 
-std::string_view lastName(std::string_view path) {
+std::string_view nameAfterSeparators(std::string_view path) {
     std::size_t slash = path.find_last_of("/\\");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 std::string besideWithExtension(const std::string& path, std::string_view extension) {
-    std::string_view name = lastName(path);
+    std::string_view name = nameAfterSeparators(path);
     std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) dot = name.size();
     std::size_t stem = path.size() - name.size() + dot;

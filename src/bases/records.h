@@ -30,7 +30,7 @@ struct RecordStream {
     // anything else (a FIFO, a device) is not read at all: /dev/zero would
     // never end. `notRegular` names what it is then ("a character device").
     const char* notRegular = nullptr;
-    std::int64_t length = -1;  // the file's length, as its status at the open gave it
+    std::int64_t length = 0;  // the file's length, as its status at the open gave it
 };
 
 // Read in blocks as large as the read floor's: a base is read at the speed
@@ -100,9 +100,6 @@ std::string_view unpadDotted(std::string_view padded, std::string& into);
 // A name callers can be shown: not empty, no control characters (below 0x20,
 // or DEL): bytes from 0x80 up are code page 437's letters and lines.
 bool isNameText(std::string_view name);
-// The same for a name padded 8.3 with blanks ("NOEXT   .   "): not blanks
-// and a dot alone.
-bool isPaddedNameText(std::string_view name);
 // Whether a file's first block reads as records of a kind that has no mark
 // of its own: every whole record in it in range (misfit gives nullptr), no
 // name holding control characters, and at least one name. Each record's
@@ -116,9 +113,8 @@ void addFinding(BaseTally& tally, BaseFindingKind kind, std::int64_t record, std
 // A counted record's name that is empty or not text (padded 8.3, where
 // `padded`), where `text` says it is not.
 void noteName(BaseTally& tally, std::int64_t record, std::string_view name, bool padded);
-inline void checkName(BaseTally& tally, std::int64_t record, std::string_view name,
-                      bool padded = false) {
-    if (!(padded ? isPaddedNameText(name) : isNameText(name))) noteName(tally, record, name, padded);
+inline void checkName(BaseTally& tally, std::int64_t record, std::string_view name) {
+    if (!isNameText(name)) noteName(tally, record, name, false);
 }
 // The same for a name in a record's field, padded 8.3 where `padded`: a
 // name of blanks and a dot alone starts with one of them.
@@ -239,7 +235,7 @@ inline std::string countOf(std::int64_t n, const char* one, const char* many) {
 }
 
 // The name after a path's last "/" or "\".
-std::string_view lastName(std::string_view path);
+std::string_view nameAfterSeparators(std::string_view path);
 // The file beside `path` of the same name and another extension (".shd" for
 // "CODE.sid"), in capitals where the path's own extension is ("CODE.SHD").
 std::string besideWithExtension(const std::string& path, std::string_view extension);

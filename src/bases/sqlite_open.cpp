@@ -189,7 +189,8 @@ void openIntoCache(BaseCache& cache, const BaseSource& source, std::string_view 
     cache.tables.clear();
     cache.immutableWhy.clear();
     bool immutable = false;
-    if (walMode(source.path, head)) {
+    const bool wal = walMode(source.path, head);
+    if (wal) {
         if (!besideThere(source.path, "-wal")) {
             immutable = true;
         } else if (!besideThere(source.path, "-shm")) {
@@ -205,7 +206,6 @@ void openIntoCache(BaseCache& cache, const BaseSource& source, std::string_view 
     if (!immutable) {
         // In WAL mode the -shm is read, never written: SQLite reads the -wal
         // into memory of its own where no writer keeps the -shm up to date.
-        bool wal = walMode(source.path, head);
         int result = wal ? openAs(cache.handle, readOnlyShmUri(source.path),
                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)
                          : openAs(cache.handle, source.path, SQLITE_OPEN_READONLY);

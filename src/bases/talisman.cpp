@@ -22,7 +22,7 @@ void readTalisman(const BaseSource& source, RecordStream&, BaseTally& tally,
         tally.records += 1;
         std::int64_t id = columnInteger(rows.handle, 0);
         std::string_view path = columnText(rows.handle, 1);
-        std::string_view name = lastName(path);
+        std::string_view name = nameAfterSeparators(path);
         std::string_view folder = path.substr(0, path.size() - name.size());
         if (!folder.empty()) folder.remove_suffix(1);  // its separator
         if (source.forCheck) checkName(tally, id, name);

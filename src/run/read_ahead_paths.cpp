@@ -2,21 +2,11 @@
 #include "run/read_ahead_paths.h"
 
 #include "run/board_areas.h"
+#include "textio/paths.h"
 
 namespace zel {
 
 namespace {
-
-bool endsWithNoCase(const std::string& text, const char* end) {
-    std::size_t length = std::char_traits<char>::length(end);
-    if (text.size() < length) return false;
-    for (std::size_t i = 0; i < length; ++i) {
-        char c = text[text.size() - length + i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != end[i]) return false;
-    }
-    return true;
-}
 
 // A listing, base or folder's path, and what is read beside it: a
 // Synchronet base's header file beside its index, an ENiGMA database named
@@ -24,7 +14,7 @@ bool endsWithNoCase(const std::string& text, const char* end) {
 void addPath(const std::string& path, std::vector<std::string>& paths) {
     if (path.empty()) return;
     paths.push_back(path);
-    if (endsWithNoCase(path, ".sid")) paths.push_back(path.substr(0, path.size() - 4) + ".shd");
+    if (nameEndsWith(path, ".sid")) paths.push_back(path.substr(0, path.size() - 4) + ".shd");
     std::size_t tag = path.rfind('#');
     if (tag != std::string::npos && tag > 0) paths.push_back(path.substr(0, tag));
 }

@@ -79,9 +79,9 @@ WholeFile readListFile(const std::string& path, std::string& found) {
 void takeOntoDrives(AreaList& list, const DosDrives& drives) {
     if (drives.empty()) return;
     for (BoardArea& area : list.areas) {
-        area.basePath = pathOnDosDrive(area.basePath, drives);
-        area.folderPath = pathOnDosDrive(area.folderPath, drives);
-        for (std::string& later : area.laterBasePaths) later = pathOnDosDrive(later, drives);
+        takeOntoDosDrive(area.basePath, drives);
+        takeOntoDosDrive(area.folderPath, drives);
+        for (std::string& later : area.laterBasePaths) takeOntoDosDrive(later, drives);
     }
 }
 

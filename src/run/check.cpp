@@ -231,7 +231,7 @@ int runCheck(const RunOptions& options) {
     for (DirectoryEntry& entry : entries) {
         stopIfInterrupted();
         totals.directoryCount += 1;
-        entry.systemPath = pathOnDosDrive(entry.systemPath, options.dosDrives);
+        takeOntoDosDrive(entry.systemPath, options.dosDrives);
         checkDirectory(check, scanner, entry, options.listingStyle, totals);
     }
     checkBoardAreas(check, scanner, boardAreas, options.listingStyle, totals);

@@ -90,7 +90,7 @@ RunTotals countDirectories(TextLineReader& config, const RunOptions& options, Ar
         totals.directoryCount += 1;
         beginDirectoryAhead(ahead, totals.directoryCount);
         DirectoryEntry entry = readEntry(config);
-        entry.systemPath = pathOnDosDrive(entry.systemPath, options.dosDrives);
+        takeOntoDosDrive(entry.systemPath, options.dosDrives);
         countDirectory(scanner, entry, style, report, console, totals);
     }
     ListingStyle areaStyle = boardAreaStyle(style);

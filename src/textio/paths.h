@@ -55,6 +55,10 @@ bool readDosDrive(std::string_view text, DosDrive& drive);
 // as it is (on Windows, a drive not mapped is the system's own). The drive
 // given last for a letter counts.
 std::string pathOnDosDrive(const std::string& path, const DosDrives& drives);
+// The same in place: a path on no drive, as most are, is left untouched.
+inline void takeOntoDosDrive(std::string& path, const DosDrives& drives) {
+    if (startsWithDrive(path)) path = pathOnDosDrive(path, drives);
+}
 
 // A system path as a configuration writes its paths, for messages and the
 // report: code page 437, where the system's are otherwise (Windows: UTF-8).

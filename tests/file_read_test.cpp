@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base_fixtures.h"
 #include "test_support.h"
 #include "textio/file_read.h"
 #include "textio/file_services.h"
@@ -119,6 +120,64 @@ TEST(FileReads, AreMadeAgainWhenBrokenOffAndRunOnUntilFull) {
                                                    "read", "close"}));
     EXPECT_EQ(whole.bytes, bytesOf(2500));
     EXPECT_EQ(calls.size(), 1u + 2 * 4 + 1);  // 1000, 1000, 500 and the end
+}
+
+
+// A base whose status gives its length ends at a read that brings in no
+// more than that and fewer than asked, without the read that gives 0; one
+// that grows or shrinks between its status and its read, or whose reads come
+// in pieces, is read on to its end.
+std::string changedPath;   // rewritten just after its status is taken...
+std::string changedTo;     // ...with these bytes, where set
+std::size_t mostRead = 0;  // each read gives at most this many bytes; 0: as asked
+long baseReads = 0;
+
+const FileServices kChangingBase = [] {
+    FileServices services = systemFileServices();
+    services.descriptorStatus = [](int fd, struct stat* info) {
+        int status = systemFileServices().descriptorStatus(fd, info);
+        if (!changedTo.empty()) writeFile(changedPath, changedTo);
+        return status;
+    };
+    services.read = [](int fd, void* into, std::size_t size) -> ssize_t {
+        baseReads += 1;
+        return systemFileServices().read(fd, into, mostRead && size > mostRead ? mostRead : size);
+    };
+    return services;
+}();
+
+TEST(BaseReads, EndWhereTheStatusSaysUnlessTheFileDisagrees) {
+    const std::string record = test::mysticRecord("A.ZIP", 10);  // 121 bytes: 40 are 4,840
+    struct {
+        const char* what;
+        int changedTo;  // records the base holds after its status; 0: as it was
+        std::size_t mostRead;
+        std::int64_t counted;
+        long reads;
+    } cases[] = {
+        {"as its status says", 0, 0, 40, 1},
+        {"in reads of 1,000 bytes", 0, 1000, 40, 5},
+        {"grown after its status", 45, 0, 45, 2},
+        {"grown, in reads of 1,000 bytes", 45, 1000, 45, 7},
+        {"shrunk after its status", 30, 0, 30, 2},
+        {"shrunk, in reads of 1,000 bytes", 30, 1000, 30, 5},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        std::string path = folder / "a.dir";
+        writeFile(path, test::repeated(record, 40));
+        changedPath = path;
+        changedTo = c.changedTo ? test::repeated(record, c.changedTo) : "";
+        mostRead = c.mostRead;
+        baseReads = 0;
+        fileServices = kChangingBase;
+        BaseTally tally = test::readForTheRun(path);
+        fileServices = systemFileServices();
+        EXPECT_STREQ(tally.kind, "mystic-1.12") << c.what;
+        EXPECT_EQ(tally.counted, c.counted) << c.what;
+        EXPECT_EQ(tally.cutShort, 0) << c.what;
+        EXPECT_EQ(baseReads, c.reads) << c.what;
+    }
 }
 
 }  // namespace

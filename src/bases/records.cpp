@@ -17,10 +17,14 @@ namespace {
 // Reads until the block holds `most` bytes or the file ends.
 void fillRecords(RecordStream& stream, std::size_t most) {
     if (stream.atEnd || stream.end >= most) return;
-    BytesRead read = readFull(stream.file, stream.buffer->bytes + stream.end, most - stream.end);
+    BytesRead read = readFull(stream.file, stream.buffer->bytes + stream.end, most - stream.end,
+                              stream.unread);
     if (read.error != 0) failListingRead(stream.written, read.error);
     stream.end += read.got;
     stream.atEnd = read.atEnd;
+    // A file grown past its status is read on to the end it has now.
+    if (stream.unread != kUnreadUnknown)
+        stream.unread = read.got <= stream.unread ? stream.unread - read.got : kUnreadUnknown;
 }
 
 }  // namespace
@@ -53,9 +57,12 @@ void openRecords(RecordStream& stream, const std::string& path, const std::strin
     stream.pos = stream.end = 0;
     stream.atEnd = false;
     stream.notRegular = nullptr;
+    stream.unread = kUnreadUnknown;
     struct stat info;
     if (openFileStatus(stream.file, info) != 0) failListingRead(written, errno);
     stream.length = static_cast<std::int64_t>(info.st_size);
+    if (S_ISREG(info.st_mode) && info.st_size >= 0)
+        stream.unread = static_cast<std::uint64_t>(info.st_size);
     // A folder is left to the read, which fails as a listing's does.
     if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
         stream.notRegular = notRegularKind(info.st_mode);

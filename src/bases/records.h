@@ -31,6 +31,9 @@ struct RecordStream {
     // never end. `notRegular` names what it is then ("a character device").
     const char* notRegular = nullptr;
     std::int64_t length = 0;  // the file's length, as its status at the open gave it
+    // What the status says is left to read: the read that finds the end of a
+    // regular file is not made where the one before brought in just that.
+    std::uint64_t unread = kUnreadUnknown;
 };
 
 // Read in blocks as large as the read floor's: a base is read at the speed

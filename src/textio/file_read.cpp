@@ -53,15 +53,16 @@ BytesRead readSome(ReadFile& file, void* into, std::size_t size) {
     return {static_cast<std::size_t>(got), 0, got == 0};
 }
 
-BytesRead readFull(ReadFile& file, void* into, std::size_t size) {
+BytesRead readFull(ReadFile& file, void* into, std::size_t size, std::uint64_t unread) {
     BytesRead total;
     unsigned char* at = static_cast<unsigned char*>(into);
     while (total.got < size) {
-        BytesRead read = readSome(file, at + total.got, size - total.got);
+        std::size_t asked = size - total.got;
+        BytesRead read = readSome(file, at + total.got, asked);
         total.got += read.got;
         total.error = read.error;
-        total.atEnd = read.atEnd;
-        if (read.error != 0 || read.atEnd) break;
+        total.atEnd = read.atEnd || (read.got < asked && total.got == unread);
+        if (read.error != 0 || total.atEnd) break;
     }
     return total;
 }

@@ -59,8 +59,17 @@ struct BytesRead {
 // One read of up to `size` bytes: a pipe or a slow disk may give fewer.
 BytesRead readSome(ReadFile& file, void* into, std::size_t size);
 
-// Reads until `size` bytes are in, the file ends or a read fails.
-BytesRead readFull(ReadFile& file, void* into, std::size_t size);
+// What a file holds past where it is read, where its status does not say:
+// a FIFO, a device, or a regular file that grew after it.
+constexpr std::uint64_t kUnreadUnknown = UINT64_MAX;
+
+// Reads until `size` bytes are in, the file ends or a read fails. `unread`
+// is what the regular file's status says it holds past where it is read:
+// a read that gives fewer bytes than it asked and brings in exactly those is
+// at the end, and the read that would give 0 to say so is not made (a file
+// grown since gives more, one shrunk fewer, and is read on to its end).
+BytesRead readFull(ReadFile& file, void* into, std::size_t size,
+                   std::uint64_t unread = kUnreadUnknown);
 
 // Closes the file: 0, or the system's reason the close failed (a close
 // broken off by a signal has closed it). A file not open is closed all the

@@ -4,6 +4,7 @@
 // can lead back to the configuration.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <regex>
 #include <set>
 
+#include "base_fixtures.h"
 #include "run/options.h"
 #include "run_support.h"
 #include "test_support.h"
@@ -385,6 +387,174 @@ TEST(Run, NotesWaitForTheConsoleToFinish) {
     std::size_t note = run.screenBytes.find("zel_cnt: 'files.bbs': 1 listed file not found");
     ASSERT_NE(note, std::string::npos) << run.screenBytes;
     EXPECT_LT(run.screenBytes.rfind('\x1b'), note) << "the note came before the console ended";
+}
+
+
+// Synchronet 3.18 bases of one file each, "a0001.ixb" and its .dat on, each
+// described "Area 0001": each run over them writes a note for each. The
+// configuration's lines, `after` last; and each base's note.
+std::vector<std::string> writeNotedBases(const TempFolder& folder, int count,
+                                         std::vector<std::string>& notes,
+                                         const std::vector<std::string>& after = {}) {
+    std::vector<std::string> lines = {"h1", "h2", "h3", "h4", "h5"};
+    for (int i = 1; i <= count; ++i) {
+        std::string number = std::string(4 - std::to_string(i).size(), '0') + std::to_string(i);
+        writeFile(folder / ("a" + number + ".ixb"), test::ixbRecord("A", "ZIP", 0));
+        writeFile(folder / ("a" + number + ".dat"), std::string(118, '\3'));
+        lines.push_back(entryLine("a" + number + ".ixb", "Area " + number));
+        notes.push_back("zel_cnt: 'a" + number +
+                        ".ixb': synchronet-3.18 keeps no sizes: 1 file counted as 0 bytes\n");
+    }
+    lines.insert(lines.end(), after.begin(), after.end());
+    return lines;
+}
+
+// Runs the tool in `folder` with its standard output and error both into
+// one pipe, and gives what came through it.
+ToolRun runIntoOnePipe(const std::vector<std::string>& arguments, const std::string& folder) {
+    int ends[2];
+    EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        if (::chdir(folder.c_str()) != 0) ::_exit(120);
+        int none = ::open("/dev/null", O_RDONLY);
+        ::dup2(none, 0);
+        ::dup2(ends[1], 1);
+        ::dup2(ends[1], 2);
+        ::close_range(3, ~0u, 0);
+        test::execTool(arguments);
+    }
+    ::close(ends[1]);
+    ToolRun run;
+    char block[4096];
+    ssize_t got;
+    while ((got = ::read(ends[0], block, sizeof block)) > 0) run.out.append(block, got);
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+// Away from a terminal the notes are written together, yet each still comes
+// before all the run writes after it: its directory's line of a report into
+// the same pipe (of 1,200 directories, some come after the report's first
+// 64 KiB were written), the run error's message on standard output.
+TEST(Run, NotesKeepTheirPlaceAmongWhatTheRunWrites) {
+    struct {
+        const char* what;
+        int bases;
+        std::vector<std::string> after;
+        const char* report;
+        int status;
+        std::string tail;  // what follows the last note; empty: the report does
+    } cases[] = {
+        {"a report into the pipe", 60, {}, "/dev/stderr", 0, ""},
+        {"a report into the pipe, written in blocks", 1200, {}, "/dev/stdout", 0, ""},
+        {"a run error", 60, {entryLine("gone.ixb", "Gone")}, "r.bbs", 2,
+         "Runtime error 002 at 0001:0050.\r\n"
+         "zel_cnt: cannot open listing 'gone.ixb': No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        std::vector<std::string> notes;
+        writeFile(folder / "a.cfg", dosLines(writeNotedBases(folder, c.bases, notes, c.after)));
+        ToolRun run = runIntoOnePipe({"--listing=base", "a.cfg", c.report}, folder.path);
+        EXPECT_EQ(run.status, c.status) << c.what;
+        std::size_t at = 0;
+        for (int i = 0; i < c.bases; ++i) {
+            std::size_t note = run.out.find(notes[i], at);
+            ASSERT_NE(note, std::string::npos) << c.what << ": " << notes[i];
+            at = note + notes[i].size();
+            std::string line = "@X0BArea " + notes[i].substr(11, 4) + "\r\n";
+            if (c.tail.empty()) EXPECT_LT(note, run.out.find(line)) << c.what << ": " << line;
+        }
+        std::string closing = closingBlock(c.bases, c.bases, 0);
+        if (c.tail.empty()) {
+            ASSERT_GE(run.out.size(), closing.size()) << c.what;
+            EXPECT_EQ(run.out.substr(run.out.size() - closing.size()), closing) << c.what;
+        } else {
+            EXPECT_EQ(run.out.substr(at), c.tail) << c.what;
+        }
+    }
+}
+
+// An interrupt while a FIFO listing holds the run up: the notes of the bases
+// before it are all written, and nothing else.
+TEST(Run, NotesBeforeAnInterruptAreWritten) {
+    TempFolder folder;
+    std::vector<std::string> notes;
+    std::vector<std::string> lines =
+        writeNotedBases(folder, 60, notes, {entryLine("slow.lst", "Slow")});
+    ASSERT_EQ(::mkfifo((folder / "slow.lst").c_str(), 0600), 0);
+    writeFile(folder / "a.cfg", dosLines(lines));
+    ToolRun run = test::runToolAndSignal({"--listing=auto", "a.cfg", "r.bbs"}, folder.path,
+                                         folder / "slow.lst", SIGINT);
+    std::string all;
+    for (const std::string& note : notes) all += note;
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, all);
+}
+
+// Where standard error or output is a terminal, each note is written as it
+// comes: it is there by the time the run waits for the FIFO after its base.
+TEST(Run, NotesAtATerminalAreWrittenAtOnce) {
+    for (int terminalFd : {2, 1}) {
+        TempFolder folder;
+        std::vector<std::string> notes;
+        std::vector<std::string> lines =
+            writeNotedBases(folder, 1, notes, {entryLine("slow.lst", "Slow")});
+        ASSERT_EQ(::mkfifo((folder / "slow.lst").c_str(), 0600), 0);
+        writeFile(folder / "a.cfg", dosLines(lines));
+        int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        ASSERT_EQ(::grantpt(terminal), 0);
+        ASSERT_EQ(::unlockpt(terminal), 0);
+        std::string side = ::ptsname(terminal);
+        std::string errPath = folder / "err";
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::setsid();  // no controlling terminal: the console is not drawn
+            if (::chdir(folder.path.c_str()) != 0) ::_exit(120);
+            int tty = ::open(side.c_str(), O_RDWR | O_NOCTTY);
+            int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int none = ::open("/dev/null", O_RDWR);
+            ::dup2(none, 0);
+            ::dup2(terminalFd == 2 ? none : err, 1);
+            ::dup2(terminalFd == 2 ? tty : err, 2);
+            ::dup2(tty, terminalFd);
+            ::close_range(3, ~0u, 0);
+            test::execTool({"--listing=auto", "a.cfg", "r.bbs"});
+        }
+        int feeder = -1;
+        for (int waited = 0; feeder < 0 && waited < 300000; ++waited) {
+            feeder = ::open((folder / "slow.lst").c_str(), O_WRONLY | O_NONBLOCK);
+            if (feeder < 0) ::usleep(1000);
+        }
+        EXPECT_GE(feeder, 0) << "the run never opened the FIFO";
+        std::string seen;
+        if (terminalFd == 2) {
+            pollfd ready{terminal, POLLIN, 0};
+            char block[4096];
+            while (seen.find('\n') == std::string::npos && ::poll(&ready, 1, 10000) > 0) {
+                ssize_t got = ::read(terminal, block, sizeof block);
+                if (got <= 0) break;
+                seen.append(block, got);
+            }
+        } else {
+            seen = readFile(errPath);
+        }
+        // The terminal ends its lines with CR LF.
+        std::string note = notes[0].substr(0, notes[0].size() - 1);
+        EXPECT_EQ(seen.substr(0, note.size()), note) << "terminal on " << terminalFd;
+        ::close(feeder);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "terminal on " << terminalFd;
+        ::close(terminal);
+    }
 }
 
 // --help or --version that cannot be written is a failure, not a success.

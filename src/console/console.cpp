@@ -218,7 +218,7 @@ void showNote(ConsoleScreen& screen, std::string_view line) {
     if (console.present) {
         console.heldNotes += line;
     } else {
-        writeMessage(STDERR_FILENO, line);
+        writeNote(line);
     }
 }
 

@@ -77,8 +77,9 @@ void showDirectory(ConsoleScreen& console, std::int64_t directoryNumber,
 void showSummary(ConsoleScreen& console, const RunTotals& totals);
 void showInterrupt(ConsoleScreen& console);
 // A line for standard error that does not stop the run ("3 listed files not
-// found"): written at once without a console, else held until the console is
-// finished, so that it cannot tear the picture on the same terminal.
+// found"): without a console, written as writeNote writes it; else held
+// until the console is finished, so that it cannot tear the picture on the
+// same terminal.
 void showNote(ConsoleScreen& console, std::string_view line);
 // Leaves the terminal usable: colours reset, the whole screen scrolling again,
 // the cursor below the last line. The banner and the output stay on screen.

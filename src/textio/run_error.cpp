@@ -172,7 +172,39 @@ void failStandardOutput(int osError) {
                    std::string("cannot write to standard output: ") + std::strerror(osError)};
 }
 
+namespace {
+
+std::string heldNotes;
+
+}  // namespace
+
+void writeHeldNotes() {
+    if (heldNotes.empty()) return;
+    std::string lines;
+    lines.swap(heldNotes);
+    writeMessage(STDERR_FILENO, lines);
+}
+
+void writeNote(std::string_view line) {
+    if (line.empty()) return;
+    if (heldNotes.size() + line.size() > kNotesAtOnce) writeHeldNotes();
+    // Looked at again for each lot, not once for the process: a test's run
+    // may have its standard error elsewhere than the run before it.
+    bool atTerminal =
+        heldNotes.empty() && (::isatty(STDERR_FILENO) || ::isatty(STDOUT_FILENO));
+    if (atTerminal || line.size() >= kNotesAtOnce) {
+        writeMessage(STDERR_FILENO, line);
+        return;
+    }
+    heldNotes += line;
+}
+
 int writeWhole(int fd, std::string_view text, OnInterrupt onInterrupt) {
+    if (!heldNotes.empty()) {
+        int saved = errno;
+        writeHeldNotes();
+        errno = saved;
+    }
     while (!text.empty()) {
         ssize_t wrote = retryWhileInterrupted(
             [&] { return fileServices.write(fd, text.data(), text.size()); }, onInterrupt);

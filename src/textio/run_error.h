@@ -130,4 +130,18 @@ void writeStandardOutput(std::string_view text);
 // did not take it all: for a message there is nothing more to do then.
 bool writeMessage(int fd, std::string_view text);
 
+// A note's line on standard error (a base that keeps no sizes, files not
+// found), written as writeMessage writes it. Where neither standard error
+// nor standard output is a terminal, the lines are held and written
+// together, whole lines of at most kNotesAtOnce bytes a write: a write for
+// each line was a third of a run of a thousand bases into a pipe. Held lines
+// go out before anything else is written anywhere (writeWhole), so that
+// every file, pipe and terminal gets its bytes in the order it did.
+void writeNote(std::string_view line);
+// Writes the lines held, if any.
+void writeHeldNotes();
+// As much as a pipe takes in one piece (PIPE_BUF): a line held goes out
+// whole, as it did alone, beside another program's writes to the same pipe.
+constexpr std::size_t kNotesAtOnce = 4096;
+
 }  // namespace zel

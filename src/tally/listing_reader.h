@@ -96,4 +96,11 @@ extern const ListingReader kFoundBaseReader;
 // kBatchLines lines at a time.
 constexpr std::size_t kBatchLines = 256;
 
+// Room for a batch's line heads, left unset: each is written before it is
+// read, and setting all 256 cost a small listing more than its scan.
+union LineHeads {
+    LineHeads() {}
+    std::string_view at[kBatchLines];
+};
+
 }  // namespace zel

@@ -30,7 +30,8 @@ DirectoryTally countFilesBbsListing(ListingScanner& scanner, ListingPlace& place
             if (!name.empty()) names.at[named++] = name;
         }
         if (named == 0) continue;
-        if (!folder) folder = &cachedFolder(*scanner.cache, listedFilesFolder(place), place.written);
+        if (!folder)
+            folder = &cachedFolder(*scanner.cache, listedFilesFolder(place), place.written);
         regularFileSizes(*folder, names.at, named, sizes);
         for (std::size_t i = 0; i < named; ++i) {
             tally.fileCount += 1;

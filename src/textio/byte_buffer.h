@@ -14,7 +14,7 @@
 namespace zel {
 
 struct ByteBuffer {
-    std::string room;      // sized ahead; its first `used` bytes are the buffer's
+    std::string room;  // sized ahead; its first `used` bytes are the buffer's
     std::size_t used = 0;
 };
 
@@ -42,8 +42,7 @@ inline void appendNumberField(ByteBuffer& buffer, std::int64_t value, int width)
     char* const end = digits + sizeof digits;
     const char* first = decimalDigits(value, end);
     std::size_t length = static_cast<std::size_t>(end - first);
-    std::size_t blanks =
-        width > 0 && length < static_cast<std::size_t>(width) ? width - length : 0;
+    std::size_t blanks = width > 0 && length < static_cast<std::size_t>(width) ? width - length : 0;
     makeRoom(buffer, blanks + length);
     char* at = &buffer.room[buffer.used];
     std::memset(at, ' ', blanks);

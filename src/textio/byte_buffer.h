@@ -3,6 +3,7 @@
 // small appends a line, and std::string's are a call each.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,9 +19,12 @@ struct ByteBuffer {
     std::size_t used = 0;
 };
 
-// Makes room for `more` bytes after those held; the held ones stay.
+// Makes room for `more` bytes after those held; the held ones stay. The
+// room doubles, so that a buffer filled a little at a time is seldom moved.
 inline void makeRoom(ByteBuffer& buffer, std::size_t more) {
-    if (buffer.room.size() - buffer.used < more) buffer.room.resize((buffer.used + more) * 2);
+    constexpr std::size_t kFirstRoom = 256;
+    if (buffer.room.size() - buffer.used < more)
+        buffer.room.resize(std::max({buffer.used + more, buffer.room.size() * 2, kFirstRoom}));
 }
 
 inline std::string_view bufferedText(const ByteBuffer& buffer) {

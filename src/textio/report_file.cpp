@@ -16,7 +16,6 @@
 #include "textio/file_services.h"
 #include "textio/interrupt.h"
 #include "textio/run_error.h"
-#include "textio/short_text.h"
 
 namespace zel {
 
@@ -105,7 +104,6 @@ void keepOwner(int fd, const std::string& path, const struct stat& existing) {
 void createReport(ReportFile& report, const std::string& path, const std::string& sourcePath) {
     report.path = path;
     report.target = path;
-    makeRoom(report.pending, kWriteBlock + kShortTextMax);
     // An empty name names no file: the system cannot create it, and the
     // temporary file beside it would be "..XXXXXX" in the current folder.
     if (path.empty()) failReportCreate(path, ENOENT);

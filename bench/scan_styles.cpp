@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
         zel::readHeaderLines(config);
         zel::ListingScanner listing;
         std::int64_t files = 0, bytes = 0, notFound = 0;
+        zel::DirectoryEntry entry;
         while (!zel::atEnd(config)) {
-            zel::DirectoryEntry entry = zel::readEntry(config);
+            zel::readEntry(config, entry);
             zel::DirectoryTally tally = zel::scanListing(listing, entry, style);
             files += tally.fileCount;
             bytes += tally.byteTotal;

@@ -45,7 +45,8 @@ HeaderLines readHeaderLines(TextLineReader& config);
 
 // Cuts one entry line by column; nothing in the line marks where the path ends.
 DirectoryEntry cutEntry(std::string_view line);
-DirectoryEntry readEntry(TextLineReader& config);
+// The next entry line, cut into `entry`, whose texts keep their memory.
+void readEntry(TextLineReader& config, DirectoryEntry& entry);
 
 // What an entry line's columns lose or hold that a sysop may not have meant.
 struct EntryLineFaults {

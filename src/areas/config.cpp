@@ -16,14 +16,26 @@ HeaderLines readHeaderLines(TextLineReader& config) {
     return headers;
 }
 
-DirectoryEntry cutEntry(std::string_view line) {
+namespace {
+
+void cutEntryInto(std::string_view line, DirectoryEntry& entry) {
     std::string_view path = columns(line, 1, kPathColumns);
     std::size_t last = path.find_last_not_of(' ');
     path = path.substr(0, last == std::string_view::npos ? 0 : last + 1);
-    return writtenEntry(path, columns(line, kDescriptionColumn, kShortTextMax));
+    setWrittenEntry(entry, path, columns(line, kDescriptionColumn, kShortTextMax));
 }
 
-DirectoryEntry readEntry(TextLineReader& config) { return cutEntry(readLineView(config)); }
+}  // namespace
+
+DirectoryEntry cutEntry(std::string_view line) {
+    DirectoryEntry entry;
+    cutEntryInto(line, entry);
+    return entry;
+}
+
+void readEntry(TextLineReader& config, DirectoryEntry& entry) {
+    cutEntryInto(readLineView(config), entry);
+}
 
 EntryLineFaults entryLineFaults(std::string_view line) {
     EntryLineFaults faults;

@@ -161,8 +161,7 @@ void htmlText(Report& report, std::string_view text) {
 // The line end just after <pre> is not part of its text, so the first row
 // may be empty too.
 void writeHtmlPage(Report& report) {
-    std::string& line = report.line;
-    line.assign(kPageHead);
+    std::string line(kPageHead);
     line += "<title>" + report.page.title + "</title>\n";
     line += kStylesheet;
     line += "<pre>\n";

@@ -143,20 +143,22 @@ void writeLine(Report& report, std::string_view coded) {
 // codes, its memory kept from one line to the next, and each line is written
 // in the report's dialect.
 std::size_t addColourCode(void* to, int colour) {
-    return appendColourCode(static_cast<Report*>(to)->line, colour);
+    ColourCode code = colourCodeOf(colour);
+    appendBytes(static_cast<Report*>(to)->line, {code.bytes, sizeof code.bytes});
+    return sizeof code.bytes;
 }
-void addText(void* to, std::string_view text) { static_cast<Report*>(to)->line += text; }
+void addText(void* to, std::string_view text) { appendBytes(static_cast<Report*>(to)->line, text); }
 void addNumber(void* to, std::int64_t value, int width) {
-    appendNumber(static_cast<Report*>(to)->line, value, width);
+    appendNumberField(static_cast<Report*>(to)->line, value, width);
 }
 void writeCodedLine(void* to) {
     Report& report = *static_cast<Report*>(to);
-    writeLine(report, report.line);
-    report.line.clear();
+    writeLine(report, bufferedText(report.line));
+    clearBuffer(report.line);
 }
 
 LineSink codedLines(Report& report) {
-    report.line.clear();
+    clearBuffer(report.line);
     return {&report, addColourCode, addText, addNumber, writeCodedLine};
 }
 

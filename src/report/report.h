@@ -50,7 +50,7 @@ struct Report {
     ReportDialect dialect = ReportDialect::pcboard;
     int shownColour = -1;  // the colour the caller's screen has now; -1 when not known
     std::int64_t directoriesWritten = 0;
-    std::string line;  // the line being put together, its memory kept from one to the next
+    ByteBuffer line;   // the line being put together, its memory kept from one to the next
     PageScreen page;   // the web page's screen, written out at the closing
 };
 

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "run/board_areas.h"
 #include "report/report.h"
+#include "run/board_areas.h"
 #include "run/check.h"
 #include "run/findings.h"
 #include "run/options.h"
@@ -66,9 +66,8 @@ void countDirectory(ListingScanner& scanner, const DirectoryEntry& entry, Listin
 // One of the board's areas: what its record met, then its base (or folder)
 // scanned as a directory's listing; a base that keeps no sizes takes them
 // from the area's folder.
-void countBoardArea(ListingScanner& scanner, AreaList& list, std::size_t index,
-                    ListingStyle style, Report& report, ConsoleScreen& console,
-                    RunTotals& totals) {
+void countBoardArea(ListingScanner& scanner, AreaList& list, std::size_t index, ListingStyle style,
+                    Report& report, ConsoleScreen& console, RunTotals& totals) {
     showNote(console, boardAreaNote(list, index, style));
     DirectoryEntry entry;
     DirectoryTally tally = scanBoardArea(scanner, list, index, style, entry);
@@ -85,11 +84,12 @@ RunTotals countDirectories(TextLineReader& config, const RunOptions& options, Ar
     RunTotals totals;
     ListingScanner scanner;
     ListingStyle style = options.listingStyle;
+    DirectoryEntry entry;  // one for every line: its texts keep their memory
     while (!atEnd(config)) {
         stopIfInterrupted();
         totals.directoryCount += 1;
         beginDirectoryAhead(ahead, totals.directoryCount);
-        DirectoryEntry entry = readEntry(config);
+        readEntry(config, entry);
         takeOntoDosDrive(entry.systemPath, options.dosDrives);
         countDirectory(scanner, entry, style, report, console, totals);
     }

@@ -20,18 +20,19 @@ DirectoryTally countFilesBbsListing(ListingScanner& scanner, ListingPlace& place
     DirectoryTally tally;
     tally.style = ListingStyle::filesBbs;
     const DosFolder* folder = nullptr;
-    std::string_view heads[kBatchLines];
-    std::string_view names[kBatchLines];
+    LineHeads heads;
+    LineHeads names;
     std::int64_t sizes[kBatchLines];
-    while (std::size_t count = readLineHeads(scanner.text, heads, std::size(heads), kShortTextMax)) {
+    while (std::size_t count = readLineHeads(scanner.text, heads.at, kBatchLines, kShortTextMax)) {
         std::size_t named = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            std::string_view name = filesBbsName(heads[i]);
-            if (!name.empty()) names[named++] = name;
+            std::string_view name = filesBbsName(heads.at[i]);
+            if (!name.empty()) names.at[named++] = name;
         }
         if (named == 0) continue;
-        if (!folder) folder = &cachedFolder(*scanner.cache, listedFilesFolder(place), place.written);
-        regularFileSizes(*folder, names, named, sizes);
+        if (!folder)
+            folder = &cachedFolder(*scanner.cache, listedFilesFolder(place), place.written);
+        regularFileSizes(*folder, names.at, named, sizes);
         for (std::size_t i = 0; i < named; ++i) {
             tally.fileCount += 1;
             if (sizes[i] < 0) {

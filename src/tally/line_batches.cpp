@@ -50,9 +50,9 @@ DirectoryTally tallyEveryBatch(TextLineReader& listing, ListingStyle style, std:
                                HeadsTally tallyHeads) {
     DirectoryTally tally;
     tally.style = style;
-    std::string_view heads[kBatchLines];
-    while (std::size_t count = readLineHeads(listing, heads, std::size(heads), width)) {
-        tallyHeads(tally, heads, count);
+    LineHeads heads;
+    while (std::size_t count = readLineHeads(listing, heads.at, kBatchLines, width)) {
+        tallyHeads(tally, heads.at, count);
     }
     return tally;
 }

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "textio/dos_path.h"
 #include "bases/bases.h"
 #include "tally/tally.h"
+#include "textio/dos_path.h"
 #include "textio/file_services.h"
 
 namespace zel {
@@ -95,5 +95,12 @@ extern const ListingReader kFoundBaseReader;
 // The lines of a file place, batch by batch: the heads of at most
 // kBatchLines lines at a time.
 constexpr std::size_t kBatchLines = 256;
+
+// Room for a batch's line heads, left unset: each is written before it is
+// read, and setting all 256 cost a small listing more than its scan.
+union LineHeads {
+    LineHeads() {}
+    std::string_view at[kBatchLines];
+};
 
 }  // namespace zel

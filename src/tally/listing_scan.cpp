@@ -63,18 +63,18 @@ ListingStyle styleOfNothing(ListingStyle style) {
     return style == ListingStyle::automatic ? ListingStyle::pcboard : style;
 }
 
-// Opens the file as written, else found the DOS way; gives the path opened.
-std::string openListingText(TextLineReader& text, const std::string& path,
-                            const std::string& written) {
+// Opens the file as written, else found the DOS way; `path` becomes the
+// path opened.
+void openListingText(TextLineReader& text, std::string& path, const std::string& written) {
     if (openTextIfThere(text, path, FailurePoint::openListing, FailurePoint::readListing, "listing",
                         written)) {
-        return path;
+        return;
     }
     DosPathFound found = findDosPath(path);
     if (found.path.empty()) failListingNotFound(written, found.code, found.error);
     openText(text, found.path, FailurePoint::openListing, FailurePoint::readListing, "listing",
              written);
-    return found.path;
+    path = std::move(found.path);
 }
 
 // Whether the path names a folder, as written or as a DOS-made path.
@@ -98,7 +98,7 @@ ListingPlace placeFolder(ListingPlace place, bool lookForDosPath) {
 // tag in it is a file base's, left for its reader.
 ListingPlace placeTextOrFolder(TextLineReader& text, ListingPlace place) {
     try {
-        place.path = openListingText(text, place.path, place.written);
+        openListingText(text, place.path, place.written);
     } catch (const RunError& failure) {
         if (failure.point != FailurePoint::openListing) throw;
         if (namesFolder(place.path)) return placeFolder(place, true);
@@ -121,10 +121,19 @@ ListingPlace placeTextOrFolder(TextLineReader& text, ListingPlace place) {
 }  // namespace
 
 DirectoryEntry writtenEntry(std::string_view path, std::string_view description) {
-    ShortText written(path);
+    DirectoryEntry entry;
+    setWrittenEntry(entry, path, description);
+    return entry;
+}
+
+void setWrittenEntry(DirectoryEntry& entry, std::string_view path, std::string_view description) {
+    entry.listingPath.assign(path);
+    entry.description.assign(description);
     // The configuration's bytes are code page 437; the system may name files otherwise.
-    std::string systemPath = systemPathFromCodePage437(written);
-    return {std::move(written), ShortText(description), std::move(systemPath)};
+    setSystemPathFromCodePage437(entry.listingPath, entry.systemPath);
+    entry.fitToScreen = false;
+    entry.sizesFolder.clear();
+    entry.areaList = "";
 }
 
 ListingPlace placeListing(ListingScanner& scanner, const DirectoryEntry& entry, PathWanted wanted) {
@@ -144,7 +153,7 @@ ListingPlace placeListing(ListingScanner& scanner, const DirectoryEntry& entry, 
         case PathWanted::text:
             break;
     }
-    place.path = openListingText(scanner.text, place.path, place.written);
+    openListingText(scanner.text, place.path, place.written);
     place.kind = PathKind::file;
     return place;
 }

@@ -251,15 +251,15 @@ bool surveyLines(Survey& survey, TextLineReader& listing, const std::string& fol
     // look at whether they could be read again.
     bool mayTakeWhole = survey.takeBatches;
     survey.takeBatches = false;
-    std::string_view heads[kBatchLines];
+    LineHeads heads;
     for (bool first = true;; first = false) {
-        std::size_t count = readLineHeads(listing, heads, std::size(heads), kShortTextMax);
+        std::size_t count = readLineHeads(listing, heads.at, kBatchLines, kShortTextMax);
         if (count == 0) break;
         if (!first && mayTakeWhole) {
             survey.takeBatches = readsRegularFile(listing);
             mayTakeWhole = false;
         }
-        surveyBatch(survey, listing, heads, count);
+        surveyBatch(survey, listing, heads.at, count);
     }
     ListingSurvey& result = survey.result;
     result.choice = choiceSoFar(survey, 0);

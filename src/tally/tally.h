@@ -143,6 +143,8 @@ struct ListingScanner {
 // An entry whose path is written as a configuration writes its paths, in
 // code page 437: the path opened is the system's form of it.
 DirectoryEntry writtenEntry(std::string_view path, std::string_view description);
+// The same made in `entry`, whose texts keep their memory from one to the next.
+void setWrittenEntry(DirectoryEntry& entry, std::string_view path, std::string_view description);
 
 // Reads the entry's listing in the given style for the run. The path is
 // opened as written first, and looked for as a DOS-made path when there is

@@ -69,11 +69,9 @@ std::size_t boardColourCodeAt(std::string_view text, unsigned codes, int& colour
 }
 
 std::size_t appendColourCode(std::string& out, int colour) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    out += "@X";
-    out += kHex[colour >> 4 & 0x0F];
-    out += kHex[colour & 0x0F];
-    return 4;
+    ColourCode code = colourCodeOf(colour);
+    out.append(code.bytes, sizeof code.bytes);
+    return sizeof code.bytes;
 }
 
 }  // namespace zel

@@ -23,7 +23,15 @@ enum ColourCodes : unsigned {
 // from `colour` (a code may change the foreground or the background alone).
 std::size_t boardColourCodeAt(std::string_view text, unsigned codes, int& colour);
 
-// "@X" and the colour's two hexadecimal digits; the code's length, 4.
+// "@X" and the colour's two hexadecimal digits.
+struct ColourCode {
+    char bytes[4];
+};
+inline ColourCode colourCodeOf(int colour) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    return {{'@', 'X', kHex[colour >> 4 & 0x0F], kHex[colour & 0x0F]}};
+}
+// The code added to `out`; the code's length, 4.
 std::size_t appendColourCode(std::string& out, int colour);
 
 // The colour the report writes descriptions in (light cyan on black): a

@@ -80,6 +80,8 @@ const FileServices& systemFileServices();
 // A listing path as a configuration holds it, code page 437 bytes, in the
 // form the services take: unchanged on POSIX, converted to UTF-8 on Windows.
 std::string systemPathFromCodePage437(const std::string& path);
+// The same into `systemPath`, whose memory is kept where it can be.
+void setSystemPathFromCodePage437(const std::string& path, std::string& systemPath);
 
 // Whether a drive letter names a drive (Windows) or is only part of a name.
 extern const bool kSystemHasDrives;

@@ -133,6 +133,9 @@ FileServices fileServices = kSystem;
 const FileServices& systemFileServices() { return kSystem; }
 
 std::string systemPathFromCodePage437(const std::string& path) { return path; }
+void setSystemPathFromCodePage437(const std::string& path, std::string& systemPath) {
+    systemPath.assign(path);
+}
 
 const bool kSystemHasDrives = false;
 

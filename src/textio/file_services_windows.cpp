@@ -306,4 +306,8 @@ std::string systemPathFromCodePage437(const std::string& path) {
     return utf8FromWide(wide);
 }
 
+void setSystemPathFromCodePage437(const std::string& path, std::string& systemPath) {
+    systemPath = systemPathFromCodePage437(path);
+}
+
 }  // namespace zel

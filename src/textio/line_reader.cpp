@@ -32,8 +32,8 @@ bool readAfterEnd(TextLineReader& reader) {
     char* data = textOf(reader.block);
     BytesRead read = readSome(reader.file, data + reader.end, reader.block.size - reader.end);
     if (read.error != 0) {
-        failRun(reader.readPoint, runErrorCode(read.error), "read " + reader.what, reader.path,
-                read.error);
+        failRun(reader.readPoint, runErrorCode(read.error), std::string("read ") + reader.what,
+                reader.path, read.error);
     }
     std::size_t got = read.got;
     if (reader.firstRead) {
@@ -107,7 +107,7 @@ namespace {
 // Opens the file for the reader and starts it afresh: 0, or the system's
 // reason it cannot be opened.
 int openForReader(TextLineReader& reader, const std::string& path, FailurePoint readPoint,
-                  const std::string& what, const std::string& named) {
+                  const char* what, const std::string& named) {
     int error = openToRead(reader.file, path);
     if (error != 0) return error;
     reader.path = named;
@@ -126,20 +126,21 @@ int openForReader(TextLineReader& reader, const std::string& path, FailurePoint 
 }  // namespace
 
 bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
-                     FailurePoint readPoint, const std::string& what,
-                     const std::string& writtenPath) {
+                     FailurePoint readPoint, const char* what, const std::string& writtenPath) {
     const std::string& named = writtenPath.empty() ? path : writtenPath;
     int error = openForReader(reader, path, readPoint, what, named);
     if (error == ENOENT || error == ENOTDIR) return false;
-    if (error != 0) failRun(openPoint, openErrorCode(path, error), "open " + what, named, error);
+    if (error != 0)
+        failRun(openPoint, openErrorCode(path, error), std::string("open ") + what, named, error);
     return true;
 }
 
 void openText(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
-              FailurePoint readPoint, const std::string& what, const std::string& writtenPath) {
+              FailurePoint readPoint, const char* what, const std::string& writtenPath) {
     const std::string& named = writtenPath.empty() ? path : writtenPath;
     int error = openForReader(reader, path, readPoint, what, named);
-    if (error != 0) failRun(openPoint, openErrorCode(path, error), "open " + what, named, error);
+    if (error != 0)
+        failRun(openPoint, openErrorCode(path, error), std::string("open ") + what, named, error);
 }
 
 bool atEnd(TextLineReader& reader) { return reader.pos == reader.end && !refill(reader); }
@@ -262,7 +263,8 @@ ShortText readLine(TextLineReader& reader) { return ShortText(readLineView(reade
 void closeText(TextLineReader& reader, FailurePoint closePoint) {
     int error = closeRead(reader.file);
     if (error != 0)
-        failRun(closePoint, runErrorCode(error), "close " + reader.what, reader.path, error);
+        failRun(closePoint, runErrorCode(error), std::string("close ") + reader.what, reader.path,
+                error);
 }
 
 void giveUpText(TextLineReader& reader) { closeQuietly(reader.file); }

@@ -21,7 +21,7 @@ struct TextLineReader {
     ReadFile file;
     std::string path;
     FailurePoint readPoint = FailurePoint::readConfig;
-    std::string what;  // "configuration" or "listing", for messages
+    const char* what = "";  // "configuration" or "listing", for messages
     ReadBlock block;   // page-aligned: the kernel copies into it fastest
     std::size_t pos = 0;           // next byte not yet taken
     std::size_t end = 0;           // end of the bytes read and before any Ctrl-Z
@@ -44,12 +44,12 @@ struct TextLineReader {
 // messages give it as `writtenPath`, where that is not `path` itself (a
 // listing as the configuration writes it, found under another name).
 void openText(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
-              FailurePoint readPoint, const std::string& what, const std::string& writtenPath = "");
+              FailurePoint readPoint, const char* what, const std::string& writtenPath = "");
 
 // As openText, but a file that is not there (not found, or a folder on the
 // way missing) gives false instead of a run error.
 bool openTextIfThere(TextLineReader& reader, const std::string& path, FailurePoint openPoint,
-                     FailurePoint readPoint, const std::string& what,
+                     FailurePoint readPoint, const char* what,
                      const std::string& writtenPath = "");
 
 // True when there is no next character or the next one is a Ctrl-Z. Consumes nothing.

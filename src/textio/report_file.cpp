@@ -16,7 +16,6 @@
 #include "textio/file_services.h"
 #include "textio/interrupt.h"
 #include "textio/run_error.h"
-#include "textio/short_text.h"
 
 namespace zel {
 
@@ -26,9 +25,9 @@ constexpr std::size_t kWriteBlock = 64 * 1024;
 
 // Writes out everything buffered; one write that takes none means the disk is full.
 void flushReport(ReportFile& report) {
-    int error = writeWhole(report.fd, report.pending, OnInterrupt::stopTheRun);
+    int error = writeWhole(report.fd, bufferedText(report.pending), OnInterrupt::stopTheRun);
     if (error != 0) failRun(FailurePoint::writeReport, "write report", report.path, error);
-    report.pending.clear();
+    clearBuffer(report.pending);
 }
 
 constexpr int kSymlinkLimit = 40;  // as the kernel's own limit on a path
@@ -105,7 +104,6 @@ void keepOwner(int fd, const std::string& path, const struct stat& existing) {
 void createReport(ReportFile& report, const std::string& path, const std::string& sourcePath) {
     report.path = path;
     report.target = path;
-    report.pending.reserve(kWriteBlock + kShortTextMax);
     // An empty name names no file: the system cannot create it, and the
     // temporary file beside it would be "..XXXXXX" in the current folder.
     if (path.empty()) failReportCreate(path, ENOENT);
@@ -144,8 +142,8 @@ void createReport(ReportFile& report, const std::string& path, const std::string
 
 void writeText(ReportFile& report, std::string_view text) {
     // Flushing before the buffer would grow keeps its size fixed.
-    if (report.pending.size() + text.size() > kWriteBlock) flushReport(report);
-    report.pending.append(text);
+    if (report.pending.used + text.size() > kWriteBlock) flushReport(report);
+    appendBytes(report.pending, text);
 }
 
 void endLine(ReportFile& report) { writeText(report, "\r\n"); }

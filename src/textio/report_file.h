@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "textio/byte_buffer.h"
+
 namespace zel {
 
 struct ReportFile {
@@ -14,7 +16,7 @@ struct ReportFile {
     std::string path;      // the report path as given
     std::string target;    // the file it replaces (symlinks followed)
     std::string tempPath;  // empty when written directly
-    std::string pending;   // bytes not yet written
+    ByteBuffer pending;    // bytes not yet written
     bool committed = false;
 
     ReportFile() = default;

@@ -468,7 +468,9 @@ TEST(Run, NotesKeepTheirPlaceAmongWhatTheRunWrites) {
             ASSERT_NE(note, std::string::npos) << c.what << ": " << notes[i];
             at = note + notes[i].size();
             std::string line = "@X0BArea " + notes[i].substr(11, 4) + "\r\n";
-            if (c.tail.empty()) EXPECT_LT(note, run.out.find(line)) << c.what << ": " << line;
+            if (c.tail.empty()) {
+                EXPECT_LT(note, run.out.find(line)) << c.what << ": " << line;
+            }
         }
         std::string closing = closingBlock(c.bases, c.bases, 0);
         if (c.tail.empty()) {

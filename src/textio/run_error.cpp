@@ -176,20 +176,20 @@ namespace {
 
 std::string heldNotes;
 
-}  // namespace
-
 void writeHeldNotes() {
     if (heldNotes.empty()) return;
     std::string lines;
-    lines.swap(heldNotes);
+    lines.swap(heldNotes);  // written through writeWhole, which finds none held
     writeMessage(STDERR_FILENO, lines);
 }
+
+}  // namespace
 
 void writeNote(std::string_view line) {
     if (line.empty()) return;
     if (heldNotes.size() + line.size() > kNotesAtOnce) writeHeldNotes();
-    // Looked at again for each lot, not once for the process: a test's run
-    // may have its standard error elsewhere than the run before it.
+    // Looked at afresh for each lot, not once for the process, which may
+    // count again with its standard error elsewhere.
     bool atTerminal =
         heldNotes.empty() && (::isatty(STDERR_FILENO) || ::isatty(STDOUT_FILENO));
     if (atTerminal || line.size() >= kNotesAtOnce) {

@@ -134,14 +134,14 @@ bool writeMessage(int fd, std::string_view text);
 // found), written as writeMessage writes it. Where neither standard error
 // nor standard output is a terminal, the lines are held and written
 // together, whole lines of at most kNotesAtOnce bytes a write: a write for
-// each line was a third of a run of a thousand bases into a pipe. Held lines
-// go out before anything else is written anywhere (writeWhole), so that
-// every file, pipe and terminal gets its bytes in the order it did.
+// each line costs a run of a thousand bases into a pipe a third of its time
+// (bench/run --only bases, paired). Held lines go out before anything else
+// is written anywhere (writeWhole), so that every file, pipe and terminal
+// gets its bytes in the order the run made them.
 void writeNote(std::string_view line);
-// Writes the lines held, if any.
-void writeHeldNotes();
 // As much as a pipe takes in one piece (PIPE_BUF): a line held goes out
-// whole, as it did alone, beside another program's writes to the same pipe.
+// whole beside another program's writes to the same pipe, as one written
+// alone does.
 constexpr std::size_t kNotesAtOnce = 4096;
 
 }  // namespace zel

@@ -140,7 +140,9 @@ std::size_t sectionsAtMost(std::string_view bytes) {
 bool readIni(const std::string& text, IniReading& ini) {
     std::string_view bytes(text);
     // Made room for once: the sections are not moved as they come.
-    ini.sections.reserve(sectionsAtMost(bytes));
+    std::size_t sections = sectionsAtMost(bytes);
+    ini.sections.reserve(sections);
+    ini.namesTaken.reserve(sections + kKeysReadCount);
     IniSection* section = &ini.beforeSections;
     std::size_t number = 0;
     for (std::size_t start = 0; start < bytes.size();) {
@@ -165,7 +167,10 @@ bool readIni(const std::string& text, IniReading& ini) {
             passOver(ini, number, "'=' character not found in line");
             continue;
         }
-        std::size_t key = keyRead(trimmed(line.substr(0, equals)));
+        // The line starts past its blanks: only the key's end is trimmed.
+        std::size_t keyEnd = equals;
+        while (keyEnd > 0 && isBlank(line[keyEnd - 1])) --keyEnd;
+        std::size_t key = keyRead(line.substr(0, keyEnd));
         if (key == kKeysReadCount || !section->values[key].empty()) continue;
         section->values[key] = trimmed(line.substr(equals + 1));
     }

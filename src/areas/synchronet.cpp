@@ -4,6 +4,7 @@
 // theirs. Section and key names are matched without regard to case, as
 // Synchronet matches them; of two keys of one name the first counts.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <sstream>
@@ -52,8 +53,18 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, end - first);
 }
 
+// The lengths of the keys read, a bit each: most of a directory's keys are
+// of none of them, and are passed over without a compare.
+constexpr std::uint32_t keyLengthsRead() {
+    std::uint32_t lengths = 0;
+    for (std::string_view key : kKeysRead) lengths |= std::uint32_t{1} << key.size();
+    return lengths;
+}
+constexpr std::uint32_t kKeyLengthsRead = keyLengthsRead();
+
 // Which of kKeysRead the key is; kKeysReadCount for none.
 std::size_t keyRead(std::string_view key) {
+    if (key.size() >= 32 || !((kKeyLengthsRead >> key.size()) & 1)) return kKeysReadCount;
     for (std::size_t index = 0; index < kKeysReadCount; ++index) {
         if (sameLetters(key, kKeysRead[index])) return index;
     }
@@ -110,25 +121,44 @@ bool startSection(IniReading& ini, std::string_view line, std::size_t number) {
     return true;
 }
 
+std::size_t lineEnd(std::string_view bytes, std::size_t from) {
+    return std::min(bytes.find('\n', from), bytes.size());
+}
+
+// The sections a file may hold: at most one a "[".
+std::size_t sectionsAtMost(std::string_view bytes) {
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find('['); at != std::string_view::npos; at = bytes.find('[', at + 1))
+        count += 1;
+    return count;
+}
+
 // Reads the lines of `bytes`: section lines, comments (";", "#"), and keys
 // and values; a line that is none of them is passed over, as Synchronet
 // passes it over, and the keys after it stay in the section before it. False
 // at a section of a name taken, which Synchronet would take as the earlier one.
-bool readIni(const std::string& bytes, IniReading& ini) {
+bool readIni(const std::string& text, IniReading& ini) {
+    std::string_view bytes(text);
+    // Made room for once: the sections are not moved as they come.
+    std::size_t sections = sectionsAtMost(bytes);
+    ini.sections.reserve(sections);
+    ini.namesTaken.reserve(sections + kKeysReadCount);
     IniSection* section = &ini.beforeSections;
     std::size_t number = 0;
     for (std::size_t start = 0; start < bytes.size();) {
         number += 1;
-        std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-        std::string_view line = trimmed(std::string_view(bytes).substr(start, end - start));
+        while (start < bytes.size() && isBlank(bytes[start])) ++start;
+        char first = start < bytes.size() ? bytes[start] : '\n';
+        std::size_t end = lineEnd(bytes, start);
+        std::string_view line = bytes.substr(start, end - start);  // trimmed at its start only
         start = end + 1;
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-        if (line[0] == '[' && line.find(']') == std::string_view::npos) {
+        if (first == '\n' || first == ';' || first == '#') continue;
+        if (first == '[' && line.find(']') == std::string_view::npos) {
             passOver(ini, number, "unmatched '['");
             continue;
         }
-        if (line[0] == '[') {
-            if (!startSection(ini, line, number)) return false;
+        if (first == '[') {
+            if (!startSection(ini, trimmed(line), number)) return false;
             section = &ini.sections.back();
             continue;
         }
@@ -137,7 +167,10 @@ bool readIni(const std::string& bytes, IniReading& ini) {
             passOver(ini, number, "'=' character not found in line");
             continue;
         }
-        std::size_t key = keyRead(trimmed(line.substr(0, equals)));
+        // The line starts past its blanks: only the key's end is trimmed.
+        std::size_t keyEnd = equals;
+        while (keyEnd > 0 && isBlank(line[keyEnd - 1])) --keyEnd;
+        std::size_t key = keyRead(line.substr(0, keyEnd));
         if (key == kKeysReadCount || !section->values[key].empty()) continue;
         section->values[key] = trimmed(line.substr(equals + 1));
     }

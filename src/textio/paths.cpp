@@ -1,6 +1,9 @@
 // Paths as the boards write them and the system takes them.
 #include "textio/paths.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "textio/code_page.h"
 #include "textio/file_services.h"
 
@@ -59,9 +62,10 @@ bool isSeparator(char c) { return c == '/' || (kSystemHasDrives && c == '\\'); }
 std::string shownPathOf(const std::string& systemPath) {
     std::size_t start = startsWithDrive(systemPath) && kSystemHasDrives ? 2 : 0;
     bool rooted = start < systemPath.size() && isSeparator(systemPath[start]);
-    std::vector<std::string_view> names;  // an empty name keeps a "//" or a last "/"
-    std::size_t kept = 0;                 // the names in `names` that ".." may take back
     std::string_view rest = std::string_view(systemPath).substr(start + (rooted ? 1 : 0));
+    std::vector<std::string_view> names;  // an empty name keeps a "//" or a last "/"
+    names.reserve(1 + static_cast<std::size_t>(std::count_if(rest.begin(), rest.end(), isSeparator)));
+    std::size_t kept = 0;                 // the names in `names` that ".." may take back
     for (std::size_t at = 0; at <= rest.size();) {
         std::size_t end = at;
         while (end < rest.size() && !isSeparator(rest[end])) end += 1;
@@ -78,14 +82,16 @@ std::string shownPathOf(const std::string& systemPath) {
         names.push_back(name);
         if (!name.empty() && name != "..") kept += 1;
     }
-    std::string shown = systemPath.substr(0, start) + (rooted ? systemPath.substr(start, 1) : "");
+    std::string shown;
+    shown.reserve(systemPath.size() + 1);  // never longer than the path, or "."
+    shown.append(systemPath, 0, start + (rooted ? 1 : 0));
     char joiner = kSystemHasDrives && systemPath.find('\\') != std::string::npos ? '\\' : '/';
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0) shown += joiner;
         shown.append(names[i]);
     }
     if (shown.empty()) shown = ".";
-    return writtenPathOf(shown);
+    return writtenPathOf(std::move(shown));
 }
 
 bool readDosDrive(std::string_view text, DosDrive& drive) {
@@ -114,13 +120,13 @@ std::string pathOnDosDrive(const std::string& path, const DosDrives& drives) {
     return joinPath(mapped->folder, rest);
 }
 
-std::string writtenPathOf(const std::string& systemPath) {
+std::string writtenPathOf(std::string systemPath) {
 #ifdef _WIN32
     std::string written;
     codePage437FromUtf8(systemPath, written);
     return written;
 #else
-    return systemPath;
+    return systemPath;  // moved, not copied
 #endif
 }
 

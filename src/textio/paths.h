@@ -62,6 +62,6 @@ inline void takeOntoDosDrive(std::string& path, const DosDrives& drives) {
 
 // A system path as a configuration writes its paths, for messages and the
 // report: code page 437, where the system's are otherwise (Windows: UTF-8).
-std::string writtenPathOf(const std::string& systemPath);
+std::string writtenPathOf(std::string systemPath);
 
 }  // namespace zel

@@ -48,15 +48,23 @@ std::string areaNotRead(const BoardArea& area, ListingStyle style) {
 
 DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style) {
     DirectoryEntry entry;
+    setBoardAreaEntry(entry, area, style);
+    return entry;
+}
+
+void setBoardAreaEntry(DirectoryEntry& entry, const BoardArea& area, ListingStyle style) {
     entry.description = area.description;
     entry.fitToScreen = true;
+    entry.systemPath.clear();
+    entry.listingPath.clear();
     if (areaNotRead(area, style).empty()) {
         entry.systemPath = style == ListingStyle::folder ? area.folderPath : area.basePath;
-        entry.listingPath = shownPathOf(entry.systemPath);
+        setShownPath(entry.systemPath, entry.listingPath);
     }
     // A Maximus area's FILES.BBS may stand apart from its files.
+    entry.sizesFolder.clear();
     if (style == ListingStyle::filesBbs) entry.sizesFolder = area.folderPath;
-    return entry;
+    entry.areaList = "";
 }
 
 namespace {
@@ -65,7 +73,7 @@ namespace {
 // each read as a folder area, their figures added up.
 DirectoryTally scanAreaFolders(ListingScanner& scanner, const BoardArea& area,
                                DirectoryEntry& entry) {
-    entry = boardAreaEntry(area, ListingStyle::folder);
+    setBoardAreaEntry(entry, area, ListingStyle::folder);
     if (entry.systemPath.empty()) return scanListing(scanner, entry, ListingStyle::folder);
     DirectoryTally sum;
     sum.style = ListingStyle::folder;
@@ -102,7 +110,7 @@ DirectoryTally scanArea(ListingScanner& scanner, AreaList& list, std::size_t ind
     if (style == ListingStyle::folder && !area.folders.empty())
         return scanAreaFolders(scanner, area, entry);
     if (style == ListingStyle::base && area.baseToLookFor) {
-        entry = boardAreaEntry(area, style);
+        setBoardAreaEntry(entry, area, style);
         DirectoryTally tally;
         if (scanBaseWhereWritten(scanner, entry, tally)) {
             area.baseToLookFor = false;
@@ -111,7 +119,7 @@ DirectoryTally scanArea(ListingScanner& scanner, AreaList& list, std::size_t ind
         }
         lookForBase(list, index);
     }
-    entry = boardAreaEntry(area, style);
+    setBoardAreaEntry(entry, area, style);
     return scanListing(scanner, entry, style);
 }
 

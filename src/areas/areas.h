@@ -281,6 +281,8 @@ std::string areaNotRead(const BoardArea& area, ListingStyle style);
 // folder, else its base), its path opened as the system names it; no path
 // (no files) where the area has none to read.
 DirectoryEntry boardAreaEntry(const BoardArea& area, ListingStyle style);
+// The same made in `entry`, whose texts keep their memory from one area to the next.
+void setBoardAreaEntry(DirectoryEntry& entry, const BoardArea& area, ListingStyle style);
 
 // Scans the area as a directory's listing, into `entry` and the tally. A
 // base not looked for yet is read at its first place as written; only where

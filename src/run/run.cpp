@@ -67,9 +67,9 @@ void countDirectory(ListingScanner& scanner, const DirectoryEntry& entry, Listin
 // scanned as a directory's listing; a base that keeps no sizes takes them
 // from the area's folder.
 void countBoardArea(ListingScanner& scanner, AreaList& list, std::size_t index, ListingStyle style,
-                    Report& report, ConsoleScreen& console, RunTotals& totals) {
+                    DirectoryEntry& entry, Report& report, ConsoleScreen& console,
+                    RunTotals& totals) {
     showNote(console, boardAreaNote(list, index, style));
-    DirectoryEntry entry;
     DirectoryTally tally = scanBoardArea(scanner, list, index, style, entry);
     showNote(console, filesNotFoundMessage(entry, tally));
     showNote(console, takeSizesFromFolder(list.areas[index], entry, tally));
@@ -84,7 +84,7 @@ RunTotals countDirectories(TextLineReader& config, const RunOptions& options, Ar
     RunTotals totals;
     ListingScanner scanner;
     ListingStyle style = options.listingStyle;
-    DirectoryEntry entry;  // one for every line: its texts keep their memory
+    DirectoryEntry entry;  // one for every line and area: its texts keep their memory
     while (!atEnd(config)) {
         stopIfInterrupted();
         totals.directoryCount += 1;
@@ -100,7 +100,7 @@ RunTotals countDirectories(TextLineReader& config, const RunOptions& options, Ar
         stopIfInterrupted();
         totals.directoryCount += 1;
         beginDirectoryAhead(ahead, totals.directoryCount);
-        countBoardArea(scanner, boardAreas, index, areaStyle, report, console, totals);
+        countBoardArea(scanner, boardAreas, index, areaStyle, entry, report, console, totals);
     }
     totals.megabytesRounded = roundMegabytes(totals.byteTotal);
     return totals;

@@ -59,39 +59,51 @@ bool isSeparator(char c) { return c == '/' || (kSystemHasDrives && c == '\\'); }
 
 }  // namespace
 
-std::string shownPathOf(const std::string& systemPath) {
+void setShownPath(const std::string& systemPath, std::string& shown) {
     std::size_t start = startsWithDrive(systemPath) && kSystemHasDrives ? 2 : 0;
     bool rooted = start < systemPath.size() && isSeparator(systemPath[start]);
     std::string_view rest = std::string_view(systemPath).substr(start + (rooted ? 1 : 0));
-    std::vector<std::string_view> names;  // an empty name keeps a "//" or a last "/"
-    names.reserve(1 + static_cast<std::size_t>(std::count_if(rest.begin(), rest.end(), isSeparator)));
-    std::size_t kept = 0;                 // the names in `names` that ".." may take back
+    // The names kept, an empty one keeping a "//" or a last "/": at hand,
+    // where a path has as few as most have.
+    constexpr std::size_t kNamesAtHand = 32;
+    std::size_t most =
+        1 + static_cast<std::size_t>(std::count_if(rest.begin(), rest.end(), isSeparator));
+    std::string_view namesAtHand[kNamesAtHand];
+    std::vector<std::string_view> manyNames(most > kNamesAtHand ? most : 0);
+    std::string_view* names = most > kNamesAtHand ? manyNames.data() : namesAtHand;
+    std::size_t count = 0;
+    std::size_t kept = 0;  // the names kept that ".." may take back
     for (std::size_t at = 0; at <= rest.size();) {
         std::size_t end = at;
         while (end < rest.size() && !isSeparator(rest[end])) end += 1;
         std::string_view name = rest.substr(at, end - at);
         at = end + 1;
-        if (name == "." && !(names.empty() && at > rest.size())) continue;
+        if (name == "." && !(count == 0 && at > rest.size())) continue;
         if (name == ".." && kept > 0) {
-            while (names.back().empty()) names.pop_back();
-            names.pop_back();
+            while (names[count - 1].empty()) count -= 1;
+            count -= 1;
             kept -= 1;
             continue;
         }
         if (name == ".." && rooted) continue;  // the root's ".." is the root
-        names.push_back(name);
+        names[count++] = name;
         if (!name.empty() && name != "..") kept += 1;
     }
-    std::string shown;
-    shown.reserve(systemPath.size() + 1);  // never longer than the path, or "."
+    shown.clear();
     shown.append(systemPath, 0, start + (rooted ? 1 : 0));
     char joiner = kSystemHasDrives && systemPath.find('\\') != std::string::npos ? '\\' : '/';
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) shown += joiner;
         shown.append(names[i]);
     }
     if (shown.empty()) shown = ".";
-    return writtenPathOf(std::move(shown));
+    shown = writtenPathOf(std::move(shown));
+}
+
+std::string shownPathOf(const std::string& systemPath) {
+    std::string shown;
+    setShownPath(systemPath, shown);
+    return shown;
 }
 
 bool readDosDrive(std::string_view text, DosDrive& drive) {

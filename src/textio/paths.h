@@ -36,6 +36,8 @@ bool nameEndsWith(std::string_view name, std::string_view ending);
 // as writtenPathOf gives it. What is opened stays the path as it was: a
 // folder on the way may be a link, and its ".." another folder.
 std::string shownPathOf(const std::string& systemPath);
+// The same into `shown`, whose memory is kept where it can be.
+void setShownPath(const std::string& systemPath, std::string& shown);
 
 // A drive of DOS-made paths kept in a folder of this system, as DOSEMU and
 // DOSBox keep one (--dos-drive=C=/home/bbs/dosemu/drive_c).

@@ -1,12 +1,11 @@
 // The words of the run's notes and the check's findings: what a listing was
 // read by and why, its figures, and each line a sysop may not have meant as
 // the count took it.
-#include "run/findings.h"
-
 #include <cstring>
 
 #include "report/coded_text.h"
 #include "report/screen_lines.h"
+#include "run/findings.h"
 #include "textio/code_page.h"
 #include "textio/paths.h"
 
@@ -48,8 +47,8 @@ std::string autoReason(const StyleChoice& choice) {
                             ? "not looked up in the folder"
                             : number(choice.namesFound) + " of them in the folder";
     bool noSizes = choice.step == AutoStep::filesBbsUnsized;
-    return " (auto, step " + number(static_cast<int>(choice.step)) + ": " +
-           number(choice.entries) + " entries, " + number(choice.filesFromFirstEntry) +
+    return " (auto, step " + number(static_cast<int>(choice.step)) + ": " + number(choice.entries) +
+           " entries, " + number(choice.filesFromFirstEntry) +
            " file lines from the first entry on, " + number(choice.namesListed) +
            " names listed, " + found + ", " + number(choice.pcboardSized) + " of " +
            number(choice.pcboardFiles) + " file lines with a size" +
@@ -112,9 +111,10 @@ std::string baseFindings(const std::string& path, ListingStyle requested,
         findings += count;
     }
     for (const BaseTagFigures& area : base.tags) {
-        text += path + ": area tag '" + shownText(area.tag, utf8) + "': " +
-                plural(area.files, "file", "files") + ", " + plural(area.bytes, "byte", "bytes") +
-                "; its line names '" + path + "#" + shownText(area.tag, utf8) + "'\n";
+        text += path + ": area tag '" + shownText(area.tag, utf8) +
+                "': " + plural(area.files, "file", "files") + ", " +
+                plural(area.bytes, "byte", "bytes") + "; its line names '" + path + "#" +
+                shownText(area.tag, utf8) + "'\n";
     }
     return text;
 }
@@ -141,15 +141,26 @@ std::string filesNotFoundMessage(const DirectoryEntry& entry, const DirectoryTal
            (tally.sizesMissing ? "; the listing gives no sizes\n" : "\n");
 }
 
+// Room for the words of a base's note and a base's kind beside its path.
+constexpr std::size_t kNoteRoom = 96;
+
 std::string baseNoteMessage(const DirectoryEntry& entry, const DirectoryTally& tally) {
     // An entry with no listing path opens nothing, and there is nothing to say of it.
     if (tally.style != ListingStyle::base || entry.listingPath.empty()) return "";
     if (*tally.base != '\0' && !tally.baseKeepsNoSizes) return "";  // the most bases
-    std::string named = "zel_cnt: '" + entry.listingPath + "': ";
-    if (*tally.base == '\0') return named + "no listing the tool knows; nothing counted\n";
-    return named + tally.base + " keeps no sizes: " +
-           std::to_string(tally.fileCount) + (tally.fileCount == 1 ? " file" : " files") +
-           " counted as 0 bytes\n";
+    // Put together in one text made room for once: a board of Synchronet
+    // 3.18 bases has this line for every one of them.
+    std::string note;
+    note.reserve(kNoteRoom + entry.listingPath.size());
+    note.append("zel_cnt: '").append(entry.listingPath).append("': ");
+    if (*tally.base == '\0') return note.append("no listing the tool knows; nothing counted\n");
+    char digits[kDecimalDigitsMax];
+    char* const end = digits + sizeof digits;
+    const char* count = decimalDigits(tally.fileCount, end);
+    note.append(tally.base)
+        .append(" keeps no sizes: ")
+        .append(count, static_cast<std::size_t>(end - count));
+    return note.append(tally.fileCount == 1 ? " file" : " files").append(" counted as 0 bytes\n");
 }
 
 std::string entryLineFindings(const std::string& where, std::string_view line, bool utf8,
@@ -304,9 +315,9 @@ std::string folderDiskFindings(const std::string& base, const std::string& folde
     }
     text += andMoreLine(folder, disk.notListed.notKept(), "not listed", utf8);
     for (const SizeDifference& file : disk.sizeDiffers.first) {
-        text += base + ":" + std::to_string(file.record) + ": " + shownText(file.name, utf8) + ": " +
-                std::to_string(file.inBase) + " bytes in the base, " + std::to_string(file.onDisk) +
-                " in the folder\n";
+        text += base + ":" + std::to_string(file.record) + ": " + shownText(file.name, utf8) +
+                ": " + std::to_string(file.inBase) + " bytes in the base, " +
+                std::to_string(file.onDisk) + " in the folder\n";
     }
     text += andMoreLine(base, disk.sizeDiffers.notKept(), "of another size in the folder", utf8);
     findings += disk.notInFolder.count + disk.notListed.count + disk.sizeDiffers.count;

@@ -107,8 +107,22 @@ WholeFile readWholeFile(const std::string& path, std::size_t limit) {
         return whole;
     }
     struct stat info;
-    if (openFileStatus(file, info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        whole.bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), limit) + 1);
+    if (openFileStatus(file, info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+        static_cast<std::uint64_t>(info.st_size) <= limit) {
+        // As much as the status says, read straight into the text: no block
+        // between, and no page of it touched twice. A file grown since is
+        // read on below, to its end.
+        std::size_t expected = static_cast<std::size_t>(info.st_size);
+        whole.bytes.reserve(expected + 1);
+        whole.bytes.resize(expected);
+        BytesRead read = readFull(file, whole.bytes.data(), expected);
+        whole.bytes.resize(read.got);
+        whole.error = read.error;
+        if (read.error != 0 || read.atEnd) {
+            closeQuietly(file);
+            return whole;
+        }
+    }
     ReadBlock block(kWholeFileRead);
     for (;;) {
         BytesRead read = readSome(file, block.bytes, kWholeFileRead);

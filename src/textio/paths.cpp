@@ -20,7 +20,8 @@ bool isAbsolutePath(std::string_view path) {
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {
-    if (isAbsolutePath(name) || folder.empty() || folder == ".") return name;
+    if (isAbsolutePath(name) || folder.empty() || (folder.size() == 1 && folder[0] == '.'))
+        return name;
     if (name.empty()) return folder;
     char last = folder.back();
     std::string path;

@@ -1,7 +1,6 @@
 // Paths, record fields and file bases, as every kind of area list needs them.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -176,11 +175,6 @@ void failListNotLoaded(const std::string& path, const std::string& what) {
 
 void takeByLibrary(std::vector<BoardArea>& directories, const std::vector<std::size_t>& libraryOf,
                    std::size_t libraries, AreaList& list) {
-    // A board's own configuration program writes them in order: taken as they are.
-    if (list.areas.empty() && std::is_sorted(libraryOf.begin(), libraryOf.end())) {
-        list.areas = std::move(directories);
-        return;
-    }
     list.areas.reserve(list.areas.size() + directories.size());
     for (std::size_t library = 0; library < libraries; ++library) {
         for (std::size_t index = 0; index < directories.size(); ++index) {

@@ -4,7 +4,6 @@
 // theirs. Section and key names are matched without regard to case, as
 // Synchronet matches them; of two keys of one name the first counts.
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <sstream>
@@ -53,18 +52,8 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, end - first);
 }
 
-// The lengths of the keys read, a bit each: most of a directory's keys are
-// of none of them, and are passed over without a compare.
-constexpr std::uint32_t keyLengthsRead() {
-    std::uint32_t lengths = 0;
-    for (std::string_view key : kKeysRead) lengths |= std::uint32_t{1} << key.size();
-    return lengths;
-}
-constexpr std::uint32_t kKeyLengthsRead = keyLengthsRead();
-
 // Which of kKeysRead the key is; kKeysReadCount for none.
 std::size_t keyRead(std::string_view key) {
-    if (key.size() >= 32 || !((kKeyLengthsRead >> key.size()) & 1)) return kKeysReadCount;
     for (std::size_t index = 0; index < kKeysReadCount; ++index) {
         if (sameLetters(key, kKeysRead[index])) return index;
     }

@@ -23,6 +23,9 @@ std::size_t wholePages(std::size_t size) {
 // A whole file is read 64 KiB at a time.
 constexpr std::size_t kWholeFileRead = 64 * 1024;
 
+// A file's head of at most this many bytes is read without a block.
+constexpr std::size_t kSmallHead = 512;
+
 }  // namespace
 
 ReadBlock::ReadBlock(std::size_t wanted) { makeBlock(*this, wanted); }
@@ -90,9 +93,20 @@ FileHead readFileHead(const std::string& path, std::size_t most) {
     head.error = openToRead(file, path);
     if (head.error != 0) return head;
     head.opened = true;
-    ReadBlock block(most);
-    BytesRead read = readFull(file, block.bytes, most);
-    head.bytes.assign(textOf(block), read.got);
+    BytesRead read;
+    if (most <= kSmallHead) {
+        // A header of a few bytes (Synchronet's .shd, a database's first
+        // line) is read onto the stack: a page-aligned block pays for its
+        // making only in a large read, and a board of 2,000 bases makes one
+        // for each.
+        char small[kSmallHead];
+        read = readFull(file, small, most);
+        head.bytes.assign(small, read.got);
+    } else {
+        ReadBlock block(most);
+        read = readFull(file, block.bytes, most);
+        head.bytes.assign(textOf(block), read.got);
+    }
     head.error = read.error;
     closeQuietly(file);  // read only: a failed close loses nothing
     return head;

@@ -1,5 +1,7 @@
 // The one way files are read: a whole file within a limit, a file's first
 // bytes, and the calls to the file services each makes.
+#include "textio/file_read.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,7 +10,6 @@
 
 #include "base_fixtures.h"
 #include "test_support.h"
-#include "textio/file_read.h"
 #include "textio/file_services.h"
 
 namespace zel {
@@ -122,7 +123,6 @@ TEST(FileReads, AreMadeAgainWhenBrokenOffAndRunOnUntilFull) {
     EXPECT_EQ(calls.size(), 1u + 2 * 4 + 1);  // 1000, 1000, 500 and the end
 }
 
-
 // A base whose status gives its length ends at a read that brings in no
 // more than that and fewer than asked, without the read that gives 0; one
 // that grows or shrinks between its status and its read, or whose reads come
@@ -178,6 +178,43 @@ TEST(BaseReads, EndWhereTheStatusSaysUnlessTheFileDisagrees) {
         EXPECT_EQ(tally.cutShort, 0) << c.what;
         EXPECT_EQ(baseReads, c.reads) << c.what;
     }
+}
+
+// A list read whole is read to the end it has, whatever its status said:
+// grown, shrunk, or given in pieces.
+TEST(WholeFile, ReadsToTheEndTheFileHasWhateverItsStatusSaid) {
+    struct {
+        const char* what;
+        std::size_t changedTo;  // bytes the file holds after its status; 0: as it was
+        std::size_t mostRead;
+        std::size_t limit;
+        bool tooLarge;
+    } cases[] = {
+        {"as its status says", 0, 0, 1u << 20, false},
+        {"in reads of 1,000 bytes", 0, 1000, 1u << 20, false},
+        {"grown after its status", 7000, 0, 1u << 20, false},
+        {"grown, in reads of 1,000 bytes", 7000, 1000, 1u << 20, false},
+        {"shrunk after its status", 3000, 0, 1u << 20, false},
+        {"grown past the limit after its status", 7000, 0, 6000, true},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        std::string path = folder / "list";
+        writeFile(path, bytesOf(5000));
+        changedPath = path;
+        changedTo = c.changedTo ? bytesOf(c.changedTo) : "";
+        mostRead = c.mostRead;
+        fileServices = kChangingBase;
+        WholeFile whole = readWholeFile(path, c.limit);
+        fileServices = systemFileServices();
+        EXPECT_EQ(whole.error, 0) << c.what;
+        EXPECT_EQ(whole.tooLarge, c.tooLarge) << c.what;
+        if (!c.tooLarge) {
+            EXPECT_EQ(whole.bytes, bytesOf(c.changedTo ? c.changedTo : 5000)) << c.what;
+        }
+    }
+    changedTo.clear();
+    mostRead = 0;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "reference_lines.h"
 #include "test_support.h"
+#include "textio/byte_buffer.h"
 #include "textio/file_services.h"
 #include "textio/line_reader.h"
 #include "textio/report_file.h"
@@ -186,8 +187,22 @@ TEST(FormatNumber, RightJustifiedNeverCut) {
         {12, 10, "        12"},
         {3000000000LL, 10, "3000000000"},
         {-9223372036854775807LL - 1, 5, "-9223372036854775808"},
+        {7, 40, "                                       7"},  // wider than any number
     };
     for (const auto& c : cases) EXPECT_EQ(formatNumber(c.value, c.width), c.field) << c.value;
+    // The same field added after what a line holds, and into a buffer of
+    // bytes that must grow for it, the bytes before it kept.
+    for (const auto& c : cases) {
+        std::string line = "@X0E";
+        appendNumber(line, c.value, c.width);
+        EXPECT_EQ(line, std::string("@X0E") + c.field) << c.value;
+        ByteBuffer buffer;
+        std::string before(250, 'x');
+        appendBytes(buffer, before);
+        appendNumberField(buffer, c.value, c.width);
+        appendBytes(buffer, "|");
+        EXPECT_EQ(bufferedText(buffer), before + c.field + "|") << c.value;
+    }
 }
 
 TEST(RunError, OsErrorsMapOntoCodes) {

@@ -295,6 +295,13 @@ TEST(AreaPaths, ShownWithoutDotsAndTakenOntoDrives) {
         {"dloads/never/", "dloads/never/"},
     };
     for (const auto& c : shown) EXPECT_EQ(shownPathOf(c.path), c.shown) << c.path;
+    // A path of more names than most have, shown into a text that held another.
+    std::string deep, deepShown;
+    for (int i = 0; i < 40; ++i) deep += "d" + std::to_string(i) + "/";
+    deepShown = deep + "x";
+    std::string into = "an earlier path";
+    setShownPath(deep + "./d39/../x", into);
+    EXPECT_EQ(into, deepShown);
 
     DosDrive drive;
     EXPECT_TRUE(readDosDrive("c=/home/bbs/dosemu/drive_c", drive));

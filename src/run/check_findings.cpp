@@ -1,11 +1,12 @@
 // The words of the run's notes and the check's findings: what a listing was
 // read by and why, its figures, and each line a sysop may not have meant as
 // the count took it.
+#include "run/findings.h"
+
 #include <cstring>
 
 #include "report/coded_text.h"
 #include "report/screen_lines.h"
-#include "run/findings.h"
 #include "textio/code_page.h"
 #include "textio/paths.h"
 
@@ -47,8 +48,8 @@ std::string autoReason(const StyleChoice& choice) {
                             ? "not looked up in the folder"
                             : number(choice.namesFound) + " of them in the folder";
     bool noSizes = choice.step == AutoStep::filesBbsUnsized;
-    return " (auto, step " + number(static_cast<int>(choice.step)) + ": " + number(choice.entries) +
-           " entries, " + number(choice.filesFromFirstEntry) +
+    return " (auto, step " + number(static_cast<int>(choice.step)) + ": " +
+           number(choice.entries) + " entries, " + number(choice.filesFromFirstEntry) +
            " file lines from the first entry on, " + number(choice.namesListed) +
            " names listed, " + found + ", " + number(choice.pcboardSized) + " of " +
            number(choice.pcboardFiles) + " file lines with a size" +
@@ -111,10 +112,9 @@ std::string baseFindings(const std::string& path, ListingStyle requested,
         findings += count;
     }
     for (const BaseTagFigures& area : base.tags) {
-        text += path + ": area tag '" + shownText(area.tag, utf8) +
-                "': " + plural(area.files, "file", "files") + ", " +
-                plural(area.bytes, "byte", "bytes") + "; its line names '" + path + "#" +
-                shownText(area.tag, utf8) + "'\n";
+        text += path + ": area tag '" + shownText(area.tag, utf8) + "': " +
+                plural(area.files, "file", "files") + ", " + plural(area.bytes, "byte", "bytes") +
+                "; its line names '" + path + "#" + shownText(area.tag, utf8) + "'\n";
     }
     return text;
 }
@@ -315,9 +315,9 @@ std::string folderDiskFindings(const std::string& base, const std::string& folde
     }
     text += andMoreLine(folder, disk.notListed.notKept(), "not listed", utf8);
     for (const SizeDifference& file : disk.sizeDiffers.first) {
-        text += base + ":" + std::to_string(file.record) + ": " + shownText(file.name, utf8) +
-                ": " + std::to_string(file.inBase) + " bytes in the base, " +
-                std::to_string(file.onDisk) + " in the folder\n";
+        text += base + ":" + std::to_string(file.record) + ": " + shownText(file.name, utf8) + ": " +
+                std::to_string(file.inBase) + " bytes in the base, " + std::to_string(file.onDisk) +
+                " in the folder\n";
     }
     text += andMoreLine(base, disk.sizeDiffers.notKept(), "of another size in the folder", utf8);
     findings += disk.notInFolder.count + disk.notListed.count + disk.sizeDiffers.count;

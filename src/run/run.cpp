@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "report/report.h"
 #include "run/board_areas.h"
+#include "report/report.h"
 #include "run/check.h"
 #include "run/findings.h"
 #include "run/options.h"

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "textio/dos_path.h"
 #include "bases/bases.h"
 #include "tally/tally.h"
-#include "textio/dos_path.h"
 #include "textio/file_services.h"
 
 namespace zel {

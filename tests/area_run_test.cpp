@@ -17,6 +17,7 @@
 namespace zel {
 namespace {
 
+using test::directoryLine;
 using test::dosLines;
 using test::entryLine;
 using test::kPlainHeaders;
@@ -43,16 +44,6 @@ void makeWwivBoard(const TempFolder& folder) {
     writeFile(folder / "bbs/dloads/plain/C.ZIP", "c");
     test::makeFolders(folder / "own");
     writeFile(folder / "own/D.ZIP", "d");
-}
-
-std::string directoryLine(int number, long long files, long long bytes,
-                          const std::string& description) {
-    auto field = [](long long value, std::size_t width) {
-        std::string digits = std::to_string(value);
-        return test::blanks(width - digits.size()) + digits;
-    };
-    return "@X0F" + field(number, 5) + "@X0A" + field(files, 10) + "@X0C" + field(bytes, 15) +
-           "  @X0B" + description + "\r\n";
 }
 
 // The configuration's own entry first, then the board's areas in its order,

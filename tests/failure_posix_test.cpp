@@ -122,16 +122,8 @@ TEST(RealFaults, AnInterruptJustBeforeAWaitStillEndsTheRun) {
         ::_exit(0);
     }
     int status = 0;
-    pid_t ended = 0;
-    for (int waited = 0; waited < 20000 && ended == 0; ++waited) {
-        ended = ::waitpid(child, &status, WNOHANG);
-        if (ended == 0) ::usleep(1000);
-    }
-    if (ended == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
+    if (!test::waitForChild(child, status, 20000))
         FAIL() << "the run was still waiting 20 s after the interrupt";
-    }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
     EXPECT_FALSE(test::fileExists(folder / "r.bbs"));

@@ -16,6 +16,7 @@
 namespace zel {
 namespace {
 
+using test::directoryLine;
 using test::readFile;
 using test::runTool;
 using test::TempFolder;
@@ -122,16 +123,6 @@ TEST(MaximusLists, AFilesBbsListingTakesItsSizesFromTheEntrysFolder) {
     ListingSurvey survey = surveyListing(scanner, entry, ListingStyle::filesBbs);
     EXPECT_EQ(survey.filesBbs.tally.byteTotal, 1024);
     EXPECT_EQ(survey.filesBbs.notFound.count, 1);
-}
-
-std::string directoryLine(int number, long long files, long long bytes,
-                          const std::string& description) {
-    auto field = [](long long value, std::size_t width) {
-        std::string digits = std::to_string(value);
-        return test::blanks(width - digits.size()) + digits;
-    };
-    return "@X0F" + field(number, 5) + "@X0A" + field(files, 10) + "@X0C" + field(bytes, 15) +
-           "  @X0B" + description + "\r\n";
 }
 
 // A Maximus 3.x board made under DOS: its areas' folders in capitals, one

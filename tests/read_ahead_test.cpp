@@ -351,16 +351,8 @@ TEST(ReadAhead, AnInterruptDuringTheHintsEndsTheRun) {
                 ::_exit(0);
             }
             int status = 0;
-            pid_t ended = 0;
-            for (int waited = 0; waited < 20000 && ended == 0; ++waited) {
-                ended = ::waitpid(child, &status, WNOHANG);
-                if (ended == 0) ::usleep(1000);
-            }
-            if (ended == 0) {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, &status, 0);
+            if (!test::waitForChild(child, status, 20000))
                 FAIL() << "window " << w.window << ": still running 20 s after the signal";
-            }
             ASSERT_TRUE(WIFEXITED(status));
             EXPECT_EQ(WEXITSTATUS(status), 255) << "window " << w.window << ", signal " << signal;
             EXPECT_FALSE(test::fileExists(folder / "r.bbs"));

@@ -409,6 +409,21 @@ std::vector<std::string> writeNotedBases(const TempFolder& folder, int count,
     return lines;
 }
 
+// What the child wrote into the reading end of `ends` until it closed it,
+// and how the child ended; the writing end is the child's alone.
+ToolRun readChildsStream(pid_t child, const int ends[2]) {
+    ::close(ends[1]);
+    ToolRun run;
+    char block[4096];
+    ssize_t got;
+    while ((got = ::read(ends[0], block, sizeof block)) > 0) run.out.append(block, got);
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
 // Runs the tool in `folder` with its standard output and error both into
 // one pipe, and gives what came through it.
 ToolRun runIntoOnePipe(const std::vector<std::string>& arguments, const std::string& folder) {
@@ -425,16 +440,7 @@ ToolRun runIntoOnePipe(const std::vector<std::string>& arguments, const std::str
         ::close_range(3, ~0u, 0);
         test::execTool(arguments);
     }
-    ::close(ends[1]);
-    ToolRun run;
-    char block[4096];
-    ssize_t got;
-    while ((got = ::read(ends[0], block, sizeof block)) > 0) run.out.append(block, got);
-    ::close(ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
+    return readChildsStream(child, ends);
 }
 
 // Away from a terminal the notes are written together, yet each still comes
@@ -604,15 +610,7 @@ ToolRun runIntoStream(const std::vector<std::string>& arguments, const std::stri
         ::close_range(3, ~0u, 0);
         test::execTool(arguments);
     }
-    ::close(ends[1]);
-    ToolRun run;
-    char block[4096];
-    ssize_t got;
-    while ((got = ::read(ends[0], block, sizeof block)) > 0) run.out.append(block, got);
-    ::close(ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    ToolRun run = readChildsStream(child, ends);
     run.err = readFile(otherPath);
     return run;
 }

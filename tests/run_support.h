@@ -18,6 +18,17 @@ inline std::string oneFileListing(std::int64_t bytes) {
     return dosLines({"FILE.ZIP     " + blanks(8 - size.size()) + size + " 01-01-94  x"});
 }
 
+// A directory's line of the report in the default dialect.
+inline std::string directoryLine(int number, long long files, long long bytes,
+                                 const std::string& description) {
+    auto field = [](long long value, std::size_t width) {
+        std::string digits = std::to_string(value);
+        return blanks(width - digits.size()) + digits;
+    };
+    return "@X0F" + field(number, 5) + "@X0A" + field(files, 10) + "@X0C" + field(bytes, 15) +
+           "  @X0B" + description + "\r\n";
+}
+
 inline std::string closingBlock(int directories, int files, int megabytes) {
     auto field = [](int value) {
         std::string digits = std::to_string(value);

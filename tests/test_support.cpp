@@ -184,6 +184,18 @@ ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::s
     return run;
 }
 
+bool waitForChild(pid_t child, int& status, long deadlineMs) {
+    pid_t ended = 0;
+    for (long waited = 0; waited < deadlineMs && ended == 0; ++waited) {
+        ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == 0) ::usleep(1000);
+    }
+    if (ended != 0) return true;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return false;
+}
+
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& folder) {
     return runToolAndSignal(arguments, folder, "", 0);
 }

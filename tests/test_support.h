@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
+
 namespace zel::test {
 
 // A fresh folder removed with everything in it at the end of the test.
@@ -79,6 +83,10 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::string& fo
 // (and so waits there for its first line), sends it `signal`.
 ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::string& folder,
                          const std::string& heldAt, int signal, int openFileLimit = 0);
+
+// Waits at most `deadlineMs` for the child to end, into `status`; one still
+// running then is killed, and the wait gives false.
+bool waitForChild(pid_t child, int& status, long deadlineMs);
 
 // The same with at most this many open files (standard input, output and
 // error included).

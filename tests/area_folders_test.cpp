@@ -102,12 +102,7 @@ bool runAsOtherUser(const std::vector<std::string>& arguments, const std::string
     pid_t child = ::fork();
     if (child == 0) {
         ::setsid();
-        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int none = ::open("/dev/null", O_RDONLY);
-        ::dup2(none, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
+        test::standardFilesInto(outPath, errPath);
         ::close_range(3, ~0u, 0);
         if (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
             ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0 || ::chdir(folder.c_str()) != 0)

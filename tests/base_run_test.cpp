@@ -182,12 +182,7 @@ ToolRun runToolWithin(const std::vector<std::string>& arguments, const std::stri
     pid_t child = ::fork();
     if (child == 0) {
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
-        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int n = ::open("/dev/null", O_RDONLY);
-        ::dup2(n, 0);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
+        test::standardFilesInto(out, err);
         ::alarm(seconds);  // kept across exec
         execTool(arguments);
     }

@@ -129,12 +129,7 @@ ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::s
         // No controlling terminal, as under cron: a new session without one.
         ::setsid();
         if (::chdir(folder.c_str()) != 0) ::_exit(120);
-        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int none = ::open("/dev/null", O_RDONLY);
-        ::dup2(none, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
+        standardFilesInto(outPath, errPath);
         ::close_range(3, ~0u, 0);  // nothing the test runner holds open reaches the tool
         if (openFileLimit > 0) {
             rlimit limit{static_cast<rlim_t>(openFileLimit), static_cast<rlim_t>(openFileLimit)};
@@ -182,6 +177,15 @@ ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::s
                    std::to_string(kToolDeadlineMs / 1000) + " s and was killed]";
     }
     return run;
+}
+
+void standardFilesInto(const std::string& outPath, const std::string& errPath) {
+    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int none = ::open("/dev/null", O_RDONLY);
+    ::dup2(none, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
 }
 
 bool waitForChild(pid_t child, int& status, long deadlineMs) {

@@ -84,6 +84,10 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::string& fo
 ToolRun runToolAndSignal(const std::vector<std::string>& arguments, const std::string& folder,
                          const std::string& heldAt, int signal, int openFileLimit = 0);
 
+// In a child process: standard input from /dev/null, standard output and
+// error into new files at these paths.
+void standardFilesInto(const std::string& outPath, const std::string& errPath);
+
 // Waits at most `deadlineMs` for the child to end, into `status`; one still
 // running then is killed, and the wait gives false.
 bool waitForChild(pid_t child, int& status, long deadlineMs);

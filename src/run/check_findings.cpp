@@ -154,12 +154,7 @@ std::string baseNoteMessage(const DirectoryEntry& entry, const DirectoryTally& t
     note.reserve(kNoteRoom + entry.listingPath.size());
     note.append("zel_cnt: '").append(entry.listingPath).append("': ");
     if (*tally.base == '\0') return note.append("no listing the tool knows; nothing counted\n");
-    char digits[kDecimalDigitsMax];
-    char* const end = digits + sizeof digits;
-    const char* count = decimalDigits(tally.fileCount, end);
-    note.append(tally.base)
-        .append(" keeps no sizes: ")
-        .append(count, static_cast<std::size_t>(end - count));
+    note.append(tally.base).append(" keeps no sizes: ").append(std::to_string(tally.fileCount));
     return note.append(tally.fileCount == 1 ? " file" : " files").append(" counted as 0 bytes\n");
 }
 

@@ -127,7 +127,6 @@ WholeFile readWholeFile(const std::string& path, std::size_t limit) {
         // between, and no page of it touched twice. A file grown since is
         // read on below, to its end.
         std::size_t expected = static_cast<std::size_t>(info.st_size);
-        whole.bytes.reserve(expected + 1);
         whole.bytes.resize(expected);
         BytesRead read = readFull(file, whole.bytes.data(), expected);
         whole.bytes.resize(read.got);

@@ -1,7 +1,6 @@
 // Short texts and number fields.
 #include "textio/short_text.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace zel {
@@ -33,24 +32,13 @@ char* decimalDigits(std::int64_t value, char* end) {
 }
 
 void appendNumber(std::string& text, std::int64_t value, int width) {
-    // The blanks and the digits made in one field and added at once: a
-    // report line is three numbers, and each append is a call of its own.
-    constexpr std::size_t kFieldMax = 32;
-    char field[kFieldMax];
-    char* const end = field + sizeof field;
+    char digits[kDecimalDigitsMax];
+    char* const end = digits + sizeof digits;
     char* first = decimalDigits(value, end);
-    std::size_t wanted = width > 0 ? static_cast<std::size_t>(width) : 0;
     std::size_t length = static_cast<std::size_t>(end - first);
-    if (length < wanted) {
-        std::size_t blanks = wanted - length;
-        if (blanks > static_cast<std::size_t>(first - field)) {
-            text.append(blanks - static_cast<std::size_t>(first - field), ' ');
-            blanks = static_cast<std::size_t>(first - field);
-        }
-        first -= blanks;
-        std::fill(first, first + blanks, ' ');
-    }
-    text.append(first, static_cast<std::size_t>(end - first));
+    if (width > 0 && length < static_cast<std::size_t>(width))
+        text.append(static_cast<std::size_t>(width) - length, ' ');
+    text.append(first, length);
 }
 
 std::string formatNumber(std::int64_t value, int width) {
